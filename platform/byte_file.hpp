@@ -1,0 +1,69 @@
+// Byte-positioned access to disk files by file number, on POSIX descriptors.
+// Nothing is buffered: every read and write reaches the file at once. Every
+// failure is thrown as a FatalError with the message of its case.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace tibrask {
+
+// 1-based file position; the first byte of a file is position 1.
+using FilePosition = std::int64_t;
+
+namespace location {
+inline constexpr std::uint32_t kOpen = 0x0F01'0100;
+inline constexpr std::uint32_t kRead = 0x0F01'0200;
+inline constexpr std::uint32_t kWrite = 0x0F01'0300;
+inline constexpr std::uint32_t kNumber = 0x0F01'0400;
+}  // namespace location
+
+// The message for a host error (an errno value) in the given operation.
+std::string_view file_error_message(int error, bool opening);
+
+class ByteFile {
+ public:
+  ByteFile() = default;
+  ByteFile(const ByteFile&) = delete;
+  ByteFile& operator=(const ByteFile&) = delete;
+  ~ByteFile();
+
+  // Opens name as file number for reading and writing, creating it empty
+  // when missing; when that is refused, write-only, then read-only.
+  void open_bytes(const std::string& name, int number);
+  // The byte at position, or 0 with the end-of-file state set past the end.
+  std::uint8_t read_byte_at(int number, FilePosition position);
+  // Writes the byte at position; past the end the file grows.
+  void write_byte_at(int number, FilePosition position, std::uint8_t byte);
+  // The end-of-file state: set only when the latest read found no byte.
+  bool at_end_of_file(int number) const;
+  // Closes every open file; with none open it does nothing.
+  void close_all();
+
+  // Block forms of the two above, one system call where possible.
+  // read_block reads up to size bytes at position and returns how many were
+  // there (fewer only at the end of the file); the end-of-file state is set
+  // when that is fewer than asked.
+  std::size_t read_block(int number, FilePosition position, std::uint8_t* buffer,
+                         std::size_t size);
+  // Writes all size bytes at position.
+  void write_block(int number, FilePosition position, const std::uint8_t* buffer,
+                   std::size_t size);
+
+  bool is_open(int number) const { return open_.count(number) != 0; }
+
+ private:
+  struct OpenFile {
+    int fd = -1;
+    bool at_end = false;
+  };
+  OpenFile& file(int number);
+  const OpenFile& file(int number) const;
+
+  std::map<int, OpenFile> open_;
+};
+
+}  // namespace tibrask
