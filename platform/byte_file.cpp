@@ -1,0 +1,166 @@
+#include "platform/byte_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "platform/console.hpp"
+
+namespace tibrask {
+namespace {
+
+struct ErrorMessage {
+  int error;
+  std::string_view message;
+};
+
+// Host errors and the messages they are reported with. Errors not listed
+// are "Path/File access error" (any other refusal).
+constexpr std::array<ErrorMessage, 18> kErrorMessages = {{
+    {ENOSPC, "Disk full"},
+    {EFBIG, "Disk full"},
+    {EDQUOT, "Disk full"},
+    {ENOENT, "Path not found"},
+    {ENOTDIR, "Path not found"},
+    {ENAMETOOLONG, "Path not found"},
+    {ELOOP, "Path not found"},
+    {EMFILE, "Too many files"},
+    {ENFILE, "Too many files"},
+    {EROFS, "Permission denied"},
+    {ETXTBSY, "Permission denied"},
+    {EAGAIN, "Permission denied"},
+    {ENOMEDIUM, "Disk not ready"},
+    {EMEDIUMTYPE, "Disk-media error"},
+    {ENXIO, "Device unavailable"},
+    {ENODEV, "Device unavailable"},
+    {EIO, "Device I/O error"},
+    {EBUSY, "Permission denied"},
+}};
+
+constexpr std::string_view kAccessError = "Path/File access error";
+
+[[noreturn]] void fail(std::string_view message, std::uint32_t where, int error) {
+  throw FatalError{std::string(message),
+                   where | static_cast<std::uint32_t>(error & 0xFF)};
+}
+
+[[noreturn]] void fail_errno(int error, bool opening, std::uint32_t where) {
+  fail(file_error_message(error, opening), where, error);
+}
+
+void check_position(FilePosition position) {
+  if (position < 1) fail("Bad record number", location::kNumber, 0);
+}
+
+}  // namespace
+
+std::string_view file_error_message(int error, bool opening) {
+  // A full directory when creating the file has no entry free for it.
+  if (opening && (error == ENOSPC || error == EDQUOT)) return "Too many files";
+  for (const ErrorMessage& entry : kErrorMessages) {
+    if (entry.error == error) return entry.message;
+  }
+  return kAccessError;
+}
+
+ByteFile::~ByteFile() { close_all(); }
+
+ByteFile::OpenFile& ByteFile::file(int number) {
+  auto found = open_.find(number);
+  if (found == open_.end()) fail("Bad file number", location::kNumber, number);
+  return found->second;
+}
+
+const ByteFile::OpenFile& ByteFile::file(int number) const {
+  auto found = open_.find(number);
+  if (found == open_.end()) fail("Bad file number", location::kNumber, number);
+  return found->second;
+}
+
+void ByteFile::open_bytes(const std::string& name, int number) {
+  if (is_open(number)) fail("File already open", location::kOpen, 0);
+  // Read-write first; when that is refused, write-only, then read-only. A
+  // missing file is created empty by whichever mode may create it.
+  constexpr std::array<int, 3> kModes = {O_RDWR, O_WRONLY, O_RDONLY};
+  int fd = -1;
+  int error = 0;
+  for (int mode : kModes) {
+    const int create = mode == O_RDONLY ? 0 : O_CREAT;
+    fd = ::open(name.c_str(), mode | create | O_CLOEXEC, 0666);
+    if (fd >= 0) break;
+    error = errno;
+    if (error != EACCES && error != EPERM && error != EROFS && error != EISDIR) break;
+  }
+  if (fd < 0) fail_errno(error, true, location::kOpen);
+  struct stat info{};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    fail(kAccessError, location::kOpen, EISDIR);
+  }
+  open_[number] = OpenFile{fd, false};
+}
+
+std::size_t ByteFile::read_block(int number, FilePosition position, std::uint8_t* buffer,
+                                 std::size_t size) {
+  check_position(position);
+  OpenFile& open = file(number);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(open.fd, buffer + done, size - done,
+                                static_cast<off_t>(position - 1 + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail_errno(errno, false, location::kRead);
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  open.at_end = done < size;
+  return done;
+}
+
+void ByteFile::write_block(int number, FilePosition position, const std::uint8_t* buffer,
+                           std::size_t size) {
+  check_position(position);
+  OpenFile& open = file(number);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::pwrite(open.fd, buffer + done, size - done,
+                                 static_cast<off_t>(position - 1 + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      // A write that stores fewer bytes than asked closes its file first.
+      const int error = put < 0 ? errno : ENOSPC;
+      const bool full = error == ENOSPC || error == EFBIG || error == EDQUOT;
+      if (full) {
+        ::close(open.fd);
+        open_.erase(number);
+      }
+      fail_errno(error, false, location::kWrite);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  open.at_end = false;
+}
+
+std::uint8_t ByteFile::read_byte_at(int number, FilePosition position) {
+  std::uint8_t byte = 0;
+  if (read_block(number, position, &byte, 1) == 0) byte = 0;
+  return byte;
+}
+
+void ByteFile::write_byte_at(int number, FilePosition position, std::uint8_t byte) {
+  write_block(number, position, &byte, 1);
+}
+
+bool ByteFile::at_end_of_file(int number) const { return file(number).at_end; }
+
+void ByteFile::close_all() {
+  for (auto& [number, open] : open_) ::close(open.fd);
+  open_.clear();
+}
+
+}  // namespace tibrask
