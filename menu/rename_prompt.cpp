@@ -1,0 +1,33 @@
+#include <string>
+
+#include "menu/menu.hpp"
+#include "platform/console.hpp"
+
+namespace tibrask {
+
+namespace {
+
+// The prompt sits on the first row below the box, in line with the first
+// menu column.
+constexpr int kPromptRow = 22;
+constexpr int kPromptColumn = 3;
+constexpr int kPromptColour = 15;
+
+}  // namespace
+
+// Asks for a new name for entry k, cuts it to the field width and redraws.
+void prompt_rename(TextConsole& console, LevelNameTable& table, Selection selection) {
+  console.set_foreground(kPromptColour);
+  console.move_cursor(kPromptRow, kPromptColumn);
+  const std::string typed = console.read_line(kRenamePrompt);
+
+  LevelNameEntry& entry = table.entry(selection);
+  const auto width = static_cast<std::size_t>(entry.spec->width);
+  entry.label = label_prefix(selection) + typed.substr(0, width);
+
+  // Clearing also removes the echo and undoes any scrolling a long line caused.
+  console.clear_screen();
+  draw_menu(console, table);
+}
+
+}  // namespace tibrask
