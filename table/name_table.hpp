@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,6 +61,17 @@ inline constexpr std::array<FieldSpec, kEntryCount> kFieldSpecs = [] {
   return specs;
 }();
 
+// Bytes from the base position through the last byte of field 55.
+inline constexpr int kTableExtent = kFieldSpecs[kEntryCount - 1].offset +
+                                    kFieldSpecs[kEntryCount - 1].width;
+
+// The bytes of all 55 fields together.
+inline constexpr int kNameBytes = [] {
+  int sum = 0;
+  for (const FieldSpec& spec : kFieldSpecs) sum += spec.width;
+  return sum;
+}();
+
 // The field of entry k, 1 to 55.
 constexpr const FieldSpec& field_spec(int entry) { return kFieldSpecs[entry - 1]; }
 
@@ -87,9 +99,20 @@ struct LevelNameTable {
 // scan start on; returns the base position, or nothing when it is absent.
 std::optional<FilePosition> locate_table(ByteFile& files, int number);
 
+// The block size locate_table reads with.
+inline constexpr std::size_t kSearchBlockSize = std::size_t{1} << 20;
+// locate_table reading blocks of block_size bytes (at least 1); the result
+// does not depend on the block size.
+std::optional<FilePosition> locate_table_in_blocks(ByteFile& files, int number,
+                                                   std::size_t block_size);
+
 // Reads the 55 fields from base (zero bytes past the end of the file),
 // closes all files and returns the labels.
 LevelNameTable load_names(ByteFile& files, int number, FilePosition base);
+
+// The bytes saved into entry k's field: the label's name part cut to the
+// field width and padded with spaces to it.
+std::string field_text(const LevelNameTable& table, int entry);
 
 // Writes every field back, padded with spaces to its width, and ends the
 // program: clears the screen, opens the file afresh, writes, closes.

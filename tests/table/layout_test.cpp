@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string_view>
+
+#include "table/name_table.hpp"
+
+namespace tibrask {
+namespace {
+
+struct LayoutRow {
+  int entry;
+  std::string_view name;
+  int first;  // offset of the first byte from the base position
+  int width;
+  int last;   // offset of the last byte
+};
+
+constexpr LayoutRow kLayoutRows[] = {
+    {1, "Warm Up", 0, 7, 6},
+    {2, "Flat Track", 9, 10, 18},
+    {8, "Tag", 85, 3, 87},
+    {12, "Islands in the Sky", 132, 18, 149},
+    {14, "Loop-de-Loop", 165, 12, 176},
+    {15, "Serpents Tale", 179, 13, 191},
+    {30, "Pipe", 352, 4, 355},
+    {36, "Fruit in the Den", 424, 16, 439},
+    {43, "He He", 504, 5, 508},
+    {54, "Apple Harvest", 619, 13, 631},
+    {55, "More Levels", 634, 11, 644},
+};
+
+TEST(Layout, RowsMatchTheFieldTable) {
+  for (const LayoutRow& row : kLayoutRows) {
+    SCOPED_TRACE(row.entry);
+    const FieldSpec& spec = field_spec(row.entry);
+    EXPECT_EQ(spec.number, row.entry);
+    EXPECT_EQ(spec.default_name, row.name);
+    EXPECT_EQ(kDefaultNames[row.entry - 1], row.name);
+    EXPECT_EQ(spec.offset, row.first);
+    EXPECT_EQ(spec.width, row.width);
+    EXPECT_EQ(spec.offset + spec.width - 1, row.last);
+  }
+}
+
+TEST(Layout, TotalsAndExtremes) {
+  const int name_bytes = std::accumulate(kFieldSpecs.begin(), kFieldSpecs.end(), 0,
+                                         [](int sum, const FieldSpec& s) { return sum + s.width; });
+  EXPECT_EQ(name_bytes, 537);
+  EXPECT_EQ(kNameBytes, 537);
+  EXPECT_EQ(kTableExtent, 645);
+
+  // Entry 8 is the only field of 3 bytes and entry 12 the only one of 18;
+  // all others lie strictly between.
+  for (const FieldSpec& spec : kFieldSpecs) {
+    SCOPED_TRACE(spec.number);
+    EXPECT_EQ(static_cast<std::size_t>(spec.width), spec.default_name.size());
+    if (spec.number == 8) {
+      EXPECT_EQ(spec.width, 3);
+    } else if (spec.number == 12) {
+      EXPECT_EQ(spec.width, 18);
+    } else {
+      EXPECT_GT(spec.width, 3);
+      EXPECT_LT(spec.width, 18);
+    }
+  }
+}
+
+TEST(Layout, LabelPrefixes) {
+  struct Case {
+    int entry;
+    std::string_view prefix;
+  };
+  constexpr Case kCases[] = {{1, "01. "}, {7, "07. "}, {9, "09. "},
+                             {10, "10. "}, {12, "12. "}, {55, "55. "}};
+  for (const Case& c : kCases) EXPECT_EQ(label_prefix(c.entry), c.prefix) << c.entry;
+}
+
+TEST(Layout, FieldTextCutsAndPads) {
+  using namespace std::string_literals;
+  struct Case {
+    int entry;
+    std::string name_part;
+    std::string text;
+  };
+  const Case cases[] = {
+      {1, "Warm Up", "Warm Up"},                         // exact width: no spaces
+      {12, "abc", "abc" + std::string(15, ' ')},         // shorter: padded
+      {5, "", std::string(13, ' ')},                     // empty: all spaces
+      {8, "Abcdef", "Abc"},                              // longer: cut to the width
+      {20, "  x", "  x        "},                        // leading spaces kept
+      {3, "\0\xff\x1b tail\0\0"s, "\0\xff\x1b tail\0\0"s},  // any bytes kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    LevelNameTable table;
+    table.entry(c.entry).label = label_prefix(c.entry) + c.name_part;
+    EXPECT_EQ(field_text(table, c.entry), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace tibrask

@@ -1,0 +1,82 @@
+// tibrask-sample: writes a synthetic elma.res with the marker, the 55 default
+// names in their fields and deterministic filler around them.
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "table/name_table.hpp"
+#include "table/sample.hpp"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tibrask-sample PATH [--marker POS] [--size BYTES] [--seed N] [--no-marker]\n"
+    "  --marker POS  1-based position of the marker's first byte (default 800001)\n"
+    "  --size BYTES  file length; cuts or extends the file (default: table + 16 bytes)\n"
+    "  --seed N      seed of the filler bytes (default 1)\n"
+    "  --no-marker   leave the marker out: the file holds no marker at all\n";
+
+// Parses a whole decimal argument into value; false when it is not one.
+template <typename Integer>
+bool parse_number(std::string_view text, Integer& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc{} && stop == end;
+}
+
+// Prints the usage with a reason and returns the exit status for bad usage.
+int bad_usage(const std::string& reason) {
+  std::fprintf(stderr, "tibrask-sample: %s\n%s", reason.c_str(), kUsage);
+  return 2;
+}
+
+}  // namespace
+
+// Parses the options and writes the file.
+int main(int argc, char** argv) {
+  tibrask::SampleOptions options;
+  std::string path;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--no-marker") {
+      options.include_marker = false;
+      continue;
+    }
+    if (arg == "--marker" || arg == "--size" || arg == "--seed") {
+      if (i + 1 >= argc) return bad_usage(std::string(arg) + " needs a value");
+      const std::string_view value = argv[++i];
+      bool ok = false;
+      if (arg == "--marker") {
+        ok = parse_number(value, options.marker_position) && options.marker_position >= 1;
+      } else if (arg == "--size") {
+        ok = parse_number(value, options.size) && options.size >= 0;
+      } else {
+        ok = parse_number(value, options.seed);
+      }
+      if (!ok) return bad_usage("bad value for " + std::string(arg) + ": " + std::string(value));
+      continue;
+    }
+    if (!arg.empty() && arg[0] == '-') return bad_usage("unknown option " + std::string(arg));
+    if (!path.empty()) return bad_usage("more than one PATH");
+    path = arg;
+  }
+  if (path.empty()) return bad_usage("PATH is missing");
+
+  try {
+    tibrask::write_sample(path, options);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tibrask-sample: %s\n", error.what());
+    return 1;
+  }
+  if (options.include_marker && options.marker_position < tibrask::kScanStart) {
+    std::fprintf(stderr, "tibrask-sample: note: the marker lies before position %lld, where "
+                 "the search starts\n", static_cast<long long>(tibrask::kScanStart));
+  }
+  return 0;
+}
