@@ -55,15 +55,15 @@ std::string ensure_file(const std::string& name, const SampleOptions& options) {
 void locate(benchmark::State& state, std::int64_t size, bool marker) {
   const SampleOptions options = search_file_options(size, marker);
   const std::string path = ensure_file(search_file_name(size, marker), options);
-  const std::optional<FilePosition> want =
-      marker ? std::optional<FilePosition>(options.marker_position + kBaseOffset) : std::nullopt;
+  // -1 stands for "not found".
+  const FilePosition want = marker ? options.marker_position + kBaseOffset : -1;
   for (auto _ : state) {
     ByteFile files;
     files.open_bytes(path, kResourceFileNumber);
     const std::optional<FilePosition> found = locate_table(files, kResourceFileNumber);
     files.close_all();
     benchmark::DoNotOptimize(found);
-    if (found != want) {
+    if (found.value_or(-1) != want) {
       state.SkipWithError("wrong search result");
       break;
     }

@@ -9,7 +9,7 @@ set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TIBRASK_BUILD_ROOT:-$repo}/build-bench"
 
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DTIBRASK_TESTS=OFF -DTIBRASK_BENCH=ON >/dev/null
 cmake --build "$build" --target tibrask_bench >/dev/null
 

@@ -15,11 +15,11 @@ fi
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TIBRASK_BUILD_ROOT:-$repo}/build-fuzz"
 
-cmake -S "$repo" -B "$build" -G Ninja \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S "$repo" -B "$build" \
+  -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTIBRASK_FUZZ=ON -DTIBRASK_SANITIZE=ON -DTIBRASK_BENCH=OFF >/dev/null
-cmake --build "$build" --target tibrask_fuzz_table
+cmake --build "$build" --parallel --target tibrask_fuzz_table >/dev/null
 
 # The corpus, the log and the fuzzer's own working files, all removed at the end.
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tibrask-fuzz-run-XXXXXX")"
