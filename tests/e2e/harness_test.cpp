@@ -1,0 +1,164 @@
+// The harness itself, against small shell scripts whose output is known.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "tests/e2e/pty_terminal.hpp"
+
+namespace tibrask::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Options that run a shell script in dir.
+PtyOptions shell(const TempDir& dir, std::string script) {
+  PtyOptions options;
+  options.argv = {"/bin/sh", "-c", std::move(script)};
+  options.directory = dir.path();
+  return options;
+}
+
+TEST(PtyHarness, ReportsPaletteIndexDefaultAndRgbColoursAndAttributes) {
+  TempDir dir;
+  PtyTerminal term(shell(dir,
+                         "printf '\\033[37;40mA\\033[90mB\\033[97;1mC\\033[0;38;5;200mD"
+                         "\\033[38;2;1;2;3mE\\033[0;7;5mF\\033[0mG\\342\\224\\214'; sleep 5"));
+  ASSERT_TRUE(term.wait_for_text(1, 1, "ABCDEFG┌"));
+
+  struct Expected {
+    int column;
+    int foreground;
+    int background;
+    bool bold, reverse, blink;
+  };
+  constexpr Expected kCells[] = {
+      {1, 7, 0, false, false, false},    {2, 8, 0, false, false, false},
+      {3, 15, 0, true, false, false},    {4, 200, -1, false, false, false},
+      {5, -2, -1, false, false, false},  {6, -1, -1, false, true, true},
+      {7, -1, -1, false, false, false},
+  };
+  for (const Expected& e : kCells) {
+    SCOPED_TRACE("column " + std::to_string(e.column));
+    const CellInfo c = term.cell(1, e.column);
+    EXPECT_EQ(c.foreground, e.foreground);
+    EXPECT_EQ(c.background, e.background);
+    EXPECT_EQ(c.bold, e.bold);
+    EXPECT_EQ(c.reverse, e.reverse);
+    EXPECT_EQ(c.blink, e.blink);
+  }
+  EXPECT_EQ(term.cell(1, 5).rgb, 0x010203u);
+  EXPECT_EQ(term.cell(1, 8).chars, std::u32string(U"\u250C"));
+  EXPECT_EQ(term.cell(1, 9).chars, std::u32string());
+  EXPECT_EQ(term.cell(1, 9).utf8, " ");
+}
+
+TEST(PtyHarness, TracksAlternateScreenCursorAndBytesSinceMark) {
+  TempDir dir;
+  PtyTerminal term(shell(dir,
+                         "printf '\\033[?1049h\\033[?25l\\033[3;5Hxy'; read a;"
+                         " printf '12345\\033[?25h\\033[?1049l'; read b"));
+  ASSERT_TRUE(term.wait_for_text(3, 5, "xy"));
+  EXPECT_TRUE(term.alt_screen());
+  EXPECT_FALSE(term.cursor_visible());
+  EXPECT_EQ(term.cursor(), (CursorPosition{3, 7}));
+
+  ASSERT_TRUE(term.wait_quiet(100ms));
+  term.send("\r");
+  // The line discipline echoes the Enter as \r\n before the script answers.
+  ASSERT_TRUE(term.wait_for([&] { return !term.alt_screen(); }, "alternate screen left"));
+  term.mark();
+  term.send("\r");
+  ASSERT_TRUE(term.wait_exit());
+  EXPECT_TRUE(term.cursor_visible());
+  EXPECT_EQ(term.output_since_mark(), "\r\n");
+  EXPECT_EQ(term.bytes_since_mark(), 2u);
+  EXPECT_GT(term.bytes_total(), 20u);
+}
+
+TEST(PtyHarness, KeysFollowTheCursorKeyModeTheProgramSets) {
+  TempDir dir;
+  PtyTerminal term(shell(dir,
+                         "stty -icanon -echo min 3; printf '\\033[?1h'; head -c 3 | od -An -tx1;"
+                         " printf '\\033[?1l'; head -c 3 | od -An -tx1"));
+  ASSERT_TRUE(term.wait_quiet(200ms));
+  term.send_key(VTERM_KEY_UP);
+  ASSERT_TRUE(term.wait_for([&] { return term.screen_contains("1b 4f 41"); }, "ESC O A"));
+  ASSERT_TRUE(term.wait_quiet(100ms));
+  term.send_key(VTERM_KEY_DOWN);
+  ASSERT_TRUE(term.wait_for([&] { return term.screen_contains("1b 5b 42"); }, "ESC [ B"));
+  ASSERT_TRUE(term.wait_exit());
+}
+
+TEST(PtyHarness, ResizeReachesTheProgram) {
+  TempDir dir;
+  PtyTerminal term(shell(dir, "trap 'stty size' WINCH; stty size; while :; do sleep 0.05; done"));
+  ASSERT_TRUE(term.wait_for_text(1, 1, "25 80"));
+  term.resize(30, 100);
+  EXPECT_EQ(term.rows(), 30);
+  EXPECT_EQ(term.columns(), 100);
+  ASSERT_TRUE(term.wait_for([&] { return term.screen_contains("30 100"); }, "new size"));
+  term.signal(SIGKILL);
+  const auto status = term.wait_exit();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->signaled);
+  EXPECT_EQ(status->signal, SIGKILL);
+}
+
+TEST(PtyHarness, ReportsExitStatusAndTerminatingSignal) {
+  TempDir dir;
+  {
+    PtyTerminal term(shell(dir, "exit 3"));
+    const auto status = term.wait_exit();
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(status->signaled);
+    EXPECT_EQ(status->code, 3);
+  }
+  {
+    PtyTerminal term(shell(dir, "sleep 10"));
+    EXPECT_FALSE(term.wait_exit(100ms));
+    term.signal(SIGTERM);
+    const auto status = term.wait_exit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->signaled);
+    EXPECT_EQ(status->signal, SIGTERM);
+  }
+}
+
+TEST(PtyHarness, NoticesTerminalSettingsLeftChanged) {
+  TempDir dir;
+  {
+    PtyTerminal term(shell(dir, "stty raw -echo"));
+    ASSERT_TRUE(term.wait_exit());
+    EXPECT_FALSE(term.termios_restored());
+  }
+  {
+    PtyTerminal term(shell(dir, "saved=$(stty -g); stty raw -echo; stty \"$saved\""));
+    ASSERT_TRUE(term.wait_exit());
+    EXPECT_TRUE(term.termios_restored());
+  }
+}
+
+TEST(PtyHarness, CapturesStandardErrorWithInputFromDevNull) {
+  TempDir dir;
+  PtyOptions options = shell(dir, "cat; echo oops >&2; [ -t 0 ] || exit 4");
+  options.stdin_from_null = true;
+  options.capture_stderr = true;
+  PtyTerminal term(options);
+  const auto status = term.wait_exit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 4);
+  EXPECT_EQ(term.stderr_text(), "oops\n");
+  EXPECT_EQ(term.bytes_total(), 0u);
+}
+
+TEST(PtyHarness, WaitForFailsWithTheScreenWhenTheTimeoutPasses) {
+  TempDir dir;
+  PtyTerminal term(shell(dir, "printf hello; sleep 5"));
+  const auto result = term.wait_for_text(1, 1, "bye", 300ms);
+  EXPECT_FALSE(result);
+  EXPECT_NE(std::string(result.message()).find(" 1|hello"), std::string::npos)
+      << result.message();
+}
+
+}  // namespace
+}  // namespace tibrask::e2e

@@ -1,0 +1,467 @@
+#include "tests/e2e/pty_terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace tibrask::e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Sanitizer settings are passed on so that an instrumented program behaves
+// the same under the harness as outside it.
+constexpr const char* kPassedVariables[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"};
+
+// Throws with the errno text when a system call failed.
+void check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+// Appends code point c to out as UTF-8.
+void append_utf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The palette index of a vterm colour, -1 for the default, -2 for RGB.
+int colour_index(const VTermColor& colour, bool foreground, std::uint32_t* rgb) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    return -1;
+  }
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+  if (rgb != nullptr) {
+    *rgb = (std::uint32_t{colour.rgb.red} << 16) | (std::uint32_t{colour.rgb.green} << 8) |
+           colour.rgb.blue;
+  }
+  return -2;
+}
+
+// The environment of the child as NAME=VALUE strings.
+std::vector<std::string> child_environment(const PtyOptions& options) {
+  std::vector<std::string> env;
+  env.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
+  env.push_back("HOME=" + options.directory);
+  env.push_back("LANG=" + options.lang);
+  if (options.term) env.push_back("TERM=" + *options.term);
+  for (const char* name : kPassedVariables) {
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  }
+  env.insert(env.end(), options.extra_env.begin(), options.extra_env.end());
+  return env;
+}
+
+// A NULL-terminated array of pointers into strings, for execve.
+std::vector<char*> c_strings(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Sets O_NONBLOCK on fd.
+void make_nonblocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  check(flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0, "fcntl");
+}
+
+}  // namespace
+
+PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(options.columns) {
+  vterm_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vterm_, 1);
+  vterm_output_set_callback(vterm_, &PtyTerminal::on_output, this);
+  screen_ = vterm_obtain_screen(vterm_);
+  callbacks_.settermprop = &PtyTerminal::on_settermprop;
+  callbacks_.bell = &PtyTerminal::on_bell;
+  vterm_screen_set_callbacks(screen_, &callbacks_, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+  start(options);
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (pid_ > 0 && !exit_) {
+    ::kill(pid_, SIGKILL);
+    reap(true);
+  }
+  if (stderr_fd_ >= 0) ::close(stderr_fd_);
+  if (master_ >= 0) ::close(master_);
+  if (slave_ >= 0) ::close(slave_);
+  if (vterm_ != nullptr) vterm_free(vterm_);
+}
+
+// Opens the pseudo-terminal, remembers its line settings and starts the child
+// as the leader of a new session with the terminal as its controlling one.
+void PtyTerminal::start(const PtyOptions& options) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
+  check(openpty(&master_, &slave_, nullptr, nullptr, &size) == 0, "openpty");
+  check(tcgetattr(slave_, &before_) == 0, "tcgetattr");
+
+  if (!options.typed_ahead.empty()) {
+    const std::string& keys = options.typed_ahead;
+    check(::write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()),
+          "write");
+  }
+
+  int error_pipe[2] = {-1, -1};
+  if (options.capture_stderr) check(pipe(error_pipe) == 0, "pipe");
+
+  std::vector<std::string> args = options.argv;
+  std::vector<std::string> env = child_environment(options);
+  std::vector<char*> argv = c_strings(args);
+  std::vector<char*> envp = c_strings(env);
+
+  pid_ = fork();
+  check(pid_ >= 0, "fork");
+  if (pid_ == 0) {
+    // Child: only async-signal-safe calls from here to execve.
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    int input = slave_;
+    if (options.stdin_from_null) input = open("/dev/null", O_RDONLY);
+    dup2(input, 0);
+    dup2(slave_, 1);
+    dup2(options.capture_stderr ? error_pipe[1] : slave_, 2);
+    if (chdir(options.directory.c_str()) != 0) _exit(126);
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGWINCH}) ::signal(sig, SIG_DFL);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  if (options.capture_stderr) {
+    ::close(error_pipe[1]);
+    stderr_fd_ = error_pipe[0];
+    make_nonblocking(stderr_fd_);
+  }
+  make_nonblocking(master_);
+}
+
+void PtyTerminal::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      pump_once(Milliseconds(10));
+      continue;
+    }
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void PtyTerminal::send_key(VTermKey key) { vterm_keyboard_key(vterm_, key, VTERM_MOD_NONE); }
+
+// Reads what the child wrote within timeout and feeds it to the emulator.
+bool PtyTerminal::pump_once(Milliseconds timeout) {
+  pollfd fds[2] = {{master_, POLLIN, 0}, {stderr_fd_, POLLIN, 0}};
+  const nfds_t count = stderr_fd_ >= 0 ? 2 : 1;
+  const int ready = ::poll(fds, count, static_cast<int>(timeout.count()));
+  bool got_output = false;
+  if (ready > 0) {
+    char buffer[4096];
+    if (fds[0].revents & POLLIN) {
+      ssize_t n;
+      while ((n = ::read(master_, buffer, sizeof buffer)) > 0) {
+        feed(buffer, static_cast<std::size_t>(n));
+        got_output = true;
+      }
+    }
+    if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP))) {
+      ssize_t n;
+      while ((n = ::read(stderr_fd_, buffer, sizeof buffer)) > 0) {
+        stderr_.append(buffer, static_cast<std::size_t>(n));
+      }
+      if (n == 0) {
+        ::close(stderr_fd_);
+        stderr_fd_ = -1;
+      }
+    }
+  }
+  reap(false);
+  return got_output;
+}
+
+void PtyTerminal::feed(const char* bytes, std::size_t length) {
+  output_.append(bytes, length);
+  vterm_input_write(vterm_, bytes, length);
+}
+
+// Collects the child's exit status, blocking when wait is true.
+void PtyTerminal::reap(bool wait) {
+  if (pid_ <= 0 || exit_) return;
+  int status = 0;
+  const pid_t r = ::waitpid(pid_, &status, wait ? 0 : WNOHANG);
+  if (r != pid_) return;
+  ExitStatus result;
+  if (WIFSIGNALED(status)) {
+    result.signaled = true;
+    result.signal = WTERMSIG(status);
+  } else {
+    result.code = WEXITSTATUS(status);
+  }
+  exit_ = result;
+}
+
+// After the child has ended: takes in whatever is still queued for us.
+void PtyTerminal::drain() {
+  for (int i = 0; i < 100 && (pump_once(Milliseconds(20)) || stderr_fd_ >= 0); ++i) {
+  }
+}
+
+::testing::AssertionResult PtyTerminal::wait_for(const std::function<bool()>& predicate,
+                                                 std::string_view what, Milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (true) {
+    if (predicate()) return ::testing::AssertionSuccess();
+    if (exit_) {
+      drain();
+      if (predicate()) return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure()
+             << "the program ended (" << describe(exit_) << ") before: " << what << "\n"
+             << dump();
+    }
+    const auto now = Clock::now();
+    if (now >= deadline) {
+      return ::testing::AssertionFailure()
+             << "timed out after " << timeout.count() << " ms waiting for: " << what << "\n"
+             << dump();
+    }
+    const auto left = std::chrono::duration_cast<Milliseconds>(deadline - now);
+    pump_once(std::min(left, Milliseconds(20)));
+  }
+}
+
+::testing::AssertionResult PtyTerminal::wait_for_text(int row, int column, std::string_view text,
+                                                      Milliseconds timeout) {
+  // Count code points so that multi-byte characters compare cell by cell.
+  int cells = 0;
+  for (unsigned char c : text) cells += (c & 0xC0) != 0x80;
+  std::ostringstream what;
+  what << "\"" << text << "\" at row " << row << ", column " << column;
+  return wait_for([&] { return this->text(row, column, cells) == text; }, what.str(), timeout);
+}
+
+bool PtyTerminal::wait_quiet(Milliseconds quiet, Milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  auto last_output = Clock::now();
+  while (Clock::now() < deadline) {
+    if (pump_once(Milliseconds(10))) {
+      last_output = Clock::now();
+    } else if (Clock::now() - last_output >= quiet) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void PtyTerminal::pump_for(Milliseconds duration) {
+  const auto deadline = Clock::now() + duration;
+  while (true) {
+    const auto now = Clock::now();
+    if (now >= deadline) return;
+    pump_once(std::min(std::chrono::duration_cast<Milliseconds>(deadline - now), Milliseconds(20)));
+  }
+}
+
+CellInfo PtyTerminal::cell(int row, int column) const {
+  CellInfo info;
+  VTermScreenCell c{};
+  if (row < 1 || row > rows_ || column < 1 || column > columns_ ||
+      vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c) == 0) {
+    info.utf8 = " ";
+    return info;
+  }
+  for (std::uint32_t ch : c.chars) {
+    if (ch == 0 || ch == 0xFFFFFFFFu) break;
+    info.chars += static_cast<char32_t>(ch);
+    append_utf8(info.utf8, ch);
+  }
+  if (info.utf8.empty()) info.utf8 = " ";
+  info.foreground = colour_index(c.fg, true, &info.rgb);
+  info.background = colour_index(c.bg, false, nullptr);
+  info.bold = c.attrs.bold != 0;
+  info.reverse = c.attrs.reverse != 0;
+  info.blink = c.attrs.blink != 0;
+  return info;
+}
+
+std::string PtyTerminal::text(int row, int column, int length) const {
+  std::string out;
+  for (int c = column; c < column + length; ++c) out += cell(row, c).utf8;
+  return out;
+}
+
+std::string PtyTerminal::row_text(int row) const { return text(row, 1, columns_); }
+
+bool PtyTerminal::screen_contains(std::string_view wanted) const {
+  for (int row = 1; row <= rows_; ++row) {
+    if (row_text(row).find(wanted) != std::string::npos) return true;
+  }
+  return false;
+}
+
+CursorPosition PtyTerminal::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
+  return CursorPosition{pos.row + 1, pos.col + 1};
+}
+
+std::string PtyTerminal::dump() const {
+  std::ostringstream out;
+  out << "screen " << rows_ << " x " << columns_ << ", cursor at " << cursor().row << ","
+      << cursor().column << (cursor_visible_ ? " (visible)" : " (hidden)")
+      << (alt_screen_ ? ", alternate screen" : ", normal screen") << ", " << output_.size()
+      << " bytes written\n";
+  for (int row = 1; row <= rows_; ++row) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%2d|", row);
+    out << number << row_text(row) << "|\n";
+  }
+  if (!stderr_.empty()) out << "stderr: " << escape_bytes(stderr_) << "\n";
+  return out.str();
+}
+
+void PtyTerminal::resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vterm_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  check(ioctl(master_, TIOCSWINSZ, &size) == 0, "TIOCSWINSZ");
+}
+
+void PtyTerminal::signal(int sig) {
+  if (pid_ > 0 && !exit_) ::kill(pid_, sig);
+}
+
+bool PtyTerminal::running() {
+  reap(false);
+  return !exit_;
+}
+
+std::optional<ExitStatus> PtyTerminal::wait_exit(Milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!exit_ && Clock::now() < deadline) pump_once(Milliseconds(20));
+  if (exit_) drain();
+  return exit_;
+}
+
+::testing::AssertionResult PtyTerminal::termios_restored() const {
+  termios after{};
+  if (tcgetattr(slave_, &after) != 0) {
+    return ::testing::AssertionFailure() << "tcgetattr: " << std::strerror(errno);
+  }
+  constexpr tcflag_t kLocal = ICANON | ECHO | ISIG;
+  std::ostringstream diff;
+  if ((after.c_lflag & kLocal) != (before_.c_lflag & kLocal)) {
+    diff << " c_lflag " << std::hex << (before_.c_lflag & kLocal) << " -> "
+         << (after.c_lflag & kLocal);
+  }
+  if (after.c_iflag != before_.c_iflag) {
+    diff << " c_iflag " << std::hex << before_.c_iflag << " -> " << after.c_iflag;
+  }
+  if (after.c_oflag != before_.c_oflag) {
+    diff << " c_oflag " << std::hex << before_.c_oflag << " -> " << after.c_oflag;
+  }
+  if (diff.str().empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "terminal settings not given back:" << diff.str();
+}
+
+int PtyTerminal::on_settermprop(VTermProp prop, VTermValue* value, void* user) {
+  auto* self = static_cast<PtyTerminal*>(user);
+  if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean != 0;
+  if (prop == VTERM_PROP_ALTSCREEN) self->alt_screen_ = value->boolean != 0;
+  return 1;
+}
+
+int PtyTerminal::on_bell(void* user) {
+  ++static_cast<PtyTerminal*>(user)->bells_;
+  return 1;
+}
+
+// The emulator's answers (to queries, and the keys typed through it) go to
+// the program as input.
+void PtyTerminal::on_output(const char* bytes, std::size_t length, void* user) {
+  static_cast<PtyTerminal*>(user)->send(std::string_view(bytes, length));
+}
+
+std::string describe(const std::optional<ExitStatus>& status) {
+  if (!status) return "still running";
+  if (status->signaled) return "killed by signal " + std::to_string(status->signal);
+  return "exit status " + std::to_string(status->code);
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tibrask-e2e-XXXXXX").string();
+  check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string escape_bytes(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    switch (c) {
+      case '\x1b': out += "\\e"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\\': out += "\\\\"; break;
+      default:
+        if (c >= 0x20 && c < 0x7F) {
+          out += static_cast<char>(c);
+        } else {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02x", c);
+          out += hex;
+        }
+    }
+  }
+  return out;
+}
+
+}  // namespace tibrask::e2e

@@ -1,0 +1,195 @@
+// Runs a program in a pseudo-terminal and shows what it writes in an emulated
+// terminal (libvterm), so that tests can type keys and read cells, colours,
+// the cursor and the terminal modes the program left behind.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tibrask::e2e {
+
+using Milliseconds = std::chrono::milliseconds;
+inline constexpr Milliseconds kDefaultTimeout{5000};
+
+// The emulator's key code of function key Fn.
+constexpr VTermKey function_key(int n) { return static_cast<VTermKey>(VTERM_KEY_FUNCTION_0 + n); }
+
+// How to start the program.
+struct PtyOptions {
+  std::vector<std::string> argv;
+  std::string directory = ".";
+  int rows = 25;
+  int columns = 80;
+  // The TERM variable; nullopt leaves it unset.
+  std::optional<std::string> term = "xterm-256color";
+  std::string lang = "C.UTF-8";
+  // Further NAME=VALUE pairs for the child's environment.
+  std::vector<std::string> extra_env;
+  // Standard input from /dev/null instead of the terminal.
+  bool stdin_from_null = false;
+  // Bytes typed before the program starts: they wait in the terminal's queue.
+  std::string typed_ahead;
+  // Standard error into a pipe (read with stderr_text) instead of the terminal.
+  bool capture_stderr = false;
+};
+
+// One cell of the emulated screen.
+struct CellInfo {
+  std::u32string chars;  // empty for a cell never written
+  std::string utf8;      // the same as UTF-8, " " for an empty cell
+  // Foreground: the palette index 0-255, or -1 for the terminal's default
+  // colour, or -2 for a direct RGB colour (then rgb holds 0xRRGGBB).
+  int foreground = -1;
+  int background = -1;
+  std::uint32_t rgb = 0;
+  bool bold = false;
+  bool reverse = false;
+  bool blink = false;
+};
+
+struct CursorPosition {
+  int row;
+  int column;
+  friend bool operator==(const CursorPosition&, const CursorPosition&) = default;
+};
+
+// How the child ended.
+struct ExitStatus {
+  bool signaled = false;
+  int code = 0;    // exit status when not signaled
+  int signal = 0;  // terminating signal when signaled
+};
+
+class PtyTerminal {
+ public:
+  explicit PtyTerminal(PtyOptions options);
+  ~PtyTerminal();
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  // Writes bytes to the terminal as if typed.
+  void send(std::string_view bytes);
+  // Types a key the way the emulated terminal encodes it in its current mode
+  // (so arrows follow the application cursor-key mode the program set).
+  void send_key(VTermKey key);
+
+  // Reads the program's output until predicate holds; fails with a dump of
+  // the screen when the timeout passes or the program ends first.
+  ::testing::AssertionResult wait_for(const std::function<bool()>& predicate,
+                                      std::string_view what,
+                                      Milliseconds timeout = kDefaultTimeout);
+  // Waits until text stands at row, column.
+  ::testing::AssertionResult wait_for_text(int row, int column, std::string_view text,
+                                           Milliseconds timeout = kDefaultTimeout);
+  // Reads output until the program has written nothing for quiet; false when
+  // that does not happen within timeout.
+  bool wait_quiet(Milliseconds quiet, Milliseconds timeout = kDefaultTimeout);
+  // Reads output for the given time.
+  void pump_for(Milliseconds duration);
+
+  // Screen contents; rows and columns are 1-based, text is UTF-8 and empty
+  // cells read as spaces.
+  std::string text(int row, int column, int length) const;
+  std::string row_text(int row) const;
+  // True when text stands anywhere on the screen.
+  bool screen_contains(std::string_view text) const;
+  CellInfo cell(int row, int column) const;
+  CursorPosition cursor() const;
+  bool cursor_visible() const { return cursor_visible_; }
+  bool alt_screen() const { return alt_screen_; }
+  int bell_count() const { return bells_; }
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  // The whole screen with row numbers, the cursor and the modes, for messages.
+  std::string dump() const;
+
+  // Bytes the program wrote: all of them, and those since the last mark().
+  std::size_t bytes_total() const { return output_.size(); }
+  void mark() { mark_ = output_.size(); }
+  std::size_t bytes_since_mark() const { return output_.size() - mark_; }
+  const std::string& output() const { return output_; }
+  std::string output_since_mark() const { return output_.substr(mark_); }
+  // What the program wrote to standard error (with capture_stderr).
+  const std::string& stderr_text() const { return stderr_; }
+
+  // Changes the terminal size; the kernel sends the program SIGWINCH.
+  void resize(int rows, int columns);
+  // Sends sig to the program.
+  void signal(int sig);
+  pid_t pid() const { return pid_; }
+  // Whether the program is still running (reaps it if it has ended).
+  bool running();
+  // Waits for the program to end, reading its output; nothing on timeout.
+  std::optional<ExitStatus> wait_exit(Milliseconds timeout = kDefaultTimeout);
+
+  // Whether the terminal's line settings (ICANON, ECHO, ISIG and the input
+  // and output flags) are what they were before the program started.
+  ::testing::AssertionResult termios_restored() const;
+
+ private:
+  void start(const PtyOptions& options);
+  // Reads whatever is ready within timeout; true when output arrived.
+  bool pump_once(Milliseconds timeout);
+  void feed(const char* bytes, std::size_t length);
+  void reap(bool wait);
+  void drain();
+
+  static int on_settermprop(VTermProp prop, VTermValue* value, void* user);
+  static int on_bell(void* user);
+  static void on_output(const char* bytes, std::size_t length, void* user);
+
+  int master_ = -1;
+  int slave_ = -1;
+  int stderr_fd_ = -1;
+  pid_t pid_ = -1;
+  std::optional<ExitStatus> exit_;
+  termios before_{};
+
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  int rows_ = 25;
+  int columns_ = 80;
+  bool cursor_visible_ = true;
+  bool alt_screen_ = false;
+  int bells_ = 0;
+
+  std::string output_;
+  std::size_t mark_ = 0;
+  std::string stderr_;
+};
+
+// The exit status as text, for messages.
+std::string describe(const std::optional<ExitStatus>& status);
+
+// A fresh empty directory, removed with everything in it at destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+// The bytes of a file; nothing when it cannot be read.
+std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path);
+// The bytes written with C-style escapes for everything that is not printable ASCII.
+std::string escape_bytes(std::string_view bytes);
+
+}  // namespace tibrask::e2e
