@@ -22,7 +22,7 @@ void prompt_rename(TextConsole& console, LevelNameTable& table, Selection select
   const std::string typed = console.read_line(kRenamePrompt);
 
   LevelNameEntry& entry = table.entry(selection);
-  const auto width = static_cast<std::size_t>(entry.spec->width);
+  const auto width = static_cast<std::size_t>(entry.field->width);
   entry.label = label_prefix(selection) + typed.substr(0, width);
 
   // Clearing also removes the echo and undoes any scrolling a long line caused.

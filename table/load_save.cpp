@@ -9,19 +9,19 @@ namespace tibrask {
 // zero, so every name part has the full field width.
 LevelNameTable load_names(ByteFile& files, int number, FilePosition base) {
   std::array<std::string, kEntryCount> names;
-  for (const FieldSpec& spec : kFieldSpecs) {
-    std::string& name = names[spec.number - 1];
-    name.assign(static_cast<std::size_t>(spec.width), '\0');
-    files.read_block(number, base + spec.offset, reinterpret_cast<std::uint8_t*>(name.data()),
+  for (const FieldSpec& field : kFieldSpecs) {
+    std::string& name = names[field.number - 1];
+    name.assign(static_cast<std::size_t>(field.width), '\0');
+    files.read_block(number, base + field.offset, reinterpret_cast<std::uint8_t*>(name.data()),
                      name.size());
   }
   files.close_all();
 
   LevelNameTable table;
-  for (const FieldSpec& spec : kFieldSpecs) {
-    LevelNameEntry& entry = table.entry(spec.number);
-    entry.label = label_prefix(spec.number) + names[spec.number - 1];
-    entry.spec = &spec;
+  for (const FieldSpec& field : kFieldSpecs) {
+    LevelNameEntry& entry = table.entry(field.number);
+    entry.label = label_prefix(field.number) + names[field.number - 1];
+    entry.field = &field;
   }
   return table;
 }
@@ -35,9 +35,9 @@ void save_names(TextConsole& console, ByteFile& files, const LevelNameTable& tab
   for (int k = 1; k <= kEntryCount; ++k) texts[k - 1] = field_text(table, k);
 
   files.open_bytes(kResourceFileName, kResourceFileNumber);
-  for (const FieldSpec& spec : kFieldSpecs) {
-    const std::string& text = texts[spec.number - 1];
-    files.write_block(kResourceFileNumber, base + spec.offset,
+  for (const FieldSpec& field : kFieldSpecs) {
+    const std::string& text = texts[field.number - 1];
+    files.write_block(kResourceFileNumber, base + field.offset,
                       reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   }
   files.close_all();

@@ -51,14 +51,14 @@ inline constexpr std::array<std::string_view, kEntryCount> kDefaultNames = {
 
 // The 55 rows, each field starting two bytes after the end of the one before.
 inline constexpr std::array<FieldSpec, kEntryCount> kFieldSpecs = [] {
-  std::array<FieldSpec, kEntryCount> specs{};
+  std::array<FieldSpec, kEntryCount> fields{};
   int offset = 0;
   for (int k = 0; k < kEntryCount; ++k) {
     const int width = static_cast<int>(kDefaultNames[k].size());
-    specs[k] = FieldSpec{k + 1, kDefaultNames[k], offset, width};
+    fields[k] = FieldSpec{k + 1, kDefaultNames[k], offset, width};
     offset += width + 2;
   }
-  return specs;
+  return fields;
 }();
 
 // Bytes from the base position through the last byte of field 55.
@@ -68,7 +68,7 @@ inline constexpr int kTableExtent = kFieldSpecs[kEntryCount - 1].offset +
 // The bytes of all 55 fields together.
 inline constexpr int kNameBytes = [] {
   int sum = 0;
-  for (const FieldSpec& spec : kFieldSpecs) sum += spec.width;
+  for (const FieldSpec& field : kFieldSpecs) sum += field.width;
   return sum;
 }();
 
@@ -84,7 +84,7 @@ std::string label_prefix(int entry);
 
 struct LevelNameEntry {
   MenuLabel label;
-  const FieldSpec* spec;
+  const FieldSpec* field;
 };
 
 // 55 entries; entry k is at index k - 1.

@@ -69,8 +69,8 @@ void fill_sample(const SampleOptions& options, std::int64_t offset, std::uint8_t
   const std::int64_t marker_index = options.marker_position - 1;
   if (options.include_marker) overlay(marker_index, kMarker, offset, out, count);
   const std::int64_t base_index = marker_index + kBaseOffset;
-  for (const FieldSpec& spec : kFieldSpecs) {
-    overlay(base_index + spec.offset, spec.default_name, offset, out, count);
+  for (const FieldSpec& field : kFieldSpecs) {
+    overlay(base_index + field.offset, field.default_name, offset, out, count);
   }
 }
 

@@ -25,8 +25,8 @@ std::uint8_t byte_at(const std::vector<std::uint8_t>& content, FilePosition p) {
 
 // The field (entry number) that holds 1-based position p, or 0 for none.
 int field_at(FilePosition base, FilePosition p) {
-  for (const FieldSpec& spec : kFieldSpecs) {
-    if (p >= base + spec.offset && p < base + spec.offset + spec.width) return spec.number;
+  for (const FieldSpec& field : kFieldSpecs) {
+    if (p >= base + field.offset && p < base + field.offset + field.width) return field.number;
   }
   return 0;
 }
@@ -127,17 +127,17 @@ std::vector<std::string> check_round_trip(const RoundTripCase& test_case) {
     files.open_bytes(kResourceFileName, kResourceFileNumber);
     LevelNameTable table = load_names(files, kResourceFileNumber, base);
     if (files.is_open(kResourceFileNumber)) failures.push_back("load_names left the file open");
-    for (const FieldSpec& spec : kFieldSpecs) {
+    for (const FieldSpec& field : kFieldSpecs) {
       std::string name;
-      for (int i = 0; i < spec.width; ++i) {
-        name.push_back(static_cast<char>(byte_at(before, base + spec.offset + i)));
+      for (int i = 0; i < field.width; ++i) {
+        name.push_back(static_cast<char>(byte_at(before, base + field.offset + i)));
       }
-      const LevelNameEntry& entry = table.entry(spec.number);
-      if (entry.label != label_prefix(spec.number) + name) {
-        failures.push_back("entry " + std::to_string(spec.number) + ": label not as loaded");
+      const LevelNameEntry& entry = table.entry(field.number);
+      if (entry.label != label_prefix(field.number) + name) {
+        failures.push_back("entry " + std::to_string(field.number) + ": label not as loaded");
       }
-      if (entry.spec != &spec) {
-        failures.push_back("entry " + std::to_string(spec.number) + ": wrong field row");
+      if (entry.field != &field) {
+        failures.push_back("entry " + std::to_string(field.number) + ": wrong field row");
       }
     }
 

@@ -2,6 +2,7 @@
 // and the fatal error report.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ const ByteCase kByteCases[] = {
     {"exactly_to_column_80_fits", 3, 71, "0123456789", 3,
      std::string(70, ' ') + "0123456789", 4, 1},
 };
+
+// Test names carry the case's name; this keeps the listing readable too.
+void PrintTo(const ByteCase& c, std::ostream* out) { *out << c.name; }
 
 class ByteRules : public ConsoleFixture, public ::testing::WithParamInterface<ByteCase> {};
 

@@ -2,6 +2,7 @@
 // line and the echo on the screen.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ const LineCase kLineCases[] = {
     {"enter_anywhere_takes_all", {"a", "b", "c", kHome}, "abc"},
     {"other_keys_ignored", {"a", "\t", kF1, "\x01", extended_key(scan::kUp), "b"}, "ab"},
 };
+
+// Test names carry the case's name; this keeps the listing readable too.
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
 
 class LineInput : public ::testing::TestWithParam<LineCase> {};
 

@@ -33,13 +33,13 @@ constexpr LayoutRow kLayoutRows[] = {
 TEST(Layout, RowsMatchTheFieldTable) {
   for (const LayoutRow& row : kLayoutRows) {
     SCOPED_TRACE(row.entry);
-    const FieldSpec& spec = field_spec(row.entry);
-    EXPECT_EQ(spec.number, row.entry);
-    EXPECT_EQ(spec.default_name, row.name);
+    const FieldSpec& field = field_spec(row.entry);
+    EXPECT_EQ(field.number, row.entry);
+    EXPECT_EQ(field.default_name, row.name);
     EXPECT_EQ(kDefaultNames[row.entry - 1], row.name);
-    EXPECT_EQ(spec.offset, row.first);
-    EXPECT_EQ(spec.width, row.width);
-    EXPECT_EQ(spec.offset + spec.width - 1, row.last);
+    EXPECT_EQ(field.offset, row.first);
+    EXPECT_EQ(field.width, row.width);
+    EXPECT_EQ(field.offset + field.width - 1, row.last);
   }
 }
 
@@ -52,16 +52,16 @@ TEST(Layout, TotalsAndExtremes) {
 
   // Entry 8 is the only field of 3 bytes and entry 12 the only one of 18;
   // all others lie strictly between.
-  for (const FieldSpec& spec : kFieldSpecs) {
-    SCOPED_TRACE(spec.number);
-    EXPECT_EQ(static_cast<std::size_t>(spec.width), spec.default_name.size());
-    if (spec.number == 8) {
-      EXPECT_EQ(spec.width, 3);
-    } else if (spec.number == 12) {
-      EXPECT_EQ(spec.width, 18);
+  for (const FieldSpec& field : kFieldSpecs) {
+    SCOPED_TRACE(field.number);
+    EXPECT_EQ(static_cast<std::size_t>(field.width), field.default_name.size());
+    if (field.number == 8) {
+      EXPECT_EQ(field.width, 3);
+    } else if (field.number == 12) {
+      EXPECT_EQ(field.width, 18);
     } else {
-      EXPECT_GT(spec.width, 3);
-      EXPECT_LT(spec.width, 18);
+      EXPECT_GT(field.width, 3);
+      EXPECT_LT(field.width, 18);
     }
   }
 }

@@ -80,7 +80,7 @@ TEST_F(LoadSave, LoadsLabelsFromTheFieldsAndCloses) {
   EXPECT_EQ(table.entry(55).label, "55. More Levels");
   for (int k = 1; k <= kEntryCount; ++k) {
     SCOPED_TRACE(k);
-    ASSERT_EQ(table.entry(k).spec, &field_spec(k));
+    ASSERT_EQ(table.entry(k).field, &field_spec(k));
     if (k != 3) {
       EXPECT_EQ(table.entry(k).label, label_prefix(k) + std::string(kDefaultNames[k - 1]));
     }
@@ -96,12 +96,12 @@ TEST_F(LoadSave, FileEndingInsideTheTableLoadsZerosPastTheEnd) {
     std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + (kBase + end));
     ASSERT_TRUE(write_whole_file(kResourceFileName, bytes));
     const LevelNameTable table = load_file(files, kBase);
-    for (const FieldSpec& spec : kFieldSpecs) {
+    for (const FieldSpec& field : kFieldSpecs) {
       std::string name;
-      for (int i = 0; i < spec.width; ++i) {
-        name.push_back(static_cast<char>(byte_at(bytes, kBase + spec.offset + i)));
+      for (int i = 0; i < field.width; ++i) {
+        name.push_back(static_cast<char>(byte_at(bytes, kBase + field.offset + i)));
       }
-      ASSERT_EQ(table.entry(spec.number).label, label_prefix(spec.number) + name) << spec.number;
+      ASSERT_EQ(table.entry(field.number).label, label_prefix(field.number) + name) << field.number;
     }
   }
 }
@@ -189,8 +189,8 @@ TEST_F(LoadSave, FileEndingInsideTheTableGrowsToTheEndOfField55) {
         << "a byte before the table changed";
     for (FilePosition p = kBase; p <= static_cast<FilePosition>(after.size()); ++p) {
       int entry = 0;
-      for (const FieldSpec& spec : kFieldSpecs) {
-        if (p >= kBase + spec.offset && p < kBase + spec.offset + spec.width) entry = spec.number;
+      for (const FieldSpec& field : kFieldSpecs) {
+        if (p >= kBase + field.offset && p < kBase + field.offset + field.width) entry = field.number;
       }
       const std::uint8_t got = after[static_cast<std::size_t>(p - 1)];
       if (entry == 2) {
