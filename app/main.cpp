@@ -21,20 +21,20 @@ int main() {
 
   ProgramEnd end;
   std::string failure;
-  {
+  // Leaving the try block destroys the terminal backend, which gives the
+  // terminal back before any handler below runs or anything is printed.
+  try {
     ByteFile files;
     TerminalBackend terminal;
     TextConsole console(terminal, files);
-    try {
-      run_program(console, files);
-    } catch (const ProgramEnd& ending) {
-      end = ending;
-    } catch (const std::exception& error) {
-      failure = error.what();
-    } catch (...) {
-      failure = "unexpected failure";
-    }
-  }  // the terminal is given back here, before anything is printed
+    run_program(console, files);
+  } catch (const ProgramEnd& ending) {
+    end = ending;
+  } catch (const std::exception& error) {
+    failure = error.what();
+  } catch (...) {
+    failure = "unexpected failure";
+  }
 
   if (!failure.empty()) {
     std::fprintf(stderr, "tibrask: %s\n", failure.c_str());
