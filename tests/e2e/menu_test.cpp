@@ -2,6 +2,7 @@
 // renaming, saving with "Done", leaving with Esc, and what a key costs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -402,6 +403,63 @@ TEST(Menu, OneKeySendsOnlyTheChangedItemsAndIdleSendsNothing) {
 
   term->send("\x1b");
   EXPECT_TRUE(ended_cleanly(*term));
+}
+
+// Names holding terminal control bytes (escape sequences, C1 controls, NUL,
+// DEL) are drawn as their code page 437 glyphs, or as "?" or a line-drawing
+// look-alike where the locale has no such characters; none of them reaches
+// the terminal as a control.
+TEST(Menu, ControlBytesInNamesAreShownAsGlyphsAndNeverSentAsControls) {
+  // Field 1 is 7 bytes wide, field 2 ten.
+  const std::string osc_title = "\x1b]2;pw\x9b";
+  const std::string clear_and_reset = std::string("\x1b[2J\x1b" "c\x90\x9d\0\x7f", 10);
+  struct Case {
+    const char* lang;
+    const char* first;   // how item 1 shows
+    const char* second;  // how item 2 shows
+    bool ascii_only;     // no byte above 0x7F may reach the terminal
+  };
+  const Case cases[] = {
+      {"C.UTF-8", "01. ←]2;pw¢", "02. ←[2J←cÉ¥ ⌂", false},
+      // Without UTF-8 the arrow glyph of ESC is the line-drawing set's arrow.
+      {"C", "01. <]2;pw?", "02. <[2J<c?? ?", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    SampleDir sample;
+    std::vector<std::uint8_t> crafted = sample.with_name(1, osc_title);
+    const std::size_t base = static_cast<std::size_t>(sample.options.marker_position - 1 + kBaseOffset);
+    std::copy(clear_and_reset.begin(), clear_and_reset.end(),
+              crafted.begin() + static_cast<std::ptrdiff_t>(base + kFieldSpecs[1].offset));
+    {
+      std::ofstream out(sample.dir.file("elma.res"), std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(crafted.data()),
+                static_cast<std::streamsize>(crafted.size()));
+    }
+    PtyOptions options = program_options(sample.dir);
+    options.lang = c.lang;
+    PtyTerminal term(options);
+    ASSERT_TRUE(term.wait_for_text(2, 3, c.first));
+    ASSERT_TRUE(term.wait_for_text(3, 3, c.second));
+    ASSERT_TRUE(term.wait_quiet(200ms));
+    EXPECT_EQ(term.cell(2, 3).foreground, 15);
+    EXPECT_EQ(term.cell(3, 3).foreground, 8);
+    // The rest of the menu stands: nothing was cleared or reset.
+    EXPECT_EQ(term.text(2, 31, 15), "20. Upside Down");
+    EXPECT_EQ(term.text(20, 63, 4), "Done");
+
+    const std::string& sent = term.output();
+    EXPECT_EQ(sent.find("\x1b]"), std::string::npos) << escape_bytes(sent);
+    EXPECT_EQ(sent.find("\x1b" "c"), std::string::npos) << escape_bytes(sent);
+    if (c.ascii_only) {
+      const bool high = std::any_of(sent.begin(), sent.end(),
+                                    [](char b) { return static_cast<unsigned char>(b) > 0x7F; });
+      EXPECT_FALSE(high) << escape_bytes(sent);
+    }
+    term.send("\x1b");
+    EXPECT_TRUE(ended_cleanly(term));
+    EXPECT_TRUE(sample.file_is(crafted));
+  }
 }
 
 }  // namespace
