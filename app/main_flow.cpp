@@ -6,6 +6,7 @@
 #include "menu/menu.hpp"
 #include "platform/byte_file.hpp"
 #include "platform/console.hpp"
+#include "platform/stop.hpp"
 #include "table/name_table.hpp"
 
 namespace tibrask {
@@ -32,25 +33,30 @@ void show_lines(TextConsole& console, std::span<const ScreenLine> lines) {
   for (const ScreenLine& line : lines) center_text(console, line.row, line.text);
 }
 
-// The phases from the title screen to the menu loop, or to the error screen.
-[[noreturn]] void run_phases(TextConsole& console, ByteFile& files) {
+// The phases from the title screen to the menu and the save, or to the
+// error screen.
+void run_phases(TextConsole& console, ByteFile& files, const std::filesystem::path& path) {
   console.clear_screen();
   show_lines(console, kTitleScreen);
-  files.open_bytes(kResourceFileName, kResourceFileNumber);
-  const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber);
-  files.close_all();
+  // The title stays up while the search reads the file.
+  console.present();
+  const std::optional<FilePosition> base = find_table(files, path);
+  // A request to stop ends the search; the program ends without a screen more.
+  if (pending_stop() != 0) return;
   console.clear_screen();
   if (!base) {
     show_lines(console, kErrorScreen);
     // Keys typed during the search must not dismiss the error screen.
     console.discard_keys();
     console.wait_key();
-    console.end_program();
+    return;
   }
-  files.open_bytes(kResourceFileName, kResourceFileNumber);
-  LevelNameTable table = load_names(files, kResourceFileNumber, *base);
+  LevelNameTable table = load_names(files, path, *base);
   draw_menu(console, table);
-  run_menu_loop(console, files, table, *base);
+  if (run_menu_loop(console, table) == MenuChoice::kSave) {
+    console.clear_screen();
+    save_names(files, path, table, *base);
+  }
 }
 
 }  // namespace
@@ -69,12 +75,16 @@ void center_text(TextConsole& console, int row, std::string_view text) {
   console.write_line(text);
 }
 
-void run_program(TextConsole& console, ByteFile& files) {
+int run_program(TextConsole& console, ByteFile& files, const std::filesystem::path& path) {
   try {
-    run_phases(console, files);
+    run_phases(console, files, path);
   } catch (const FatalError& failure) {
+    files.close_all();
     console.fatal_error(failure.message, failure.location);
   }
+  // The screen as the program leaves it, before the console is given back.
+  console.present();
+  return 0;
 }
 
 }  // namespace tibrask

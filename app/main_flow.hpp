@@ -1,7 +1,9 @@
 // The program's spine: the title screen, the search, then the error screen
-// or the menu.
+// or the menu, and the save.
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <string_view>
 
 namespace tibrask {
@@ -9,14 +11,17 @@ namespace tibrask {
 class TextConsole;
 class ByteFile;
 
+// The resource file the program works on when none is named.
+inline constexpr std::string_view kDefaultResourceFile = "elma.res";
+
 // The 1-based column at which a text of this length starts when centred on
 // an 80-column row, halves rounded to the even column.
 int centred_column(std::size_t length);
 // Writes text centred on the given row and ends the line.
 void center_text(TextConsole& console, int row, std::string_view text);
 
-// Runs the whole program on elma.res in the current directory; ends by
-// throwing ProgramEnd, with every platform failure reported first.
-[[noreturn]] void run_program(TextConsole& console, ByteFile& files);
+// Runs the whole program on the resource file at path and returns the exit
+// status; every platform failure is reported on the console first.
+int run_program(TextConsole& console, ByteFile& files, const std::filesystem::path& path);
 
 }  // namespace tibrask

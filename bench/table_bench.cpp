@@ -3,20 +3,18 @@
 // in a temporary directory that is removed at the end, or, when
 // TIBRASK_BENCH_DIR names a directory, kept there for other tools to read.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
 
-#include "platform/console.hpp"
-#include "platform/scripted_keyboard.hpp"
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
+#include "tests/support/files.hpp"
 
 namespace tibrask {
 namespace {
@@ -74,18 +72,12 @@ void locate(benchmark::State& state, std::int64_t size, bool marker) {
 // A load of the 55 fields and a save of them, on a small sample file.
 void load_and_save(benchmark::State& state) {
   SampleOptions options;
-  ensure_file(kResourceFileName, options);
+  const std::string path = ensure_file("elma.res", options);
   const FilePosition base = options.marker_position + kBaseOffset;
   ByteFile files;
-  ScriptedKeyboard keys;
-  TextConsole console(keys, files);
   for (auto _ : state) {
-    files.open_bytes(kResourceFileName, kResourceFileNumber);
-    const LevelNameTable table = load_names(files, kResourceFileNumber, base);
-    try {
-      save_names(console, files, table, base);
-    } catch (const ProgramEnd&) {
-    }
+    const LevelNameTable table = load_names(files, path, base);
+    save_names(files, path, table, base);
   }
   state.SetBytesProcessed(state.iterations() * 2 * kNameBytes);  // read and written
 }
@@ -107,31 +99,28 @@ BENCHMARK(load_and_save)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace tibrask
 
-// Runs the benchmarks inside the directory of their files.
+// Runs the benchmarks on files in TIBRASK_BENCH_DIR, or in a temporary
+// folder removed at the end.
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
+  std::optional<tibrask::test::TempDir> scratch;
   const char* kept = std::getenv("TIBRASK_BENCH_DIR");
-  std::error_code error;
   if (kept != nullptr && *kept != '\0') {
     tibrask::g_dir = std::filesystem::absolute(kept);
+    std::error_code error;
     std::filesystem::create_directories(tibrask::g_dir, error);
   } else {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tibrask-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      std::perror("tibrask_bench: temporary directory");
+    try {
+      scratch.emplace();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "tibrask_bench: temporary folder: %s\n", error.what());
       return 1;
     }
-    tibrask::g_dir = pattern;
+    tibrask::g_dir = scratch->path();
   }
-  // The save writes elma.res in the current directory.
-  const std::filesystem::path start = std::filesystem::current_path();
-  std::filesystem::current_path(tibrask::g_dir);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::current_path(start);
-  if (kept == nullptr || *kept == '\0') std::filesystem::remove_all(tibrask::g_dir, error);
   return 0;
 }

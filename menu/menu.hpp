@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/key.hpp"
 #include "table/name_table.hpp"
 
 namespace tibrask {
@@ -28,23 +29,30 @@ struct ItemPosition {
   friend bool operator==(const ItemPosition&, const ItemPosition&) = default;
 };
 
+// Entry k's menu label: "07. " followed by its name.
+std::string menu_label(const LevelNameTable& table, int entry);
 // Screen row and column of item k's first character.
 ItemPosition item_position(int item);
 // The text shown for item k: the entry's label, or "    Done" for item 56.
-std::string_view item_text(const LevelNameTable& table, int item);
+std::string item_text(const LevelNameTable& table, int item);
 // Paints the box and all 56 items in the item colour, none highlighted.
 void draw_menu(TextConsole& console, const LevelNameTable& table);
 
-// The selection after a key string; keys other than the four arrows leave it.
-Selection next_selection(std::string_view key, Selection selection);
+// The selection after a key; keys other than the four arrows leave it.
+Selection next_selection(Key key, Selection selection);
 // Repaints the selected item highlighted and its neighbours plain.
 void repaint_neighbourhood(TextConsole& console, const LevelNameTable& table,
                            Selection selection);
-// The menu loop: arrows move, Enter renames or saves, Esc ends. Never returns.
-[[noreturn]] void run_menu_loop(TextConsole& console, ByteFile& files,
-                                LevelNameTable& table, FilePosition base);
+// How the menu loop ended: Enter on Done (save the names), or any other end
+// (Esc, Ctrl+C in the prompt, a request to stop), which keeps the file as it is.
+enum class MenuChoice { kSave, kQuit };
+
+// The menu loop: arrows move, Enter renames or chooses Done, Esc quits.
+// Returns the choice; the renames are in table.
+MenuChoice run_menu_loop(TextConsole& console, LevelNameTable& table);
 
 // Asks for a new name for entry k, cuts it to the field width and redraws.
-void prompt_rename(TextConsole& console, LevelNameTable& table, Selection selection);
+// False when the prompt was broken off (Ctrl+C or a request to stop).
+bool prompt_rename(TextConsole& console, LevelNameTable& table, Selection selection);
 
 }  // namespace tibrask

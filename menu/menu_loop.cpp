@@ -12,13 +12,10 @@ constexpr int kColumnStep = 19;
 // The last item of the second menu column, level with Done.
 constexpr int kLevelWithDone = 38;
 
-constexpr char kEnter = 13;
-constexpr char kEscape = 27;
-
 enum class Arrow { kNone, kUp, kDown, kLeft, kRight };
 
 struct ArrowKey {
-  unsigned char scan_code;
+  std::uint8_t scan_code;
   Arrow arrow;
 };
 
@@ -29,11 +26,10 @@ constexpr ArrowKey kArrowKeys[] = {
     {scan::kRight, Arrow::kRight},
 };
 
-// The arrow a key string stands for; only the exact two-character strings count.
-Arrow arrow_of(std::string_view key) {
-  if (key.size() != 2 || key[0] != '\0') return Arrow::kNone;
+// The arrow a key stands for.
+Arrow arrow_of(Key key) {
   for (const ArrowKey& a : kArrowKeys) {
-    if (static_cast<unsigned char>(key[1]) == a.scan_code) return a.arrow;
+    if (key.is_extended(a.scan_code)) return a.arrow;
   }
   return Arrow::kNone;
 }
@@ -61,8 +57,8 @@ void paint_item(TextConsole& console, const LevelNameTable& table, int item, int
 
 }  // namespace
 
-// The selection after a key string; keys other than the four arrows leave it.
-Selection next_selection(std::string_view key, Selection selection) {
+// The selection after a key; keys other than the four arrows leave it.
+Selection next_selection(Key key, Selection selection) {
   switch (arrow_of(key)) {
     case Arrow::kUp:
       return selection > 1 ? selection - 1 : 1;
@@ -96,27 +92,25 @@ void repaint_neighbourhood(TextConsole& console, const LevelNameTable& table,
   if (selection < kDoneItem) paint_item(console, table, selection + 1, kItemColour);
 }
 
-// The menu loop: arrows move, Enter renames or saves, Esc ends. Never returns.
-void run_menu_loop(TextConsole& console, ByteFile& files, LevelNameTable& table,
-                   FilePosition base) {
+// The menu loop: arrows move, Enter renames or chooses Done, Esc quits.
+MenuChoice run_menu_loop(TextConsole& console, LevelNameTable& table) {
   // Keys typed during the search, the load and the first drawing are dropped.
   console.discard_keys();
   Selection selection = 1;
   for (;;) {
     repaint_neighbourhood(console, table, selection);
-    const std::string key = console.poll_key();
+    const Key key = console.poll_key();
     if (key.empty()) {
       // Nothing typed: sleep until a key arrives instead of spinning.
       console.wait_for_input();
       continue;
     }
+    if (key.is_stop() || key.is(key_byte::kEscape)) return MenuChoice::kQuit;
     if (arrow_of(key) != Arrow::kNone) {
       selection = next_selection(key, selection);
-    } else if (key[0] == kEnter) {
-      if (selection == kDoneItem) save_names(console, files, table, base);
-      prompt_rename(console, table, selection);
-    } else if (key[0] == kEscape) {
-      console.end_program();
+    } else if (key.is(key_byte::kEnter)) {
+      if (selection == kDoneItem) return MenuChoice::kSave;
+      if (!prompt_rename(console, table, selection)) return MenuChoice::kQuit;
     }
   }
 }

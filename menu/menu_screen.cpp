@@ -49,6 +49,13 @@ std::string box_row(int row) {
 
 }  // namespace
 
+// The entry's two-digit number, a full stop, a space and its name.
+std::string menu_label(const LevelNameTable& table, int entry) {
+  std::string label{static_cast<char>('0' + entry / 10), static_cast<char>('0' + entry % 10), '.',
+                    ' '};
+  return label + table.name(entry);
+}
+
 // Screen row and column of item k's first character.
 ItemPosition item_position(int item) {
   if (item == kDoneItem) return kDonePosition;
@@ -59,9 +66,9 @@ ItemPosition item_position(int item) {
 }
 
 // The text shown for item k: the entry's label, or "    Done" for item 56.
-std::string_view item_text(const LevelNameTable& table, int item) {
-  if (item == kDoneItem) return kDoneText;
-  return table.entry(item).label;
+std::string item_text(const LevelNameTable& table, int item) {
+  if (item == kDoneItem) return std::string(kDoneText);
+  return menu_label(table, item);
 }
 
 // Paints the box and all 56 items in the item colour, none highlighted.

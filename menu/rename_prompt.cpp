@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "menu/menu.hpp"
@@ -16,18 +17,17 @@ constexpr int kPromptColour = 15;
 }  // namespace
 
 // Asks for a new name for entry k, cuts it to the field width and redraws.
-void prompt_rename(TextConsole& console, LevelNameTable& table, Selection selection) {
+bool prompt_rename(TextConsole& console, LevelNameTable& table, Selection selection) {
   console.set_foreground(kPromptColour);
   console.move_cursor(kPromptRow, kPromptColumn);
-  const std::string typed = console.read_line(kRenamePrompt);
-
-  LevelNameEntry& entry = table.entry(selection);
-  const auto width = static_cast<std::size_t>(entry.field->width);
-  entry.label = label_prefix(selection) + typed.substr(0, width);
+  const std::optional<std::string> typed = console.read_line(kRenamePrompt);
+  if (!typed) return false;
+  table.set_name(selection, *typed);
 
   // Clearing also removes the echo and undoes any scrolling a long line caused.
   console.clear_screen();
   draw_menu(console, table);
+  return true;
 }
 
 }  // namespace tibrask

@@ -1,11 +1,14 @@
-// Byte-positioned access to disk files by file number, on POSIX descriptors.
-// Nothing is buffered: every read and write reaches the file at once. Every
+// Byte-positioned access to disk files by file number: POSIX descriptors on
+// Unix, file handles on Windows, one implementation file each. Nothing is
+// buffered: every read and write reaches the file at once. Every
 // failure is thrown as a FatalError with the message of its case.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,7 +24,8 @@ inline constexpr std::uint32_t kWrite = 0x0F01'0300;
 inline constexpr std::uint32_t kNumber = 0x0F01'0400;
 }  // namespace location
 
-// The message for a host error (an errno value) in the given operation.
+// The message for a host error (errno on Unix, GetLastError on Windows) in
+// the given operation.
 std::string_view file_error_message(int error, bool opening);
 
 class ByteFile {
@@ -31,9 +35,10 @@ class ByteFile {
   ByteFile& operator=(const ByteFile&) = delete;
   ~ByteFile();
 
-  // Opens name as file number for reading and writing, creating it empty
-  // when missing; when that is refused, write-only, then read-only.
-  void open_bytes(const std::string& name, int number);
+  // Opens path as file number for reading and writing, creating it empty
+  // when missing (unless create is false: then a missing file is "Path not
+  // found"); when that is refused, write-only, then read-only.
+  void open_bytes(const std::filesystem::path& path, int number, bool create = true);
   // The byte at position, or 0 with the end-of-file state set past the end.
   std::uint8_t read_byte_at(int number, FilePosition position);
   // Writes the byte at position; past the end the file grows.
@@ -42,8 +47,7 @@ class ByteFile {
   bool at_end_of_file(int number) const;
   // Closes every open file; with none open it does nothing.
   void close_all();
-
-  // Block forms of the two above, one system call where possible.
+  // Block forms of read_byte_at and write_byte_at, one system call where possible.
   // read_block reads up to size bytes at position and returns how many were
   // there (fewer only at the end of the file); the end-of-file state is set
   // when that is fewer than asked.
@@ -52,14 +56,19 @@ class ByteFile {
   // Writes all size bytes at position.
   void write_block(int number, FilePosition position, const std::uint8_t* buffer,
                    std::size_t size);
+  // Makes every byte written to the file durable on disk before it returns;
+  // a failure is reported like a write failure.
+  void sync(int number);
 
   bool is_open(int number) const { return open_.count(number) != 0; }
 
- private:
+  // One open file: the host's handle and its end-of-file state.
   struct OpenFile {
-    int fd = -1;
+    std::intptr_t handle = -1;  // a descriptor, or a HANDLE
     bool at_end = false;
   };
+
+ private:
   OpenFile& file(int number);
   const OpenFile& file(int number) const;
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/byte_file.hpp"
 
 namespace tibrask {
 namespace {
@@ -18,10 +17,6 @@ constexpr std::uint8_t kRight = 28;
 constexpr std::uint8_t kLeft = 29;
 constexpr std::uint8_t kUp = 30;
 constexpr std::uint8_t kDown = 31;
-constexpr char kEnter = '\r';
-constexpr char kEscape = '\x1b';
-constexpr char kBackspace = '\b';
-constexpr char kBreak = '\x03';
 constexpr int kMaxColour = 31;
 // The last row that scrolls; row 25 never does.
 constexpr int kScrollBottom = 24;
@@ -47,16 +42,22 @@ std::string Screen::row_text(int row) const {
   return text;
 }
 
-TextConsole::TextConsole(ConsoleBackend& backend, ByteFile& files)
-    : backend_(backend), files_(files) {}
+TextConsole::TextConsole(ConsoleBackend& backend) : backend_(backend) {}
 
 void TextConsole::present() { backend_.show(screen_); }
+
+// Reads a key from the backend, remembering a request to stop.
+Key TextConsole::read_key(bool wait) {
+  if (stopped_) return Key::stop();
+  const Key key = backend_.read_key(wait);
+  if (key.is_stop()) stopped_ = true;
+  return key;
+}
 
 void TextConsole::clear_screen() {
   screen_.cells.fill(Cell{' ', colour_});
   screen_.cursor_row = 1;
   screen_.cursor_column = 1;
-  present();
 }
 
 void TextConsole::set_foreground(int colour) {
@@ -79,7 +80,6 @@ void TextConsole::write_line(std::string_view text) {
   if (column > 1 && static_cast<int>(text.size()) > kColumns + 1 - column) line_end();
   write_bytes(text);
   line_end();
-  present();
 }
 
 // Scrolls rows 1 to 24 up by one; the new row 24 is blank.
@@ -153,25 +153,25 @@ void TextConsole::write_bytes(std::string_view text) {
   for (char c : text) put_byte(static_cast<std::uint8_t>(c));
 }
 
-std::string TextConsole::poll_key() {
+Key TextConsole::poll_key() {
   present();
-  return backend_.read_key(false);
+  return read_key(false);
 }
 
-char TextConsole::wait_key() {
+Key TextConsole::wait_key() {
   present();
-  const std::string key = backend_.read_key(true);
-  return key.empty() ? '\0' : key[0];
+  return read_key(true);
 }
 
 void TextConsole::wait_for_input() {
   present();
-  backend_.wait_for_input();
+  if (!stopped_) backend_.wait_for_input();
 }
 
+// Drops the backend's queue, then whatever it still delivers without waiting.
 void TextConsole::discard_keys() {
   backend_.discard_typeahead();
-  while (!poll_key().empty()) {
+  for (Key key = read_key(false); !key.empty() && !key.is_stop(); key = read_key(false)) {
   }
 }
 
@@ -213,7 +213,7 @@ void TextConsole::echo_line(LineEdit& edit, std::size_t old_length) {
   screen_.cursor_column = column;
 }
 
-std::string TextConsole::read_line(std::string_view prompt) {
+std::optional<std::string> TextConsole::read_line(std::string_view prompt) {
   write_bytes(prompt);
   if (screen_.cursor_column > kColumns) line_end();
   LineEdit edit;
@@ -222,12 +222,15 @@ std::string TextConsole::read_line(std::string_view prompt) {
   screen_.cursor_visible = true;
   for (;;) {
     present();
-    const std::string key = backend_.read_key(true);
-    if (key.empty()) continue;
+    const Key key = read_key(true);
+    if (key.is_stop()) {
+      screen_.cursor_visible = false;
+      return std::nullopt;
+    }
     const std::size_t old_length = edit.text.size();
     std::string& text = edit.text;
-    if (key.size() == 2 && key[0] == '\0') {
-      switch (static_cast<unsigned char>(key[1])) {
+    if (key.kind() == Key::Kind::kExtended) {
+      switch (key.code()) {
         case scan::kLeft:
           if (edit.cursor > 0) --edit.cursor;
           break;
@@ -249,35 +252,34 @@ std::string TextConsole::read_line(std::string_view prompt) {
         default:
           break;
       }
-    } else if (key.size() == 1) {
-      const char c = key[0];
-      if (c == kEnter || c == kBreak) {
+    } else if (key.kind() == Key::Kind::kCharacter) {
+      const std::uint8_t c = key.code();
+      if (c == key_byte::kEnter || c == key_byte::kBreak) {
         edit.cursor = text.size();
         echo_line(edit, old_length);
         screen_.cursor_visible = false;
-        if (c == kEnter) {
+        if (c == key_byte::kEnter) {
           line_end();
-          present();
           return text;
         }
         write_bytes("*Break*");
-        files_.close_all();
         hit_any_key();
+        return std::nullopt;
       }
-      if (c == kEscape) {
+      if (c == key_byte::kEscape) {
         text.clear();
         edit.cursor = 0;
-      } else if (c == kBackspace) {
+      } else if (c == key_byte::kBackspace) {
         if (edit.cursor > 0) text.erase(--edit.cursor, 1);
-      } else if (static_cast<unsigned char>(c) >= ' ') {
+      } else if (c >= ' ') {
         if (edit.insert || edit.cursor == text.size()) {
           if (text.size() >= static_cast<std::size_t>(kMaxLineInput)) {
             backend_.bell();
             continue;
           }
-          text.insert(edit.cursor, 1, c);
+          text.insert(edit.cursor, 1, static_cast<char>(c));
         } else {
-          text[edit.cursor] = c;
+          text[edit.cursor] = static_cast<char>(c);
         }
         ++edit.cursor;
       }
@@ -297,7 +299,6 @@ void TextConsole::hit_any_key() {
   wait_key();
   line_end();
   present();
-  throw ProgramEnd{0, 0};
 }
 
 void TextConsole::fatal_error(std::string_view message, std::uint32_t where) {
@@ -312,14 +313,7 @@ void TextConsole::fatal_error(std::string_view message, std::uint32_t where) {
   write_bytes(" at address ");
   write_bytes(location_text(where));
   line_end();
-  files_.close_all();
   hit_any_key();
-}
-
-void TextConsole::end_program() {
-  files_.close_all();
-  present();
-  throw ProgramEnd{0, 0};
 }
 
 }  // namespace tibrask

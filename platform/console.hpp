@@ -6,38 +6,17 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <string_view>
 
-namespace tibrask {
+#include "platform/key.hpp"
 
-class ByteFile;
+namespace tibrask {
 
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 inline constexpr int kStartColour = 7;
 inline constexpr int kMaxLineInput = 255;
-
-// Extended keys arrive as the character 0 followed by their PC scan code.
-namespace scan {
-inline constexpr unsigned char kF1 = 59;  // F1 to F10 are 59 to 68
-inline constexpr unsigned char kHome = 71;
-inline constexpr unsigned char kUp = 72;
-inline constexpr unsigned char kPageUp = 73;
-inline constexpr unsigned char kLeft = 75;
-inline constexpr unsigned char kRight = 77;
-inline constexpr unsigned char kEnd = 79;
-inline constexpr unsigned char kDown = 80;
-inline constexpr unsigned char kPageDown = 81;
-inline constexpr unsigned char kInsert = 82;
-inline constexpr unsigned char kDelete = 83;
-inline constexpr unsigned char kF11 = 133;
-inline constexpr unsigned char kF12 = 134;
-}  // namespace scan
-
-// The two-character key string of an extended key.
-inline std::string extended_key(unsigned char scan_code) {
-  return std::string{'\0', static_cast<char>(scan_code)};
-}
 
 // One screen position: the byte shown (as its code page 437 glyph) and its
 // colour, a foreground of 0 to 31 (16 to 31 blink) on background 0.
@@ -71,10 +50,10 @@ class ConsoleBackend {
   virtual ~ConsoleBackend() = default;
   // Makes the terminal show the screen; only what changed needs sending.
   virtual void show(const Screen& screen) = 0;
-  // The next key string: "" when none waits and wait is false; otherwise
-  // blocks until a key arrives.
-  virtual std::string read_key(bool wait) = 0;
-  // Blocks until a key is waiting, without taking it.
+  // The next key: none when none waits and wait is false; otherwise blocks
+  // until a key arrives. Key::stop() once the program has been asked to stop.
+  virtual Key read_key(bool wait) = 0;
+  // Blocks until a key is waiting (or a stop is asked for), without taking it.
   virtual void wait_for_input() = 0;
   // Drops every key typed so far, including any still in the input queue.
   virtual void discard_typeahead() = 0;
@@ -91,22 +70,17 @@ struct FatalError {
   std::uint32_t location = 0;  // shown as XXXX:XXXX
 };
 
-// Thrown by the program's ends; main catches it once the terminal has been
-// given back. signal is non-zero when a signal ended the program.
-struct ProgramEnd {
-  int status = 0;
-  int signal = 0;
-};
-
 // Location codes of the failures raised here (segment in the high half).
 namespace location {
 inline constexpr std::uint32_t kMoveCursor = 0x0C01'0010;
 inline constexpr std::uint32_t kSetForeground = 0x0C01'0020;
 }  // namespace location
 
+// The console: the screen is drawn into the model and reaches the backend
+// as one frame whenever the program waits (for a key, or by present()).
 class TextConsole {
  public:
-  TextConsole(ConsoleBackend& backend, ByteFile& files);
+  explicit TextConsole(ConsoleBackend& backend);
 
   // Every cell a space in the current colour; cursor to row 1, column 1.
   void clear_screen();
@@ -116,20 +90,24 @@ class TextConsole {
   void move_cursor(int row, int column);
   // Writes text, ending the line first when it would not fit, then ends the line.
   void write_line(std::string_view text);
-  // The waiting key string, "" when none; never waits or echoes.
-  std::string poll_key();
-  // Waits for a key and returns its first character (0 for an extended key).
-  char wait_key();
-  // Writes the prompt, edits a line of up to 255 bytes and returns it.
-  std::string read_line(std::string_view prompt);
+  // Sends the screen as it stands to the backend, as one frame.
+  void present();
+  // The waiting key, none when none waits; never waits or echoes.
+  Key poll_key();
+  // Waits for a key and returns it.
+  Key wait_key();
+  // Writes the prompt, edits a line of up to 255 bytes and returns it. Nothing
+  // when Ctrl+C broke the input (after the break report and its key) or the
+  // program was asked to stop.
+  std::optional<std::string> read_line(std::string_view prompt);
   // Blocks until a key is waiting, leaving it to be read; the menu loop idles here.
   void wait_for_input();
-  // Calls poll_key until it returns "", after dropping the terminal's queue.
+  // Drops every key typed so far, showing nothing.
   void discard_keys();
-  // Reports a failure, waits for a key and ends the program with status 0.
-  [[noreturn]] void fatal_error(std::string_view message, std::uint32_t location);
-  // Closes all files, leaves the screen as it is and ends with status 0.
-  [[noreturn]] void end_program();
+  // Reports a failure and waits for a key; the caller then ends the program.
+  void fatal_error(std::string_view message, std::uint32_t location);
+  // True once a key read has reported that the program must stop.
+  bool stopped() const { return stopped_; }
 
   const Screen& screen() const { return screen_; }
   int foreground() const { return colour_; }
@@ -140,17 +118,17 @@ class TextConsole {
   void write_bytes(std::string_view text);
   void line_end();
   void scroll_up();
-  void present();
-  [[noreturn]] void hit_any_key();
+  Key read_key(bool wait);
+  void hit_any_key();
 
   // Line input helpers.
   struct LineEdit;
   void echo_line(LineEdit& edit, std::size_t old_length);
 
   ConsoleBackend& backend_;
-  ByteFile& files_;
   Screen screen_;
   std::uint8_t colour_ = kStartColour;
+  bool stopped_ = false;
 };
 
 }  // namespace tibrask

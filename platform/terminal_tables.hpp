@@ -1,14 +1,15 @@
 // The pure decisions of the terminal backend: how each console colour, byte
-// and key maps onto the terminal. No terminal is needed to use them.
+// and typed character maps onto the terminal. No terminal library is needed
+// to use them.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/key.hpp"
 
 namespace tibrask {
 
@@ -41,31 +42,16 @@ inline constexpr std::array<int, 8> kCursesColourOfConsole = {0, 4, 2, 6, 1, 5, 
 // The style of console colour 0..31 on a terminal that looks like look.
 CellStyle cell_style(int colour, const TerminalLook& look);
 
-// The key string of a curses function-key code; none for keys the console
-// does not know (mouse events and the like).
-std::optional<std::string> key_for_code(int code);
-
-// A typed character turned into a key string; bell when it has no byte.
+// A typed character turned into a key; bell when it has no byte.
 struct TypedKey {
-  std::string key;
+  Key key;
   bool bell = false;
   friend bool operator==(const TypedKey&, const TypedKey&) = default;
 };
 
-// The key string of a typed character; erase_char is the terminal's erase
+// The key of a typed character; erase_char is the terminal's erase
 // character (or -1), which counts as Backspace.
 TypedKey key_for_char(char32_t ch, int erase_char);
-
-// An escape sequence that some terminal sends for a key, with the curses
-// code it is bound to when the terminal description leaves it unbound.
-struct KeySequence {
-  std::string_view sequence;
-  int code;
-};
-
-// The sequences of Home, End and the other editing and function keys as
-// xterm, tmux, screen, rxvt and the Linux console send them.
-std::span<const KeySequence> extra_key_sequences();
 
 // How a byte is drawn when the locale cannot show Unicode: a printable ASCII
 // character, or (acs non-zero) the terminal's line-drawing character with

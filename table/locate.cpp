@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/stop.hpp"
 #include "table/name_table.hpp"
 
 namespace tibrask {
@@ -40,6 +41,9 @@ std::optional<FilePosition> locate_table_in_blocks(ByteFile& files, int number,
   std::size_t kept = 0;               // bytes carried over at buffer's front
   FilePosition next = kScanStart;     // file position of buffer[kept]
   for (;;) {
+    // A huge or endless file (a link to /dev/zero) must not outlive a
+    // request to stop.
+    if (pending_stop() != 0) return std::nullopt;
     const std::size_t got = files.read_block(number, next, buffer.data() + kept, block_size);
     const std::size_t filled = kept + got;
     const std::size_t at = find_marker(buffer.data(), filled);

@@ -2,19 +2,16 @@
 
 namespace tibrask {
 
-// The prefix of entry k's label: two digits, a full stop and a space.
-std::string label_prefix(int entry) {
-  return std::string{static_cast<char>('0' + entry / 10),
-                     static_cast<char>('0' + entry % 10), '.', ' '};
+// Keeps at most the field's width of text.
+void LevelNameTable::set_name(int entry, std::string_view text) {
+  const auto width = static_cast<std::size_t>(field(entry).width);
+  names_[entry - 1] = std::string(text.substr(0, width));
 }
 
-// The label's name part, at most the field width, padded with spaces to it.
+// The name, padded with spaces to the field width.
 std::string field_text(const LevelNameTable& table, int entry) {
-  const auto width = static_cast<std::size_t>(field_spec(entry).width);
-  const MenuLabel& label = table.entry(entry).label;
-  std::string text;
-  if (label.size() > kPrefixLength) text = label.substr(kPrefixLength, width);
-  text.resize(width, ' ');
+  std::string text = table.name(entry);
+  text.resize(static_cast<std::size_t>(field_spec(entry).width), ' ');
   return text;
 }
 

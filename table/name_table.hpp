@@ -1,10 +1,12 @@
-// The level-name table inside elma.res: its layout (55 fixed-width fields
-// after a marker), the labels the menu shows, and the search, load and save.
+// The level-name table inside a resource file: its layout (55 fixed-width
+// fields after a marker), the 55 names, and the search, load and save. No
+// screen here: every operation takes the file it works on.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,15 +15,13 @@
 
 namespace tibrask {
 
-class TextConsole;
-
 inline constexpr int kEntryCount = 55;
 inline constexpr std::string_view kMarker = "?u/I";
 inline constexpr FilePosition kScanStart = 750001;
 // The base position is the marker's position plus this.
 inline constexpr FilePosition kBaseOffset = 5;
+// The file number the table operations open their file as.
 inline constexpr int kResourceFileNumber = 1;
-inline constexpr const char* kResourceFileName = "elma.res";
 
 // One field of the table: entry number, default name, offset from the base
 // position and width (the length of the default name).
@@ -75,28 +75,26 @@ inline constexpr int kNameBytes = [] {
 // The field of entry k, 1 to 55.
 constexpr const FieldSpec& field_spec(int entry) { return kFieldSpecs[entry - 1]; }
 
-// A menu label: "01. " to "55. " followed by the entry's current name.
-using MenuLabel = std::string;
-inline constexpr std::size_t kPrefixLength = 4;
+// The 55 names as bytes, each at most its field's width. Right after a load
+// every name has exactly its width; a rename may leave it shorter.
+class LevelNameTable {
+ public:
+  // Entry k's name, 1 to 55.
+  const std::string& name(int entry) const { return names_[entry - 1]; }
+  // Sets entry k's name to text cut to the field width.
+  void set_name(int entry, std::string_view text);
+  // Entry k's field.
+  static constexpr const FieldSpec& field(int entry) { return field_spec(entry); }
 
-// The prefix of entry k's label, "07. " for entry 7.
-std::string label_prefix(int entry);
+  friend bool operator==(const LevelNameTable&, const LevelNameTable&) = default;
 
-struct LevelNameEntry {
-  MenuLabel label;
-  const FieldSpec* field;
-};
-
-// 55 entries; entry k is at index k - 1.
-struct LevelNameTable {
-  std::array<LevelNameEntry, kEntryCount> entries{};
-
-  LevelNameEntry& entry(int k) { return entries[k - 1]; }
-  const LevelNameEntry& entry(int k) const { return entries[k - 1]; }
+ private:
+  std::array<std::string, kEntryCount> names_{};
 };
 
 // Searches the file (open as number, not yet read) for the marker from the
-// scan start on; returns the base position, or nothing when it is absent.
+// scan start on; returns the base position, or nothing when it is absent or
+// when the program was asked to stop (checked once per block).
 std::optional<FilePosition> locate_table(ByteFile& files, int number);
 
 // The block size locate_table reads with.
@@ -106,17 +104,31 @@ inline constexpr std::size_t kSearchBlockSize = std::size_t{1} << 20;
 std::optional<FilePosition> locate_table_in_blocks(ByteFile& files, int number,
                                                    std::size_t block_size);
 
-// Reads the 55 fields from base (zero bytes past the end of the file),
-// closes all files and returns the labels.
-LevelNameTable load_names(ByteFile& files, int number, FilePosition base);
+// Opens path, searches it for the marker and closes it again; the base
+// position, or nothing when the file holds no table.
+std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::path& path);
 
-// The bytes saved into entry k's field: the label's name part cut to the
-// field width and padded with spaces to it.
+// Opens path, reads the 55 fields from base (zero bytes past the end of the
+// file) and closes it.
+LevelNameTable load_names(ByteFile& files, const std::filesystem::path& path, FilePosition base);
+
+// The bytes saved into entry k's field: its name padded with spaces to the
+// field width.
 std::string field_text(const LevelNameTable& table, int entry);
 
-// Writes every field back, padded with spaces to its width, and ends the
-// program: clears the screen, opens the file afresh, writes, closes.
-[[noreturn]] void save_names(TextConsole& console, ByteFile& files,
-                             const LevelNameTable& table, FilePosition base);
+// Opens path, writes every field back at base, padded with spaces to its
+// width, makes the bytes durable and closes it. Nothing outside the 55 fields
+// is written. A file that no longer holds the marker before base (replaced,
+// cut short or deleted since the load) is not written at all, nor created:
+// the save fails with kFileChangedMessage.
+void save_names(ByteFile& files, const std::filesystem::path& path, const LevelNameTable& table,
+                FilePosition base);
+
+// The failure of a save into a file that changed since it was loaded.
+inline constexpr std::string_view kFileChangedMessage = "File changed since it was loaded";
+
+namespace location {
+inline constexpr std::uint32_t kSaveCheck = 0x0E01'0100;
+}  // namespace location
 
 }  // namespace tibrask

@@ -17,7 +17,7 @@ run_suite() {
   echo "== $name"
   cmake -S "$repo" -B "$root/$name" -DTIBRASK_WERROR=ON "$@" >/dev/null
   cmake --build "$root/$name" --parallel "$jobs" >/dev/null
-  ctest --test-dir "$root/$name" --output-on-failure --parallel "$jobs"
+  ctest --test-dir "$root/$name" --output-on-failure --no-tests=error --parallel "$jobs"
 }
 
 run_suite werror -DCMAKE_BUILD_TYPE=RelWithDebInfo

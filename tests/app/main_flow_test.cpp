@@ -2,23 +2,29 @@
 // screens, and failures ending through the report.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/main_flow.hpp"
 #include "menu/menu.hpp"
 #include "platform/byte_file.hpp"
 #include "platform/console.hpp"
-#include "platform/scripted_keyboard.hpp"
 #include "table/sample.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/scripted_keyboard.hpp"
 
 namespace tibrask {
 namespace {
 
 namespace fs = std::filesystem;
+using test::key_char;
+using test::ScriptedKeyboard;
+using test::TempDir;
+
+constexpr Key kDown = Key::extended(scan::kDown);
+constexpr Key kRight = Key::extended(scan::kRight);
+constexpr Key kEnter = Key::character(key_byte::kEnter);
+constexpr Key kEsc = Key::character(key_byte::kEscape);
 
 TEST(CenterText, ColumnsFollowTheTiesToEvenRule) {
   struct Case {
@@ -40,8 +46,7 @@ TEST(CenterText, ColumnsFollowTheTiesToEvenRule) {
   };
   for (const Case& c : cases) {
     ScriptedKeyboard keys;
-    ByteFile files;
-    TextConsole console(keys, files);
+    TextConsole console(keys);
     console.clear_screen();
     center_text(console, 5, c.text);
     EXPECT_EQ(centred_column(c.text.size()), c.column) << c.text;
@@ -54,52 +59,34 @@ TEST(CenterText, ColumnsFollowTheTiesToEvenRule) {
   }
 }
 
-// Runs the program in a scratch directory of its own.
+// Runs the program on elma.res in a scratch folder of its own.
 struct MainFlowTest : ::testing::Test {
-  fs::path dir;
-  fs::path previous;
+  TempDir dir;
+  fs::path resource = dir.file("elma.res");
   ScriptedKeyboard keys;
   ByteFile files;
-  TextConsole console{keys, files};
+  TextConsole console{keys};
 
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tibrask-flow-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    previous = fs::current_path();
-    fs::current_path(dir);
-  }
-  void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(dir);
-  }
   std::string row(int r) const {
     std::string text = console.screen().row_text(r);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }
-  // Runs the program until it ends; returns false if it asked for more keys.
+  // Runs the program until it ends; false if it ran out of keys first.
   bool run() {
-    try {
-      run_program(console, files);
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.status, 0);
-      return true;
-    } catch (const ScriptExhausted&) {
-      return false;
-    }
-    ADD_FAILURE() << "run_program returned";
-    return false;
+    EXPECT_EQ(run_program(console, files, resource), 0);
+    EXPECT_FALSE(files.is_open(kResourceFileNumber));
+    return !keys.ran_out();
   }
 };
 
 TEST_F(MainFlowTest, AMissingFileIsCreatedAndTheErrorScreenWaitsForAFreshKey) {
   keys.type_text("typed during the search");
   keys.gap();
-  keys.type("x");
+  keys.type(key_char('x'));
   ASSERT_TRUE(run());
-  EXPECT_TRUE(fs::exists("elma.res"));
-  EXPECT_EQ(fs::file_size("elma.res"), 0u);
+  EXPECT_TRUE(fs::exists(resource));
+  EXPECT_EQ(fs::file_size(resource), 0u);
   EXPECT_EQ(row(1), std::string(37, ' ') + "ERROR!");
   EXPECT_EQ(row(2), "");
   EXPECT_EQ(row(3), std::string(27, ' ') + "Can't find level names...");
@@ -107,7 +94,6 @@ TEST_F(MainFlowTest, AMissingFileIsCreatedAndTheErrorScreenWaitsForAFreshKey) {
   for (int r = 5; r <= 25; ++r) EXPECT_EQ(row(r), "") << r;
   EXPECT_EQ(console.screen().at(1, 38).colour, kStartColour);
   EXPECT_EQ(keys.keys_left(), 0u);
-  EXPECT_FALSE(files.is_open(kResourceFileNumber));
 }
 
 TEST_F(MainFlowTest, WithoutAKeyTheErrorScreenKeepsWaiting) {
@@ -116,32 +102,78 @@ TEST_F(MainFlowTest, WithoutAKeyTheErrorScreenKeepsWaiting) {
   EXPECT_EQ(row(1), std::string(37, ' ') + "ERROR!");
 }
 
-TEST_F(MainFlowTest, AFileWithoutTheTableShowsTheErrorScreenAndIsNotChanged) {
-  write_sample("elma.res", SampleOptions{.marker_position = 700000, .size = 760000});
-  const auto before = fs::file_size("elma.res");
+TEST_F(MainFlowTest, EachScreenReachesTheBackendAsOneFrame) {
   keys.gap();
-  keys.type("x");
+  keys.type(key_char('x'));
+  ASSERT_TRUE(run());
+  // The title while the search runs, the error screen while it waits (once
+  // more as the key is read), and the screen as the program leaves it.
+  ASSERT_GE(keys.frames.size(), 2u);
+  EXPECT_EQ(keys.frames[0].row_text(1).substr(35, 11), "Tibrask 1.0");
+  EXPECT_EQ(keys.frames[0].row_text(4).substr(18, 44),
+            "Please wait - checking your elma.res-file...");
+  EXPECT_EQ(keys.frames[1].row_text(1).substr(37, 6), "ERROR!");
+  EXPECT_LE(keys.frames.size(), 4u);
+  // The key that ends it was read with the error screen on show.
+  EXPECT_EQ(keys.at_reads.back().row_text(1).substr(37, 6), "ERROR!");
+}
+
+TEST_F(MainFlowTest, AFileWithoutTheTableShowsTheErrorScreenAndIsNotChanged) {
+  write_sample(resource.string(), SampleOptions{.marker_position = 700000, .size = 760000});
+  const auto before = test::read_file_bytes(resource);
+  keys.gap();
+  keys.type(key_char('x'));
   ASSERT_TRUE(run());
   EXPECT_EQ(row(1), std::string(37, ' ') + "ERROR!");
-  EXPECT_EQ(fs::file_size("elma.res"), before);
+  EXPECT_EQ(test::read_file_bytes(resource), before);
 }
 
 TEST_F(MainFlowTest, TheTitleGivesWayToTheMenuWhenTheTableIsFound) {
-  write_sample("elma.res", SampleOptions{});
+  write_sample(resource.string(), SampleOptions{});
+  const auto before = test::read_file_bytes(resource);
   keys.gap();
-  keys.type("\x1b");
+  keys.type(kDown);
+  keys.type(kEnter);
+  keys.type_text("Renamed\r");
+  keys.type(kEsc);
   ASSERT_TRUE(run());
   // The menu stands on a cleared screen: no title line is left.
   EXPECT_EQ(console.screen().at(1, 1).byte, 0xDA);
   EXPECT_EQ(row(2).substr(0, 13), "\xb3 01. Warm Up");
-  EXPECT_EQ(console.screen().at(2, 3).colour, kHighlightColour);
+  EXPECT_EQ(row(3).substr(0, 13), "\xb3 02. Renamed");
+  EXPECT_EQ(console.screen().at(3, 3).colour, kHighlightColour);
   for (int r = 22; r <= 25; ++r) EXPECT_EQ(row(r), "") << r;
+  // Esc keeps the file as it was.
+  EXPECT_EQ(test::read_file_bytes(resource), before);
+}
+
+TEST_F(MainFlowTest, DoneSavesTheRenamesAndLeavesABlankScreen) {
+  const SampleOptions options{};
+  write_sample(resource.string(), options);
+  std::vector<std::uint8_t> expected = *test::read_file_bytes(resource);
+  keys.gap();
+  for (int i = 0; i < 11; ++i) keys.type(kDown);
+  keys.type(kEnter);
+  keys.type_text("Abc\r");
+  keys.type(kRight);
+  keys.type(kRight);
+  for (int i = 0; i < 6; ++i) keys.type(kDown);  // 12 -> 50 -> 56
+  keys.type(kEnter);
+  ASSERT_TRUE(run());
+
+  const std::string field = "Abc" + std::string(15, ' ');
+  const FilePosition base = options.marker_position + kBaseOffset;
+  const auto start = static_cast<std::size_t>(base - 1 + field_spec(12).offset);
+  std::copy(field.begin(), field.end(), expected.begin() + static_cast<std::ptrdiff_t>(start));
+  EXPECT_EQ(test::read_file_bytes(resource), expected);
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), "") << r;
+  EXPECT_EQ(keys.frames.back().row_text(1), std::string(80, ' '));
 }
 
 TEST_F(MainFlowTest, AnUnreadableFileEndsThroughTheFailureReport) {
-  fs::create_directory("elma.res");
+  fs::create_directory(resource);
   keys.gap();
-  keys.type("k");
+  keys.type(key_char('k'));
   ASSERT_TRUE(run());
   // The title stays; the report follows the title's last line.
   EXPECT_EQ(row(4), std::string(18, ' ') + "Please wait - checking your elma.res-file...");

@@ -9,22 +9,14 @@
 #include <string>
 
 #include "table/sample.hpp"
-#include "tests/e2e/pty_terminal.hpp"
+#include "tests/e2e/program.hpp"
 
 namespace tibrask::e2e {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kProgram = TIBRASK_BINARY;
 constexpr auto kIdle = 10s;
-
-PtyOptions program_options(const TempDir& dir) {
-  PtyOptions options;
-  options.argv = {kProgram};
-  options.directory = dir.path();
-  return options;
-}
 
 // User plus system CPU seconds of process pid so far, from /proc/PID/stat
 // (clock-tick resolution); -1 when it cannot be read.

@@ -33,25 +33,6 @@ void check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-// Appends code point c to out as UTF-8.
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The palette index of a vterm colour, -1 for the default, -2 for RGB.
 int colour_index(const VTermColor& colour, bool foreground, std::uint32_t* rgb) {
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
@@ -307,7 +288,7 @@ CellInfo PtyTerminal::cell(int row, int column) const {
   for (std::uint32_t ch : c.chars) {
     if (ch == 0 || ch == 0xFFFFFFFFu) break;
     info.chars += static_cast<char32_t>(ch);
-    append_utf8(info.utf8, ch);
+    info.utf8 += test::utf8(ch);
   }
   if (info.utf8.empty()) info.utf8 = " ";
   info.foreground = colour_index(c.fg, true, &info.rgb);
@@ -423,23 +404,6 @@ std::string describe(const std::optional<ExitStatus>& status) {
   if (!status) return "still running";
   if (status->signaled) return "killed by signal " + std::to_string(status->signal);
   return "exit status " + std::to_string(status->code);
-}
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tibrask-e2e-XXXXXX").string();
-  check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string escape_bytes(std::string_view bytes) {

@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <vterm.h>
 
+#include "tests/support/files.hpp"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -173,22 +175,10 @@ class PtyTerminal {
 // The exit status as text, for messages.
 std::string describe(const std::optional<ExitStatus>& status);
 
-// A fresh empty directory, removed with everything in it at destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+// Temporary folders and file contents come from the shared test helpers.
+using test::read_file_bytes;
+using test::TempDir;
 
- private:
-  std::string path_;
-};
-
-// The bytes of a file; nothing when it cannot be read.
-std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path);
 // The bytes written with C-style escapes for everything that is not printable ASCII.
 std::string escape_bytes(std::string_view bytes);
 

@@ -1,15 +1,16 @@
 // Fuzz target: random resource files around the scan start and random
 // renames, searched, loaded and saved for real; any rule broken aborts.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <exception>
+#include <memory>
 #include <string>
-#include <system_error>
+#include <vector>
 
-#include "tests/fuzz/round_trip.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/round_trip.hpp"
 
 namespace {
 
@@ -28,27 +29,23 @@ class InputSource {
   FuzzedDataProvider provider_;
 };
 
-std::filesystem::path g_work_dir;
-std::filesystem::path g_start_dir;
+// The folder of the file every case is written to; removed at exit, and
+// before an abort.
+std::unique_ptr<tibrask::test::TempDir> g_work_dir;
 
-// Removes the working directory when the fuzzer exits.
-void remove_work_dir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(g_work_dir, ignored);
-}
+// Removes the working folder when the fuzzer exits.
+void remove_work_dir() { g_work_dir.reset(); }
 
 }  // namespace
 
-// Makes a fresh temporary directory for elma.res, since the save opens it in
-// the current directory.
+// Makes the working folder once.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tibrask-fuzz-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("tibrask fuzz: temporary directory");
+  try {
+    g_work_dir = std::make_unique<tibrask::test::TempDir>();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tibrask fuzz: temporary folder: %s\n", error.what());
     std::abort();
   }
-  g_work_dir = pattern;
-  g_start_dir = std::filesystem::current_path();
   std::atexit(remove_work_dir);
   return 0;
 }
@@ -56,11 +53,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // Builds a case from the input, runs it and aborts on any broken rule.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   InputSource source(data, size);
-  const tibrask::testing::RoundTripCase test_case = tibrask::testing::make_case(source);
-  // Only while the case runs: the fuzzer's own paths may be relative.
-  if (chdir(g_work_dir.c_str()) != 0) std::abort();
-  const std::vector<std::string> failures = tibrask::testing::check_round_trip(test_case);
-  if (chdir(g_start_dir.c_str()) != 0) std::abort();
+  const tibrask::test::RoundTripCase test_case = tibrask::test::make_case(source);
+  const std::vector<std::string> failures =
+      tibrask::test::check_round_trip(test_case, g_work_dir->file("elma.res"));
   if (!failures.empty()) {
     std::fprintf(stderr, "tibrask fuzz: %zu rule(s) broken (file of %zu bytes):\n",
                  failures.size(), test_case.content.size());

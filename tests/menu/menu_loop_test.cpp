@@ -1,22 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <optional>
+#include <set>
 
 #include "menu_test_support.hpp"
-#include "table/sample.hpp"
 
 namespace tibrask::test {
 namespace {
 
-const std::string kUp = extended_key(scan::kUp);
-const std::string kDown = extended_key(scan::kDown);
-const std::string kLeft = extended_key(scan::kLeft);
-const std::string kRight = extended_key(scan::kRight);
-const std::string kEnter = "\r";
-const std::string kEsc = "\x1b";
+constexpr Key kUp = Key::extended(scan::kUp);
+constexpr Key kDown = Key::extended(scan::kDown);
+constexpr Key kLeft = Key::extended(scan::kLeft);
+constexpr Key kRight = Key::extended(scan::kRight);
+constexpr Key kEnter = Key::character(key_byte::kEnter);
+constexpr Key kEsc = Key::character(key_byte::kEscape);
 
 // ---------------------------------------------------------------------------
 // The arrow rules
@@ -25,7 +22,7 @@ const std::string kEsc = "\x1b";
 // by delta) on the key.
 struct ArrowRule {
   const char* name;
-  const std::string* key;
+  const Key* key;
   int first;
   int last;
   int delta;
@@ -56,7 +53,7 @@ TEST(NextSelection, FollowsTheArrowRulesForEverySelection) {
 }
 
 struct EdgeCase {
-  const std::string* key;
+  const Key* key;
   int before;
   int after;
 };
@@ -71,34 +68,33 @@ const EdgeCase kEdgeCases[] = {
 TEST(NextSelection, CrossesColumnsAndReachesDone) {
   for (const EdgeCase& c : kEdgeCases) {
     EXPECT_EQ(next_selection(*c.key, c.before), c.after)
-        << "scan " << int(static_cast<unsigned char>((*c.key)[1])) << " from " << c.before;
+        << "scan " << int(c.key->code()) << " from " << c.before;
   }
 }
 
-// Key strings that are not one of the four arrows, exactly.
-const std::string kOtherKeys[] = {
-    extended_key(scan::kF1),
-    extended_key(scan::kF1 + 9),
-    extended_key(scan::kF12),
-    extended_key(scan::kHome),
-    extended_key(scan::kEnd),
-    extended_key(scan::kPageUp),
-    extended_key(scan::kPageDown),
-    extended_key(scan::kInsert),
-    extended_key(scan::kDelete),
-    "a", "Z", "5", " ", "\t", "\b", kEnter, kEsc,
-    "H", "P", "K", "M",                     // the scan codes without the 0
-    std::string("\0", 1),                   // a lone 0
-    std::string("\0H\0", 3),                // too long
-    std::string("\0PP", 3),
-    std::string("\xE0H"),                   // another prefix
-    "\x1b[A",                               // an escape sequence
+// Keys that are not one of the four arrows.
+const Key kOtherKeys[] = {
+    Key::extended(scan::kF1),
+    Key::extended(scan::kF1 + 9),
+    Key::extended(scan::kF12),
+    Key::extended(scan::kHome),
+    Key::extended(scan::kEnd),
+    Key::extended(scan::kPageUp),
+    Key::extended(scan::kPageDown),
+    Key::extended(scan::kInsert),
+    Key::extended(scan::kDelete),
+    Key::extended(scan::kCtrlAt),
+    key_char('a'), key_char('Z'), key_char('5'), key_char(' '), key_char('\t'), key_char('\b'),
+    kEnter, kEsc,
+    // The arrows' scan codes as ordinary characters.
+    key_char('H'), key_char('P'), key_char('K'), key_char('M'),
+    Key(),
 };
 
 TEST(NextSelection, IgnoresEveryOtherKey) {
-  for (const std::string& key : kOtherKeys) {
+  for (const Key& key : kOtherKeys) {
     for (int s = 1; s <= kItemCount; ++s) {
-      EXPECT_EQ(next_selection(key, s), s) << "key of " << key.size() << " bytes from " << s;
+      EXPECT_EQ(next_selection(key, s), s) << "key code " << int(key.code()) << " from " << s;
     }
   }
 }
@@ -165,23 +161,19 @@ TEST(RepaintNeighbourhood, WritesTheNeighboursInOrderWithTheSelectionHighlighted
       rig.console.write_line(item_text(table, k));
     }
     const Screen before = rig.console.screen();
-    rig.keys.keep_shows = true;
 
     repaint_neighbourhood(rig.console, table, c.selection);
 
-    // One shown screen per write; each must change exactly the next item.
-    std::vector<std::pair<int, int>> writes;
-    const Screen* previous = &before;
-    for (const Screen& shown : rig.keys.shows) {
-      for (const auto& w : changed_items(*previous, shown, table)) writes.push_back(w);
-      previous = &shown;
-    }
-    std::vector<std::pair<int, int>> expected;
+    // Exactly the listed items were written, the selection highlighted; the
+    // repaint draws into the model and shows nothing until the loop waits.
+    std::set<std::pair<int, int>> expected;
     for (int k : c.items) {
-      expected.emplace_back(k, k == c.selection ? kHighlightColour : kItemColour);
+      expected.emplace(k, k == c.selection ? kHighlightColour : kItemColour);
     }
-    EXPECT_EQ(writes, expected);
-    EXPECT_EQ(rig.keys.shows.size(), c.items.size());
+    const auto changed = changed_items(before, rig.console.screen(), table);
+    const std::set<std::pair<int, int>> written(changed.begin(), changed.end());
+    EXPECT_EQ(written, expected);
+    EXPECT_TRUE(rig.keys.frames.empty());
 
     // Nothing else moved: the other items still show in the untouched colour,
     // and every written item holds its own text.
@@ -210,28 +202,27 @@ struct MenuRig : ConsoleRig {
     draw_menu(console, table);
   }
 
-  // Runs the loop until the script runs out; fails if it ends any other way.
+  // Runs the loop until the script runs out, which ends it as a hang-up
+  // would; fails if it ends any other way or spins without waiting.
   void run_until_script_ends() {
-    try {
-      run_menu_loop(console, files, table, 0);
-    } catch (const ScriptExhausted&) {
-      return;
-    }
+    EXPECT_EQ(run_menu_loop(console, table), MenuChoice::kQuit);
+    EXPECT_TRUE(keys.ran_out());
+    EXPECT_FALSE(keys.spun());
   }
 
   std::vector<int> highlighted() const { return highlighted_items(console.screen(), table); }
 };
 
 // "U", "D", "L", "R" for the arrows; anything else one key per character.
-std::vector<std::string> arrows(std::string_view moves) {
-  std::vector<std::string> keys;
+std::vector<Key> arrows(std::string_view moves) {
+  std::vector<Key> keys;
   for (char m : moves) {
     switch (m) {
       case 'U': keys.push_back(kUp); break;
       case 'D': keys.push_back(kDown); break;
       case 'L': keys.push_back(kLeft); break;
       case 'R': keys.push_back(kRight); break;
-      default: keys.emplace_back(1, m);
+      default: keys.push_back(key_char(m));
     }
   }
   return keys;
@@ -241,19 +232,19 @@ TEST(MenuLoop, FirstPassHighlightsItemOneAndWaitsForAKey) {
   MenuRig rig;
   rig.run_until_script_ends();
   EXPECT_EQ(rig.highlighted(), std::vector<int>{1});
-  EXPECT_EQ(rig.keys.script.discards, 1);
+  EXPECT_EQ(rig.keys.discards, 1);
 }
 
 TEST(MenuLoop, DropsKeysTypedBeforeItStarts) {
   MenuRig rig;
   // Typed ahead: would move to 39 and open the prompt.
-  for (const std::string& key : arrows("RRD")) rig.keys.script.type(key);
-  rig.keys.script.type(kEnter);
-  rig.keys.script.gap();
-  rig.keys.script.type(kDown);
+  for (const Key& key : arrows("RRD")) rig.keys.type(key);
+  rig.keys.type(kEnter);
+  rig.keys.gap();
+  rig.keys.type(kDown);
   rig.run_until_script_ends();
   EXPECT_EQ(rig.highlighted(), std::vector<int>{2});
-  EXPECT_EQ(rig.table.entry(40).label, "40. Double Trouble");
+  EXPECT_EQ(rig.table.name(40), "Double Trouble");
 }
 
 struct Walk {
@@ -286,8 +277,8 @@ TEST(MenuLoop, ArrowWalksEndWithExactlyOneItemHighlighted) {
   for (const Walk& walk : kWalks) {
     SCOPED_TRACE(walk.moves);
     MenuRig rig;
-    rig.keys.script.gap();  // the keys come after the loop has started
-    for (const std::string& key : arrows(walk.moves)) rig.keys.script.type(key);
+    rig.keys.gap();  // the keys come after the loop has started
+    for (const Key& key : arrows(walk.moves)) rig.keys.type(key);
     rig.run_until_script_ends();
     EXPECT_EQ(rig.highlighted(), std::vector<int>{walk.expected});
     for (int k = 1; k <= kItemCount; ++k) {
@@ -300,27 +291,27 @@ TEST(MenuLoop, ArrowWalksEndWithExactlyOneItemHighlighted) {
 
 TEST(MenuLoop, IdlesBetweenKeysAndHandlesThemInOrder) {
   MenuRig rig;
-  rig.keys.script.gap();
-  rig.keys.script.type(kRight);
-  rig.keys.script.gap();
-  rig.keys.script.gap();
-  rig.keys.script.type(kDown);
-  rig.keys.script.type(kLeft);
-  rig.keys.script.gap();
+  rig.keys.gap();
+  rig.keys.type(kRight);
+  rig.keys.gap();
+  rig.keys.gap();
+  rig.keys.type(kDown);
+  rig.keys.type(kLeft);
+  rig.keys.gap();
   rig.run_until_script_ends();
   EXPECT_EQ(rig.highlighted(), std::vector<int>{2});
 }
 
 TEST(MenuLoop, IgnoresKeysOtherThanArrowsEnterAndEsc) {
   MenuRig rig;
-  rig.keys.script.gap();
-  rig.keys.script.type(kDown);
-  for (const std::string& key : kOtherKeys) {
-    if (key[0] != '\r' && key[0] != '\x1b') rig.keys.script.type(key);
+  rig.keys.gap();
+  rig.keys.type(kDown);
+  for (const Key& key : kOtherKeys) {
+    if (key != kEnter && key != kEsc && !key.empty()) rig.keys.type(key);
   }
   rig.run_until_script_ends();
   EXPECT_EQ(rig.highlighted(), std::vector<int>{2});
-  EXPECT_EQ(rig.table.entry(2).label, "02. Flat Track");
+  EXPECT_EQ(rig.table.name(2), "Flat Track");
   for (const Screen& screen : rig.keys.at_reads) EXPECT_FALSE(screen.cursor_visible);
   for (int row = 22; row <= kRows; ++row) {
     EXPECT_EQ(rig.console.screen().row_text(row), std::string(80, ' '));
@@ -329,13 +320,13 @@ TEST(MenuLoop, IgnoresKeysOtherThanArrowsEnterAndEsc) {
 
 TEST(MenuLoop, EnterRenamesAndKeepsTheEntryHighlighted) {
   MenuRig rig;
-  rig.keys.script.gap();
-  for (const std::string& key : arrows("DDDDDDDDDDD")) rig.keys.script.type(key);
-  rig.keys.script.type(kEnter);
-  rig.keys.script.type_text("Abc\r");
+  rig.keys.gap();
+  for (const Key& key : arrows("DDDDDDDDDDD")) rig.keys.type(key);
+  rig.keys.type(kEnter);
+  rig.keys.type_text("Abc\r");
   rig.run_until_script_ends();
 
-  EXPECT_EQ(rig.table.entry(12).label, "12. Abc");
+  EXPECT_EQ(rig.table.name(12), "Abc");
   EXPECT_EQ(rig.highlighted(), std::vector<int>{12});
   const Screen& screen = rig.console.screen();
   EXPECT_EQ(cells_text(screen, 13, 1, 31), "\xB3 12. Abc" + std::string(21, ' ') + "3");
@@ -351,90 +342,59 @@ TEST(MenuLoop, EnterRenamesAndKeepsTheEntryHighlighted) {
 
 TEST(MenuLoop, EnterOnAnExtendedKeyDoesNothing) {
   MenuRig rig;
-  rig.keys.script.gap();
-  rig.keys.script.type(std::string("\0\r", 2));
-  rig.keys.script.type_text("Abc\r");
+  rig.keys.gap();
+  rig.keys.type(Key::extended(key_byte::kEnter));
+  rig.keys.type_text("Abc\r");
   rig.run_until_script_ends();
-  EXPECT_EQ(rig.table.entry(1).label, "01. Warm Up");
+  EXPECT_EQ(rig.table.name(1), "Warm Up");
   EXPECT_EQ(rig.highlighted(), std::vector<int>{1});
 }
 
-// Loop tests that end the program, run where elma.res can be checked.
-class MenuLoopEnd : public InTempDir {
- protected:
-  static std::vector<std::uint8_t> file_bytes() {
-    std::ifstream in(kResourceFileName, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  // Runs the loop on the given keys; true when it ended the program.
-  static bool ends_program(MenuRig& rig, FilePosition base) {
-    try {
-      run_menu_loop(rig.console, rig.files, rig.table, base);
-    } catch (const ProgramEnd& end) {
-      return end.status == 0;
-    } catch (const ScriptExhausted&) {
-    }
-    return false;
-  }
-};
-
-TEST_F(MenuLoopEnd, EscEndsAtOnceWithoutTouchingAnyFile) {
+// The loop's ends: what it returns, with the renames in the table.
+TEST(MenuLoopEnd, EscQuitsAtOnceLeavingTheScreenAsItWas) {
   MenuRig rig;
-  rig.keys.script.gap();
-  rig.keys.script.type(kDown);
-  rig.keys.script.type(kEnter);
-  rig.keys.script.type_text("Xyz\r");
-  rig.keys.script.type(kEsc);
-  rig.keys.script.type(kDown);  // never read
-  EXPECT_TRUE(ends_program(rig, 800006));
-  EXPECT_FALSE(std::filesystem::exists(kResourceFileName));
-  EXPECT_EQ(rig.keys.script.keys_left(), 1u);
+  rig.keys.gap();
+  rig.keys.type(kDown);
+  rig.keys.type(kEnter);
+  rig.keys.type_text("Xyz\r");
+  rig.keys.type(kEsc);
+  rig.keys.type(kDown);  // never read
+  EXPECT_EQ(run_menu_loop(rig.console, rig.table), MenuChoice::kQuit);
+  EXPECT_EQ(rig.keys.keys_left(), 1u);
+  EXPECT_FALSE(rig.keys.ran_out());
   // The screen is left as it was: the menu, entry 2 highlighted.
   EXPECT_EQ(rig.highlighted(), std::vector<int>{2});
   EXPECT_EQ(cells_text(rig.console.screen(), 3, 3, 7), "02. Xyz");
 }
 
-TEST_F(MenuLoopEnd, EscLeavesAnExistingFileUnchanged) {
-  write_sample(kResourceFileName, SampleOptions{});
-  const std::vector<std::uint8_t> original = file_bytes();
+TEST(MenuLoopEnd, EnterOnDoneChoosesSaveWithTheRenames) {
   MenuRig rig;
-  rig.keys.script.gap();
-  rig.keys.script.type(kEnter);
-  rig.keys.script.type_text("Renamed\r");
-  rig.keys.script.type(kEsc);
-  EXPECT_TRUE(ends_program(rig, 800006));
-  EXPECT_EQ(file_bytes(), original);
+  rig.keys.gap();
+  for (const Key& key : arrows("DDDDDDDDDDD")) rig.keys.type(key);
+  rig.keys.type(kEnter);
+  rig.keys.type_text("Abc\r");
+  for (const Key& key : arrows("RRDDDDDD")) rig.keys.type(key);  // 12 -> 50 -> 56
+  rig.keys.type(kEnter);
+  rig.keys.type(kDown);  // never read
+  EXPECT_EQ(run_menu_loop(rig.console, rig.table), MenuChoice::kSave);
+  EXPECT_EQ(rig.keys.keys_left(), 1u);
+  LevelNameTable expected = default_table();
+  expected.set_name(12, "Abc");
+  EXPECT_EQ(rig.table, expected);
 }
 
-TEST_F(MenuLoopEnd, EnterOnDoneSavesTheRenamesAndEnds) {
-  const SampleOptions options{};
-  write_sample(kResourceFileName, options);
-  std::vector<std::uint8_t> expected = file_bytes();
-
+TEST(MenuLoopEnd, CtrlCInThePromptQuits) {
   MenuRig rig;
-  rig.files.open_bytes(kResourceFileName, kResourceFileNumber);
-  const std::optional<FilePosition> base = locate_table(rig.files, kResourceFileNumber);
-  ASSERT_TRUE(base.has_value());
-  rig.files.close_all();
-  rig.files.open_bytes(kResourceFileName, kResourceFileNumber);
-  rig.table = load_names(rig.files, kResourceFileNumber, *base);
-  rig.console.clear_screen();
-  draw_menu(rig.console, rig.table);
-
-  rig.keys.script.gap();
-  for (const std::string& key : arrows("DDDDDDDDDDD")) rig.keys.script.type(key);
-  rig.keys.script.type(kEnter);
-  rig.keys.script.type_text("Abc\r");
-  for (const std::string& key : arrows("RRDDDDDD")) rig.keys.script.type(key);  // 12 -> 50 -> 56
-  rig.keys.script.type(kEnter);
-  EXPECT_TRUE(ends_program(rig, *base));
-
-  const std::string field = "Abc" + std::string(15, ' ');
-  const auto start = static_cast<std::size_t>(*base - 1 + field_spec(12).offset);
-  std::copy(field.begin(), field.end(), expected.begin() + static_cast<std::ptrdiff_t>(start));
-  EXPECT_EQ(file_bytes(), expected);
-  EXPECT_EQ(render(rig.console.screen()), std::string(kRows, '\n'));
+  rig.keys.gap();
+  rig.keys.type(kEnter);
+  rig.keys.type_text("Ab");
+  rig.keys.type(Key::character(key_byte::kBreak));
+  rig.keys.gap();
+  rig.keys.type(key_char('k'));
+  rig.keys.type(kDown);  // after the break report's key: never read
+  EXPECT_EQ(run_menu_loop(rig.console, rig.table), MenuChoice::kQuit);
+  EXPECT_EQ(rig.keys.keys_left(), 1u);
+  EXPECT_EQ(rig.table, default_table());
 }
 
 }  // namespace

@@ -21,10 +21,10 @@ TEST(ItemPosition, FillsThreeColumnsTopToBottomWithDoneInRowTwenty) {
   }
 }
 
-TEST(ItemText, IsTheLabelUnchangedOrDone) {
+TEST(ItemText, IsTheNumberedNameUnchangedOrDone) {
   LevelNameTable table = default_table();
-  table.entry(5).label = "05. ";
-  table.entry(9).label = std::string("09. a\0b  ", 9);
+  table.set_name(5, "");
+  table.set_name(9, std::string("a\0b  ", 5));
   EXPECT_EQ(item_text(table, 56), "    Done");
   EXPECT_EQ(item_text(table, 1), "01. Warm Up");
   EXPECT_EQ(item_text(table, 5), "05. ");
@@ -127,10 +127,10 @@ TEST(DrawMenu, OverwritesTheInsideOfTheBoxAndLeavesTheRowsBelow) {
 TEST(DrawMenu, ShowsShortAndLongestLabelsAsTheyAre) {
   ConsoleRig rig;
   LevelNameTable table = default_table();
-  table.entry(5).label = "05. ";
-  table.entry(12).label = "12. " + std::string(18, 'W');
-  table.entry(36).label = "36. " + std::string(16, 'W');
-  table.entry(40).label = "40. " + std::string(14, 'W');
+  table.set_name(5, "");
+  table.set_name(12, std::string(18, 'W'));
+  table.set_name(36, std::string(16, 'W'));
+  table.set_name(40, std::string(14, 'W'));
   rig.console.clear_screen();
   draw_menu(rig.console, table);
   const Screen& screen = rig.console.screen();

@@ -1,77 +1,31 @@
-// Shared helpers of the menu tests: tables of labels, a console on a key
-// script, and the screen rendered as text or as colours.
+// Shared helpers of the menu tests: a table of the default names, a console
+// on a key script, and the screen rendered as text or as colours.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unistd.h>
-#include <utility>
 #include <vector>
 
 #include "menu/menu.hpp"
-#include "platform/byte_file.hpp"
 #include "platform/console.hpp"
-#include "platform/scripted_keyboard.hpp"
 #include "table/name_table.hpp"
+#include "tests/support/scripted_keyboard.hpp"
 
 namespace tibrask::test {
 
-// Every entry labelled with its prefix and its default name.
+// Every entry holding its default name.
 inline LevelNameTable default_table() {
   LevelNameTable table;
-  for (int k = 1; k <= kEntryCount; ++k) {
-    table.entry(k) = {label_prefix(k) + std::string(kDefaultNames[k - 1]), &kFieldSpecs[k - 1]};
-  }
+  for (int k = 1; k <= kEntryCount; ++k) table.set_name(k, kDefaultNames[k - 1]);
   return table;
 }
 
-// A keyboard that also keeps a copy of the screen as it was shown each time a
-// key was read, so tests can see what stood on the screen while waiting, and,
-// when asked, a copy of every screen shown (the console shows one per write).
-class RecordingKeyboard final : public ConsoleBackend {
- public:
-  ScriptedKeyboard script;
-  Screen shown{};
-  std::vector<Screen> at_reads;
-  bool keep_shows = false;
-  std::vector<Screen> shows;
-
-  void show(const Screen& screen) override {
-    shown = screen;
-    if (keep_shows) shows.push_back(screen);
-  }
-  // A loop that polls an empty keyboard again and again instead of waiting
-  // would never end; stop it here so the test fails instead of hanging.
-  std::string read_key(bool wait) override {
-    at_reads.push_back(shown);
-    std::string key = script.read_key(wait);
-    empty_polls_ = key.empty() ? empty_polls_ + 1 : 0;
-    if (empty_polls_ > kMaxEmptyPolls) throw std::runtime_error("polled without waiting");
-    return key;
-  }
-  void wait_for_input() override {
-    empty_polls_ = 0;
-    script.wait_for_input();
-  }
-  void discard_typeahead() override { script.discard_typeahead(); }
-  void bell() override {}
-  void pause() override {}
-
- private:
-  static constexpr int kMaxEmptyPolls = 100;
-  int empty_polls_ = 0;
-};
-
-// A console on a recording keyboard, with the file layer beside it.
+// A console on a scripted keyboard.
 struct ConsoleRig {
-  RecordingKeyboard keys;
-  ByteFile files;
-  TextConsole console{keys, files};
+  ScriptedKeyboard keys;
+  TextConsole console{keys};
 };
 
 // The glyph of a screen byte: the box characters as drawn, printable ASCII as
@@ -124,7 +78,7 @@ inline std::string cells_text(const Screen& screen, int row, int column, std::si
 inline bool item_in_colour(const Screen& screen, const LevelNameTable& table, int item,
                            int colour) {
   const ItemPosition at = item_position(item);
-  const std::string_view text = item_text(table, item);
+  const std::string text = item_text(table, item);
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (screen.at(at.row, at.column + static_cast<int>(i)).colour != colour) return false;
   }
@@ -139,24 +93,5 @@ inline std::vector<int> highlighted_items(const Screen& screen, const LevelNameT
   }
   return items;
 }
-
-// Runs the test in a fresh empty directory and goes back afterwards.
-class InTempDir : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "menu-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
-
-  std::filesystem::path previous_;
-  std::filesystem::path dir_;
-};
 
 }  // namespace tibrask::test

@@ -10,38 +10,38 @@ namespace {
 struct RenameCase {
   const char* name;
   int entry;
-  std::vector<std::string> keys;  // typed into the line, Enter included
-  std::string label;
+  std::vector<Key> keys;  // typed into the line, Enter included
+  std::string new_name;
 };
 
-std::vector<std::string> typed(std::string_view text) {
-  std::vector<std::string> keys;
-  for (char c : text) keys.emplace_back(1, c);
+std::vector<Key> typed(std::string_view text) {
+  std::vector<Key> keys;
+  for (char c : text) keys.push_back(key_char(c));
   return keys;
 }
 
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
-const std::vector<std::string> kEnterKey = {"\r"};
-const std::vector<std::string> kEscKey = {"\x1b"};
+const std::vector<Key> kEnterKey = {Key::character(key_byte::kEnter)};
+const std::vector<Key> kEscKey = {Key::character(key_byte::kEscape)};
 
 const RenameCase kRenameCases[] = {
-    {"six letters into width 3", 8, typed("Bridge\r"), "08. Bri"},
-    {"three letters into width 18", 12, typed("Abc\r"), "12. Abc"},
-    {"exactly the width", 12, typed("Eighteen letters!!\r"), "12. Eighteen letters!!"},
-    {"one past the width", 8, typed("Tags\r"), "08. Tag"},
-    {"empty", 5, kEnterKey, "05. "},
-    {"leading spaces kept", 3, typed("  Xy\r"), "03.   Xy"},
-    {"leading spaces use the width", 3, typed("  Twin Peaks\r"), "03.   Twin Pea"},
-    {"trailing spaces kept", 12, typed("ab  \r"), "12. ab  "},
-    {"Esc erases the line", 5, typed("Hello") + kEscKey + kEnterKey, "05. "},
-    {"typing after Esc", 5, typed("Hello") + kEscKey + typed("Ok\r"), "05. Ok"},
-    {"high bytes as typed", 9, typed("\xE9t\xE9\r"), "09. \xE9t\xE9"},
+    {"six letters into width 3", 8, typed("Bridge\r"), "Bri"},
+    {"three letters into width 18", 12, typed("Abc\r"), "Abc"},
+    {"exactly the width", 12, typed("Eighteen letters!!\r"), "Eighteen letters!!"},
+    {"one past the width", 8, typed("Tags\r"), "Tag"},
+    {"empty", 5, kEnterKey, ""},
+    {"leading spaces kept", 3, typed("  Xy\r"), "  Xy"},
+    {"leading spaces use the width", 3, typed("  Twin Peaks\r"), "  Twin Pea"},
+    {"trailing spaces kept", 12, typed("ab  \r"), "ab  "},
+    {"Esc erases the line", 5, typed("Hello") + kEscKey + kEnterKey, ""},
+    {"typing after Esc", 5, typed("Hello") + kEscKey + typed("Ok\r"), "Ok"},
+    {"high bytes as typed", 9, typed("\xE9t\xE9\r"), "\xE9t\xE9"},
     {"a full 255-byte line", 12, typed(std::string(255, 'a') + "b\r"),
-     "12. " + std::string(18, 'a')},
+     std::string(18, 'a')},
 };
 
 // The menu as draw_menu leaves it for this table on a cleared screen.
@@ -74,15 +74,15 @@ TEST(PromptRename, CutsTheTypedTextToTheFieldWidth) {
   for (const RenameCase& c : kRenameCases) {
     SCOPED_TRACE(c.name);
     PromptRig rig(c.entry);
-    for (const std::string& key : c.keys) rig.keys.script.type(key);
+    for (const Key& key : c.keys) rig.keys.type(key);
 
-    prompt_rename(rig.console, rig.table, c.entry);
+    EXPECT_TRUE(prompt_rename(rig.console, rig.table, c.entry));
 
-    EXPECT_EQ(rig.table.entry(c.entry).label, c.label);
-    EXPECT_EQ(rig.keys.script.keys_left(), 0u);
+    EXPECT_EQ(rig.table.name(c.entry), c.new_name);
+    EXPECT_EQ(rig.keys.keys_left(), 0u);
     for (int k = 1; k <= kEntryCount; ++k) {
       if (k == c.entry) continue;
-      EXPECT_EQ(rig.table.entry(k).label, default_table().entry(k).label) << k;
+      EXPECT_EQ(rig.table.name(k), default_table().name(k)) << k;
     }
   }
 }
@@ -91,9 +91,9 @@ TEST(PromptRename, AsksOnRowTwentyTwoAndRedrawsTheWholeMenu) {
   for (const RenameCase& c : kRenameCases) {
     SCOPED_TRACE(c.name);
     PromptRig rig(c.entry);
-    for (const std::string& key : c.keys) rig.keys.script.type(key);
+    for (const Key& key : c.keys) rig.keys.type(key);
 
-    prompt_rename(rig.console, rig.table, c.entry);
+    EXPECT_TRUE(prompt_rename(rig.console, rig.table, c.entry));
 
     // While typing: the prompt in bright white below the box, the entry
     // still highlighted above it.
@@ -120,13 +120,25 @@ TEST(PromptRename, AsksOnRowTwentyTwoAndRedrawsTheWholeMenu) {
 
 TEST(PromptRename, SecondRenameReplacesTheFirstWhole) {
   PromptRig rig(12);
-  rig.keys.script.type_text("A much longer name\r");
+  rig.keys.type_text("A much longer name\r");
   prompt_rename(rig.console, rig.table, 12);
-  rig.keys.script.type_text("Ab\r");
+  rig.keys.type_text("Ab\r");
   prompt_rename(rig.console, rig.table, 12);
 
-  EXPECT_EQ(rig.table.entry(12).label, "12. Ab");
+  EXPECT_EQ(rig.table.name(12), "Ab");
   EXPECT_EQ(cells_text(rig.console.screen(), 13, 1, 30), "\xB3 12. Ab" + std::string(22, ' '));
+}
+
+TEST(PromptRename, CtrlCBreaksOffAndKeepsTheName) {
+  PromptRig rig(12);
+  rig.keys.type_text("New");
+  rig.keys.type(Key::character(key_byte::kBreak));
+  rig.keys.gap();
+  rig.keys.type(key_char('k'));  // the key after the break report
+  EXPECT_FALSE(prompt_rename(rig.console, rig.table, 12));
+  EXPECT_EQ(rig.table.name(12), "Islands in the Sky");
+  EXPECT_EQ(cells_text(rig.console.screen(), 22, 3, 27), "Type a new name: New*Break*");
+  EXPECT_FALSE(rig.keys.ran_out());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The byte file: opening fall-backs, the end-of-file state, growth, and the
-// host errors that can be provoked here mapped onto their messages.
+// The byte file: opening fall-backs, the end-of-file state, growth, sync,
+// and the host errors that can be provoked here mapped onto their messages.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,13 +10,16 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/byte_file.hpp"
 #include "platform/console.hpp"
+#include "tests/support/files.hpp"
 
 namespace tibrask {
 namespace {
@@ -24,31 +27,24 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ByteFileTest : ::testing::Test {
-  fs::path dir;
+  test::TempDir dir;
   ByteFile files;
 
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tibrask-bytes-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+  // The path of name in the test's folder.
+  std::string path(const char* name) const { return dir.file(name); }
+  // Replaces the file name with bytes.
+  void write_file(const char* name, std::string_view bytes) const {
+    test::write_file_text(path(name), bytes);
   }
-  void TearDown() override {
-    files.close_all();
-    fs::remove_all(dir);
-  }
-  std::string path(const char* name) const { return (dir / name).string(); }
-  void write_file(const char* name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
+  // The bytes of the file name as text.
   std::string read_file(const char* name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    const std::optional<std::vector<std::uint8_t>> bytes = test::read_file_bytes(path(name));
+    return bytes ? std::string(bytes->begin(), bytes->end()) : "(unreadable)";
   }
 };
 
 // The message of the FatalError that action throws, or "" when none.
-template <typename Action>
-std::string failure_of(Action action) {
+std::string failure_of(const std::function<void()>& action) {
   try {
     action();
   } catch (const FatalError& e) {
@@ -57,12 +53,64 @@ std::string failure_of(Action action) {
   return "";
 }
 
+// Exit codes of a child beyond its body's own.
+constexpr int kChildThrew = 2;
+constexpr int kChildCannotDropRoot = 77;
+constexpr int kChildDied = 100;
+
+// Runs body in a child process and returns its exit code and what it wrote
+// to the descriptor it is given. Used where the process itself must change
+// (its user, its limits). The child never returns into the test suite: an
+// exception ends it with kChildThrew.
+template <typename Body>
+std::pair<int, std::string> in_child(Body body) {
+  int ends[2];
+  if (::pipe(ends) != 0) return {kChildDied, "pipe failed"};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ends[0]);
+    try {
+      ::_exit(body(ends[1]));
+    } catch (...) {
+      ::_exit(kChildThrew);
+    }
+  }
+  ::close(ends[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  ::close(ends[0]);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return {kChildDied, text};
+  return {WEXITSTATUS(status), text};
+}
+
+// Root opens and writes through any mode bits: drop to user nobody. False
+// when that is refused.
+bool become_ordinary_user() {
+  return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
+}
+
+// Writes text whole to fd; true when it all went.
+bool send(int fd, const std::string& text) {
+  return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
 TEST_F(ByteFileTest, AMissingFileIsCreatedEmpty) {
   files.open_bytes(path("elma.res"), 1);
   EXPECT_FALSE(files.at_end_of_file(1));
   files.close_all();
   ASSERT_TRUE(fs::exists(path("elma.res")));
   EXPECT_EQ(fs::file_size(path("elma.res")), 0u);
+}
+
+TEST_F(ByteFileTest, WithoutCreatingAMissingFileIsPathNotFound) {
+  EXPECT_EQ(failure_of([&] { files.open_bytes(path("elma.res"), 1, false); }), "Path not found");
+  EXPECT_FALSE(files.is_open(1));
+  EXPECT_FALSE(fs::exists(path("elma.res")));
+  write_file("elma.res", "abc");
+  files.open_bytes(path("elma.res"), 1, false);
+  EXPECT_EQ(files.read_byte_at(1, 3), 'c');
 }
 
 TEST_F(ByteFileTest, ReadingPastTheEndGivesZeroAndSetsTheEndState) {
@@ -97,18 +145,33 @@ TEST_F(ByteFileTest, MisuseIsReportedWithItsMessage) {
   EXPECT_EQ(failure_of([&] { files.read_byte_at(1, 0); }), "Bad record number");
   EXPECT_EQ(failure_of([&] { files.write_byte_at(1, -5, 'x'); }), "Bad record number");
   EXPECT_EQ(failure_of([&] { files.open_bytes(path("f"), 1); }), "File already open");
+  EXPECT_EQ(failure_of([&] { files.read_byte_at(2, 1); }), "Bad file number");
+  EXPECT_EQ(failure_of([&] { files.sync(2); }), "Bad file number");
   files.close_all();
   files.close_all();  // with none open it does nothing
   EXPECT_FALSE(files.is_open(1));
+  EXPECT_EQ(failure_of([&] { files.sync(1); }), "Bad file number");
 }
 
 TEST_F(ByteFileTest, OpeningFailuresAreReportedWithTheirMessages) {
-  fs::create_directory(dir / "elma.res");
-  EXPECT_EQ(failure_of([&] { files.open_bytes(path("elma.res"), 1); }),
-            "Path/File access error");
-  EXPECT_FALSE(files.is_open(1));
-  EXPECT_EQ(failure_of([&] { files.open_bytes(path("missing/elma.res"), 1); }),
-            "Path not found");
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* message;
+  };
+  fs::create_directory(dir.file("a folder"));
+  write_file("plain", "x");
+  const Case cases[] = {
+      {"a folder", dir.file("a folder"), "Path/File access error"},
+      {"in a missing folder", dir.file("missing/elma.res"), "Path not found"},
+      {"under a plain file", dir.file("plain/elma.res"), "Path not found"},
+      {"a name too long", dir.file(std::string(300, 'n')), "Path not found"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(failure_of([&] { files.open_bytes(c.path, 1); }), c.message) << c.what;
+    EXPECT_FALSE(files.is_open(1)) << c.what;
+  }
+  EXPECT_EQ(read_file("plain"), "x");
 }
 
 TEST_F(ByteFileTest, AFullDiskIsDiskFullAndClosesTheFile) {
@@ -117,49 +180,119 @@ TEST_F(ByteFileTest, AFullDiskIsDiskFullAndClosesTheFile) {
   EXPECT_FALSE(files.is_open(1));
 }
 
-// Runs body in a child process and returns its exit code; body returns the
-// code. Used where the process itself must change (its user, its limits).
-template <typename Body>
-int in_child(Body body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
-
 TEST_F(ByteFileTest, AFileSizeLimitIsDiskFull) {
   write_file("f", "abcd");
-  const int code = in_child([&] {
+  const auto [code, message] = in_child([&](int out) {
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{4, 4};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return kChildCannotDropRoot;
     ByteFile child_files;
     child_files.open_bytes(path("f"), 1);
-    return failure_of([&] { child_files.write_byte_at(1, 5, 'x'); }) == "Disk full" ? 0 : 1;
+    return send(out, failure_of([&] { child_files.write_byte_at(1, 5, 'x'); })) ? 0 : 1;
   });
-  EXPECT_EQ(code, 0);
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(message, "Disk full");
   EXPECT_EQ(read_file("f"), "abcd");
 }
 
-TEST_F(ByteFileTest, AReadOnlyFileOpensReadsAndFailsOnTheFirstWrite) {
+// Opening as a user the mode bits refuse: the first open mode that works is
+// used, and when none does, the first refusal is the one reported (not the
+// "no such file" of the read-only attempt).
+TEST_F(ByteFileTest, AnOrdinaryUserGetsTheModesThePermissionsAllow) {
+  struct Case {
+    const char* what;
+    std::optional<std::string_view> content;  // nothing: no file
+    fs::perms file_mode;
+    fs::perms folder_mode;
+    // What the child saw: the messages of the open, a read of byte 1 and a
+    // write of byte 1 ("" for success, "-" when the open failed).
+    std::string_view outcome;
+  };
+  using enum fs::perms;
+  const fs::perms kOpenFolder = owner_all | group_read | group_exec | others_read | others_exec;
+  const fs::perms kReadOnlyFolder = owner_read | owner_exec | group_read | group_exec |
+                                    others_read | others_exec;
+  const fs::perms kAll = owner_all | group_all | others_all;
+  const Case cases[] = {
+      {"missing, in a folder that cannot be written", std::nullopt, none, kReadOnlyFolder,
+       "open=Path/File access error read=- write=-"},
+      {"missing, in a folder that cannot be entered", std::nullopt, none, none,
+       "open=Path/File access error read=- write=-"},
+      {"read-only file", "abcd", owner_read | group_read | others_read, kOpenFolder,
+       "open= read=a write=Path/File access error"},
+      {"write-only file", "abcd", owner_write | group_write | others_write, kOpenFolder,
+       "open= read=Path/File access error write="},
+      {"no access at all", "abcd", none, kOpenFolder,
+       "open=Path/File access error read=- write=-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = fs::path(dir.path()) / "folder";
+    const fs::path file = folder / "elma.res";
+    fs::create_directory(folder);
+    if (c.content) {
+      test::write_file_text(file, *c.content);
+      fs::permissions(file, c.file_mode);
+    }
+    fs::permissions(dir.path(), kOpenFolder);  // so that nobody may enter
+    fs::permissions(folder, c.folder_mode);
+
+    const auto [code, outcome] = in_child([&](int out) {
+      if (!become_ordinary_user()) return kChildCannotDropRoot;
+      ByteFile child_files;
+      const std::string open = failure_of([&] { child_files.open_bytes(file, 1); });
+      std::string read = "-";
+      std::string write = "-";
+      if (child_files.is_open(1)) {
+        std::uint8_t byte = 0;
+        read = failure_of([&] { byte = child_files.read_byte_at(1, 1); });
+        if (read.empty()) read = std::string(1, static_cast<char>(byte));
+        write = failure_of([&] { child_files.write_byte_at(1, 1, 'W'); });
+      }
+      return send(out, "open=" + open + " read=" + read + " write=" + write) ? 0 : 1;
+    });
+    fs::permissions(folder, kAll);
+    if (code == kChildCannotDropRoot) GTEST_SKIP() << "cannot drop root privileges here";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(outcome, c.outcome);
+    if (c.content) {
+      // Only a write that succeeded may have changed the file.
+      const std::string want = c.outcome.ends_with("write=") ? "Wbcd" : std::string(*c.content);
+      fs::permissions(file, kAll);
+      EXPECT_EQ(test::read_file_bytes(file), std::vector<std::uint8_t>(want.begin(), want.end()));
+    } else {
+      EXPECT_FALSE(fs::exists(file)) << "the failed open created the file";
+    }
+    fs::remove_all(folder);
+  }
+}
+
+TEST_F(ByteFileTest, SyncKeepsTheFileOpenAndItsBytes) {
+  struct Case {
+    const char* what;
+    std::string path;
+    bool write;  // write a byte first
+  };
   write_file("f", "abcd");
-  ::chmod(path("f").c_str(), 0444);
-  ::chmod(dir.c_str(), 0755);
-  const int code = in_child([&] {
-    // Root may write anything; drop to an ordinary user to be refused.
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 3;
-    ByteFile child_files;
-    child_files.open_bytes(path("f"), 1);
-    if (child_files.read_byte_at(1, 1) != 'a') return 1;
-    return failure_of([&] { child_files.write_byte_at(1, 1, 'x'); }) ==
-                   "Path/File access error"
-               ? 0
-               : 2;
-  });
-  if (code == 3) GTEST_SKIP() << "cannot drop root privileges here";
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(read_file("f"), "abcd");
+  const Case cases[] = {
+      {"after a write", path("f"), true},
+      {"with nothing written", path("f"), false},
+      {"a fresh empty file", path("new"), false},
+      {"a device that keeps nothing", "/dev/null", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.open_bytes(c.path, 1);
+    if (c.write) files.write_byte_at(1, 2, 'S');
+    EXPECT_EQ(failure_of([&] { files.sync(1); }), "");
+    ASSERT_TRUE(files.is_open(1));
+    // The file stays usable after the sync.
+    files.write_byte_at(1, 1, 'T');
+    EXPECT_EQ(failure_of([&] { files.sync(1); }), "");
+    files.close_all();
+  }
+  EXPECT_EQ(read_file("f"), "TScd");
+  EXPECT_EQ(read_file("new"), "T");
 }
 
 TEST(FileErrorMessage, HostErrorsMapOntoTheMessageTable) {

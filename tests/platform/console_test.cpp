@@ -6,17 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_file.hpp"
 #include "platform/console.hpp"
-#include "platform/scripted_keyboard.hpp"
+#include "tests/support/scripted_keyboard.hpp"
 
 namespace tibrask {
 namespace {
 
+using test::key_char;
+using test::ScriptedKeyboard;
+
 struct ConsoleFixture : ::testing::Test {
   ScriptedKeyboard keys;
-  ByteFile files;
-  TextConsole console{keys, files};
+  TextConsole console{keys};
 
   // Row text with trailing spaces removed.
   std::string row(int r) const {
@@ -178,60 +179,69 @@ TEST_F(ConsoleFixture, OutOfRangeArgumentsAreIllegalFunctionCalls) {
   }
 }
 
-TEST_F(ConsoleFixture, PollKeyNeverWaitsAndWaitKeyGivesTheFirstCharacter) {
-  EXPECT_EQ(console.poll_key(), "");
-  keys.type(extended_key(scan::kUp));
-  keys.type("q");
-  EXPECT_EQ(console.poll_key(), extended_key(scan::kUp));
-  EXPECT_EQ(console.wait_key(), 'q');
-  keys.type(extended_key(scan::kDown));
-  EXPECT_EQ(console.wait_key(), '\0');
+TEST_F(ConsoleFixture, PollKeyNeverWaitsAndWaitKeyWaits) {
+  EXPECT_EQ(console.poll_key(), Key());
+  keys.type(Key::extended(scan::kUp));
+  keys.type(key_char('q'));
+  EXPECT_EQ(console.poll_key(), Key::extended(scan::kUp));
+  EXPECT_EQ(console.wait_key(), key_char('q'));
+  EXPECT_FALSE(console.stopped());
+  // An empty script stands for a hang-up: the wait ends with a stop, and
+  // every read after it reports the stop too.
+  EXPECT_TRUE(console.wait_key().is_stop());
+  EXPECT_TRUE(console.stopped());
+  keys.type(key_char('x'));
+  EXPECT_TRUE(console.poll_key().is_stop());
 }
 
-TEST_F(ConsoleFixture, DiscardKeysDropsKeysTypedAhead) {
+TEST_F(ConsoleFixture, DiscardKeysDropsKeysTypedAheadAndShowsNothing) {
   keys.type_text("abc");
   keys.gap();
-  keys.type("z");
+  keys.type(key_char('z'));
+  console.clear_screen();
+  console.write_line("drawn");
   console.discard_keys();
   EXPECT_EQ(keys.discards, 1);
-  EXPECT_EQ(console.poll_key(), "z");
+  EXPECT_TRUE(keys.frames.empty());
+  EXPECT_EQ(console.poll_key(), key_char('z'));
 }
 
-TEST_F(ConsoleFixture, FatalErrorReportsWaitsForAKeyAndEndsWithStatusZero) {
+TEST_F(ConsoleFixture, DrawingReachesTheBackendOnlyWhenTheProgramWaits) {
+  console.clear_screen();
+  for (int r = 1; r <= 10; ++r) {
+    console.move_cursor(r, 1);
+    console.write_line("row " + std::to_string(r));
+  }
+  EXPECT_TRUE(keys.frames.empty());
+  keys.type(key_char('a'));
+  console.poll_key();
+  ASSERT_EQ(keys.frames.size(), 1u);
+  EXPECT_EQ(keys.frames[0].row_text(10).substr(0, 6), "row 10");
+  console.present();
+  EXPECT_EQ(keys.frames.size(), 2u);
+}
+
+TEST_F(ConsoleFixture, FatalErrorReportsAndWaitsForAKeyTypedAfterThePause) {
   console.clear_screen();
   console.move_cursor(3, 10);
   console.write_line("before");
-  files.open_bytes("/dev/null", 1);
-  keys.type("typed ahead");
+  keys.type_text("typed ahead");
   keys.gap();
-  keys.type("k");
-  try {
-    console.fatal_error("Disk full", 0x1A2B'0C3D);
-    FAIL() << "fatal_error returned";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 0);
-    EXPECT_EQ(end.signal, 0);
-  }
+  keys.type(key_char('k'));
+  console.fatal_error("Disk full", 0x1A2B'0C3D);
   // The cursor was on row 4 after "before": one line end, the report,
   // another line end (row 6 stays empty), then the closing line.
   EXPECT_EQ(row(5), "Disk full in module QRX      at address 1A2B:0C3D");
   EXPECT_EQ(row(6), "");
   EXPECT_EQ(row(7), "Hit any key to return to system");
   EXPECT_EQ(cursor(), std::make_pair(8, 1));
-  EXPECT_FALSE(files.is_open(1));
   EXPECT_EQ(keys.pauses, 1);
   EXPECT_EQ(keys.discards, 1);
   EXPECT_EQ(keys.keys_left(), 0u);
-}
-
-TEST_F(ConsoleFixture, EndProgramClosesFilesAndLeavesTheScreen) {
-  console.clear_screen();
-  console.move_cursor(2, 2);
-  console.write_line("kept");
-  files.open_bytes("/dev/null", 1);
-  EXPECT_THROW(console.end_program(), ProgramEnd);
-  EXPECT_FALSE(files.is_open(1));
-  EXPECT_EQ(row(2), " kept");
+  EXPECT_FALSE(keys.ran_out());
+  // The report was on show before the pause.
+  ASSERT_FALSE(keys.frames.empty());
+  EXPECT_EQ(keys.frames.front().row_text(7).substr(0, 31), "Hit any key to return to system");
 }
 
 }  // namespace

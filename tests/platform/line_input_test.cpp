@@ -6,44 +6,47 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_file.hpp"
 #include "platform/console.hpp"
-#include "platform/scripted_keyboard.hpp"
+#include "tests/support/scripted_keyboard.hpp"
 
 namespace tibrask {
 namespace {
 
-const std::string kLeft = extended_key(scan::kLeft);
-const std::string kRight = extended_key(scan::kRight);
-const std::string kHome = extended_key(scan::kHome);
-const std::string kEnd = extended_key(scan::kEnd);
-const std::string kIns = extended_key(scan::kInsert);
-const std::string kDel = extended_key(scan::kDelete);
-const std::string kF1 = extended_key(scan::kF1);
+using test::key_char;
+using test::ScriptedKeyboard;
+
+constexpr Key kLeft = Key::extended(scan::kLeft);
+constexpr Key kRight = Key::extended(scan::kRight);
+constexpr Key kHome = Key::extended(scan::kHome);
+constexpr Key kEnd = Key::extended(scan::kEnd);
+constexpr Key kIns = Key::extended(scan::kInsert);
+constexpr Key kDel = Key::extended(scan::kDelete);
+constexpr Key kF1 = Key::extended(scan::kF1);
+constexpr Key kEnter = Key::character(key_byte::kEnter);
 
 struct LineCase {
   const char* name;
-  std::vector<std::string> keys;  // Enter is added at the end
+  std::vector<Key> keys;  // Enter is added at the end
   std::string line;
 };
 
 const LineCase kLineCases[] = {
-    {"typed_as_is", {"a", " ", "B", "\xe9"}, "a B\xe9"},
+    {"typed_as_is", {key_char('a'), key_char(' '), key_char('B'), key_char('\xe9')}, "a B\xe9"},
     {"empty", {}, ""},
-    {"overwrite_by_default", {"a", "b", "c", kLeft, kLeft, "X"}, "aXc"},
-    {"insert_toggles_on", {"a", "b", "c", kHome, kIns, "X", "Y"}, "XYabc"},
-    {"insert_toggles_back_off", {"a", "b", kHome, kIns, kIns, "X"}, "Xb"},
-    {"backspace_deletes_before", {"a", "b", "c", kLeft, "\b"}, "ac"},
-    {"backspace_at_start_does_nothing", {"a", kHome, "\b"}, "a"},
-    {"delete_under_cursor", {"a", "b", "c", kHome, kDel}, "bc"},
-    {"delete_at_end_does_nothing", {"a", kDel}, "a"},
-    {"escape_erases_and_editing_goes_on", {"a", "b", "\x1b", "c"}, "c"},
-    {"escape_then_nothing", {"a", "b", "\x1b"}, ""},
-    {"end_then_append", {"a", "b", kHome, kEnd, "c"}, "abc"},
-    {"right_past_end_stays", {"a", kRight, kRight, "b"}, "ab"},
-    {"left_past_start_stays", {"a", kLeft, kLeft, "b"}, "b"},
-    {"enter_anywhere_takes_all", {"a", "b", "c", kHome}, "abc"},
-    {"other_keys_ignored", {"a", "\t", kF1, "\x01", extended_key(scan::kUp), "b"}, "ab"},
+    {"overwrite_by_default", {key_char('a'), key_char('b'), key_char('c'), kLeft, kLeft, key_char('X')}, "aXc"},
+    {"insert_toggles_on", {key_char('a'), key_char('b'), key_char('c'), kHome, kIns, key_char('X'), key_char('Y')}, "XYabc"},
+    {"insert_toggles_back_off", {key_char('a'), key_char('b'), kHome, kIns, kIns, key_char('X')}, "Xb"},
+    {"backspace_deletes_before", {key_char('a'), key_char('b'), key_char('c'), kLeft, key_char('\b')}, "ac"},
+    {"backspace_at_start_does_nothing", {key_char('a'), kHome, key_char('\b')}, "a"},
+    {"delete_under_cursor", {key_char('a'), key_char('b'), key_char('c'), kHome, kDel}, "bc"},
+    {"delete_at_end_does_nothing", {key_char('a'), kDel}, "a"},
+    {"escape_erases_and_editing_goes_on", {key_char('a'), key_char('b'), key_char('\x1b'), key_char('c')}, "c"},
+    {"escape_then_nothing", {key_char('a'), key_char('b'), key_char('\x1b')}, ""},
+    {"end_then_append", {key_char('a'), key_char('b'), kHome, kEnd, key_char('c')}, "abc"},
+    {"right_past_end_stays", {key_char('a'), kRight, kRight, key_char('b')}, "ab"},
+    {"left_past_start_stays", {key_char('a'), kLeft, kLeft, key_char('b')}, "b"},
+    {"enter_anywhere_takes_all", {key_char('a'), key_char('b'), key_char('c'), kHome}, "abc"},
+    {"other_keys_ignored", {key_char('a'), key_char('\t'), kF1, key_char('\x01'), Key::extended(scan::kUp), key_char('b')}, "ab"},
 };
 
 // Test names carry the case's name; this keeps the listing readable too.
@@ -54,9 +57,8 @@ class LineInput : public ::testing::TestWithParam<LineCase> {};
 TEST_P(LineInput, ReturnsTheEditedLineAndEchoesIt) {
   const LineCase& c = GetParam();
   ScriptedKeyboard keys(c.keys);
-  keys.type("\r");
-  ByteFile files;
-  TextConsole console(keys, files);
+  keys.type(kEnter);
+  TextConsole console(keys);
   console.clear_screen();
   console.set_foreground(15);
   console.move_cursor(22, 3);
@@ -79,17 +81,16 @@ INSTANTIATE_TEST_SUITE_P(Console, LineInput, ::testing::ValuesIn(kLineCases),
 
 struct LineFixture : ::testing::Test {
   ScriptedKeyboard keys;
-  ByteFile files;
-  TextConsole console{keys, files};
+  TextConsole console{keys};
 };
 
 TEST_F(LineFixture, A256thByteRingsTheBellAndIsRefused) {
   keys.type_text(std::string(255, 'x') + "yz");
   keys.type(kHome);
   keys.type(kIns);
-  keys.type("w");  // inserting into a full line is refused too
+  keys.type(key_char('w'));  // inserting into a full line is refused too
   keys.type(kEnd);
-  keys.type("\r");
+  keys.type(kEnter);
   console.clear_screen();
   console.move_cursor(1, 1);
   EXPECT_EQ(console.read_line(""), std::string(255, 'x'));
@@ -108,7 +109,7 @@ TEST_F(LineFixture, ALongLineWrapsAndScrollsTheScreen) {
   std::string typed;
   for (int i = 0; i < 255; ++i) typed += static_cast<char>('a' + i % 26);
   keys.type_text(typed);
-  keys.type("\r");
+  keys.type(kEnter);
   EXPECT_EQ(console.read_line("Type a new name: "), typed);
   // 61 bytes fit on row 22 and 80 each on rows 23 and 24; the rest needs a
   // row 25 that is never scrolled, so rows 1-24 scrolled up once while
@@ -129,33 +130,31 @@ TEST_F(LineFixture, TheCursorShowsOnlyWhileEditing) {
   console.clear_screen();
   console.move_cursor(5, 5);
   EXPECT_FALSE(console.screen().cursor_visible);
-  keys.type("a");
+  keys.type(key_char('a'));
   keys.type(kLeft);
-  try {
-    console.read_line("? ");
-  } catch (const ScriptExhausted&) {
-    // The script ran out mid-edit: the cursor is visible, on the "a".
-    EXPECT_TRUE(console.screen().cursor_visible);
-    EXPECT_EQ(console.screen().cursor_row, 5);
-    EXPECT_EQ(console.screen().cursor_column, 7);
-    return;
-  }
-  FAIL() << "read_line returned without Enter";
+  // The script runs out mid-edit, as a hang-up: the line is given up.
+  EXPECT_EQ(console.read_line("? "), std::nullopt);
+  // While the line was edited the cursor showed, on the "a".
+  ASSERT_FALSE(keys.at_reads.empty());
+  const Screen& editing = keys.at_reads.back();
+  EXPECT_TRUE(editing.cursor_visible);
+  EXPECT_EQ(editing.cursor_row, 5);
+  EXPECT_EQ(editing.cursor_column, 7);
+  EXPECT_FALSE(console.screen().cursor_visible);
 }
 
 TEST_F(LineFixture, CtrlCBreaksOutThroughTheFailureEnding) {
   console.clear_screen();
   console.move_cursor(22, 3);
-  files.open_bytes("/dev/null", 1);
   keys.type_text("ab");
-  keys.type("\x03");
+  keys.type(key_char('\x03'));
   keys.gap();
-  keys.type("k");
-  EXPECT_THROW(console.read_line("Type a new name: "), ProgramEnd);
+  keys.type(key_char('k'));
+  EXPECT_EQ(console.read_line("Type a new name: "), std::nullopt);
   EXPECT_EQ(console.screen().row_text(22).substr(2, 26), "Type a new name: ab*Break*");
   EXPECT_EQ(console.screen().row_text(23).substr(0, 31), "Hit any key to return to system");
-  EXPECT_FALSE(files.is_open(1));
   EXPECT_EQ(keys.keys_left(), 0u);
+  EXPECT_FALSE(keys.ran_out());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <string>
 #include <string_view>
 
 #include "table/name_table.hpp"
@@ -66,37 +67,49 @@ TEST(Layout, TotalsAndExtremes) {
   }
 }
 
-TEST(Layout, LabelPrefixes) {
-  struct Case {
-    int entry;
-    std::string_view prefix;
-  };
-  constexpr Case kCases[] = {{1, "01. "}, {7, "07. "}, {9, "09. "},
-                             {10, "10. "}, {12, "12. "}, {55, "55. "}};
-  for (const Case& c : kCases) EXPECT_EQ(label_prefix(c.entry), c.prefix) << c.entry;
-}
-
-TEST(Layout, FieldTextCutsAndPads) {
+// A name is kept as set, cut to its field's width; the saved field text is
+// the name padded with spaces to the width.
+TEST(NameTable, SetNameCutsAndFieldTextPads) {
   using namespace std::string_literals;
   struct Case {
     int entry;
-    std::string name_part;
-    std::string text;
+    std::string set;   // the text given to set_name
+    std::string name;  // what name() gives back
+    std::string text;  // what field_text() gives
   };
   const Case cases[] = {
-      {1, "Warm Up", "Warm Up"},                         // exact width: no spaces
-      {12, "abc", "abc" + std::string(15, ' ')},         // shorter: padded
-      {5, "", std::string(13, ' ')},                     // empty: all spaces
-      {8, "Abcdef", "Abc"},                              // longer: cut to the width
-      {20, "  x", "  x        "},                        // leading spaces kept
-      {3, "\0\xff\x1b tail\0\0"s, "\0\xff\x1b tail\0\0"s},  // any bytes kept
+      {1, "Warm Up", "Warm Up", "Warm Up"},                    // exact width: no spaces
+      {12, "abc", "abc", "abc" + std::string(15, ' ')},        // shorter: kept, padded
+      {5, "", "", std::string(13, ' ')},                       // empty: all spaces
+      {8, "Abcdef", "Abc", "Abc"},                             // longer: cut to the width
+      {12, std::string(255, 'x'), std::string(18, 'x'), std::string(18, 'x')},  // a whole line
+      {20, "  x", "  x", "  x        "},                      // leading spaces kept
+      {2, "ab  ", "ab  ", "ab" + std::string(8, ' ')},         // trailing spaces kept
+      {3, "\0\xff\x1b tail\0\0"s, "\0\xff\x1b tail\0\0"s, "\0\xff\x1b tail\0\0"s},  // any bytes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     LevelNameTable table;
-    table.entry(c.entry).label = label_prefix(c.entry) + c.name_part;
+    table.set_name(c.entry, c.set);
+    EXPECT_EQ(table.name(c.entry), c.name);
     EXPECT_EQ(field_text(table, c.entry), c.text);
   }
+}
+
+TEST(NameTable, EachEntryIsItsOwnAndTheLastSetWins) {
+  LevelNameTable table;
+  for (int k = 1; k <= kEntryCount; ++k) table.set_name(k, std::to_string(k) + "-name");
+  table.set_name(30, "first");
+  table.set_name(30, "no");
+  for (int k = 1; k <= kEntryCount; ++k) {
+    SCOPED_TRACE(k);
+    const auto width = static_cast<std::size_t>(field_spec(k).width);
+    EXPECT_EQ(table.name(k), k == 30 ? "no" : (std::to_string(k) + "-name").substr(0, width));
+  }
+  LevelNameTable other = table;
+  EXPECT_EQ(other, table);
+  other.set_name(55, "x");
+  EXPECT_NE(other, table);
 }
 
 }  // namespace

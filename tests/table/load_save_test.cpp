@@ -1,25 +1,26 @@
+// The load and the save: which bytes they read and write, files that end
+// inside the table, files that change between the two, and the path each
+// is given.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/console.hpp"
-#include "platform/scripted_keyboard.hpp"
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
-#include "tests/fuzz/round_trip.hpp"
-#include "tests/table/search_fixture.hpp"
-#include "tests/table/temp_dir.hpp"
+#include "tests/support/files.hpp"
 
-namespace tibrask::testing {
+namespace tibrask {
 namespace {
+
+using test::byte_at;
+using test::read_file_bytes;
+using test::write_file_bytes;
 
 constexpr FilePosition kMarkerAt = 750'001;
 constexpr FilePosition kBase = kMarkerAt + kBaseOffset;
@@ -39,50 +40,45 @@ std::vector<std::uint8_t> odd_sample(std::int64_t size = 0) {
   return bytes;
 }
 
-// The byte at 1-based position p, or 0 past the end.
-std::uint8_t byte_at(const std::vector<std::uint8_t>& bytes, FilePosition p) {
-  return p <= static_cast<FilePosition>(bytes.size()) ? bytes[static_cast<std::size_t>(p - 1)] : 0;
-}
-
-// Loads elma.res from base as the main flow does: a fresh open, then the load.
-LevelNameTable load_file(ByteFile& files, FilePosition base) {
-  files.open_bytes(kResourceFileName, kResourceFileNumber);
-  return load_names(files, kResourceFileNumber, base);
-}
-
-// Runs the save and reports whether it ended the program with status 0.
-bool save_file(TextConsole& console, ByteFile& files, const LevelNameTable& table,
-               FilePosition base) {
-  try {
-    save_names(console, files, table, base);
-  } catch (const ProgramEnd& end) {
-    return end.status == 0;
+// The bytes of entry k's field in a file whose table starts at base.
+std::string field_in(const std::vector<std::uint8_t>& bytes, FilePosition base, int entry) {
+  std::string field;
+  for (int i = 0; i < field_spec(entry).width; ++i) {
+    field.push_back(static_cast<char>(byte_at(bytes, base + field_spec(entry).offset + i)));
   }
-  return false;
+  return field;
 }
 
-class LoadSave : public InTempDir {
+// The message of the FatalError that action throws, or "" when none.
+std::string failure_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const FatalError& error) {
+    return error.message;
+  }
+  return "";
+}
+
+class LoadSave : public ::testing::Test {
  protected:
+  test::TempDir dir;
+  const std::string path = dir.file("elma.res");
   ByteFile files;
-  ScriptedKeyboard keys;
-  TextConsole console{keys, files};
 };
 
-TEST_F(LoadSave, LoadsLabelsFromTheFieldsAndCloses) {
+TEST_F(LoadSave, LoadsEveryFieldAndClosesTheFile) {
   const std::vector<std::uint8_t> bytes = odd_sample();
-  ASSERT_TRUE(write_whole_file(kResourceFileName, bytes));
-  const LevelNameTable table = load_file(files, kBase);
+  write_file_bytes(path, bytes);
+  const LevelNameTable table = load_names(files, path, kBase);
   EXPECT_FALSE(files.is_open(kResourceFileNumber));
 
-  EXPECT_EQ(table.entry(1).label, "01. Warm Up");
-  EXPECT_EQ(table.entry(3).label, std::string("03. \0\xff\x1b \0\x7f\x80\r\n\0", 14));
-  EXPECT_EQ(table.entry(12).label, "12. Islands in the Sky");
-  EXPECT_EQ(table.entry(55).label, "55. More Levels");
+  EXPECT_EQ(table.name(1), "Warm Up");
+  EXPECT_EQ(table.name(3), std::string("\0\xff\x1b \0\x7f\x80\r\n\0", 10));
+  EXPECT_EQ(table.name(12), "Islands in the Sky");
+  EXPECT_EQ(table.name(55), "More Levels");
   for (int k = 1; k <= kEntryCount; ++k) {
-    SCOPED_TRACE(k);
-    ASSERT_EQ(table.entry(k).field, &field_spec(k));
     if (k != 3) {
-      EXPECT_EQ(table.entry(k).label, label_prefix(k) + std::string(kDefaultNames[k - 1]));
+      EXPECT_EQ(table.name(k), kDefaultNames[k - 1]) << k;
     }
   }
 }
@@ -93,15 +89,12 @@ TEST_F(LoadSave, FileEndingInsideTheTableLoadsZerosPastTheEnd) {
   const std::vector<std::uint8_t> whole = odd_sample();
   for (const FilePosition end : kEnds) {
     SCOPED_TRACE("file ends at base + " + std::to_string(end));
-    std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + (kBase + end));
-    ASSERT_TRUE(write_whole_file(kResourceFileName, bytes));
-    const LevelNameTable table = load_file(files, kBase);
-    for (const FieldSpec& field : kFieldSpecs) {
-      std::string name;
-      for (int i = 0; i < field.width; ++i) {
-        name.push_back(static_cast<char>(byte_at(bytes, kBase + field.offset + i)));
-      }
-      ASSERT_EQ(table.entry(field.number).label, label_prefix(field.number) + name) << field.number;
+    const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + (kBase + end));
+    write_file_bytes(path, bytes);
+    const LevelNameTable table = load_names(files, path, kBase);
+    for (int k = 1; k <= kEntryCount; ++k) {
+      ASSERT_EQ(table.name(k), field_in(bytes, kBase, k)) << k;
+      ASSERT_EQ(table.name(k).size(), static_cast<std::size_t>(field_spec(k).width)) << k;
     }
   }
 }
@@ -111,7 +104,7 @@ struct SaveCase {
   const char* what;
   int entry;
   bool renamed;
-  std::string typed;  // the line typed at the prompt
+  std::string typed;  // the text given to set_name
   std::string field;  // what the field must hold afterwards
 };
 
@@ -122,21 +115,21 @@ TEST_F(LoadSave, SaveWritesEachFieldAsTheRulesSay) {
       {"never renamed", 4, false, "", "Over and Under"},
       {"shorter", 12, true, "abc", "abc" + std::string(15, ' ')},
       {"exact width", 1, true, "1234567", "1234567"},
-      {"longer, cut by the prompt", 8, true, "Abcdef", "Abc"},
+      {"longer, cut to the width", 8, true, "Abcdef", "Abc"},
       {"empty", 5, true, "", std::string(13, ' ')},
       {"leading spaces", 20, true, "  two", "  two      "},
+      {"zero bytes typed", 21, true, "a\0b"s, "a\0b    "s},
       {"renamed twice: the last wins", 55, true, "x", "x          "},
       {"narrowest field, full", 37, true, "Jawz", "Jawz"},
   };
-  std::vector<std::uint8_t> bytes = odd_sample();
-  ASSERT_TRUE(write_whole_file(kResourceFileName, bytes));
-  LevelNameTable table = load_file(files, kBase);
-  table.entry(55).label = "55. something much longer than the field";
+  const std::vector<std::uint8_t> bytes = odd_sample();
+  write_file_bytes(path, bytes);
+  LevelNameTable table = load_names(files, path, kBase);
+  table.set_name(55, "something much longer than the field");
   for (const SaveCase& c : cases) {
-    const auto width = static_cast<std::size_t>(field_spec(c.entry).width);
-    if (c.renamed) table.entry(c.entry).label = label_prefix(c.entry) + c.typed.substr(0, width);
+    if (c.renamed) table.set_name(c.entry, c.typed);
   }
-  ASSERT_TRUE(save_file(console, files, table, kBase));
+  save_names(files, path, table, kBase);
   EXPECT_FALSE(files.is_open(kResourceFileNumber));
 
   // The whole file must be the old one with exactly these fields replaced.
@@ -146,26 +139,18 @@ TEST_F(LoadSave, SaveWritesEachFieldAsTheRulesSay) {
     const auto at = static_cast<std::size_t>(kBase - 1 + field_spec(c.entry).offset);
     std::copy(c.field.begin(), c.field.end(), want.begin() + static_cast<std::ptrdiff_t>(at));
   }
-  const std::vector<std::uint8_t> after = read_whole_file(kResourceFileName).value();
+  const std::vector<std::uint8_t> after = read_file_bytes(path).value();
   ASSERT_EQ(after.size(), want.size());
-  for (const SaveCase& c : cases) {
-    const auto at = static_cast<std::size_t>(kBase - 1 + field_spec(c.entry).offset);
-    EXPECT_EQ(std::string(after.begin() + static_cast<std::ptrdiff_t>(at),
-                          after.begin() + static_cast<std::ptrdiff_t>(at + c.field.size())),
-              c.field)
-        << c.what;
-  }
+  for (const SaveCase& c : cases) EXPECT_EQ(field_in(after, kBase, c.entry), c.field) << c.what;
   EXPECT_TRUE(after == want) << "a byte outside the renamed fields changed";
 }
 
-TEST_F(LoadSave, DoneWithoutRenamesLeavesTheFileIdenticalAndTheScreenClear) {
+TEST_F(LoadSave, SavingTheTableAsLoadedLeavesTheFileIdentical) {
   const std::vector<std::uint8_t> bytes = odd_sample(kTableEnd + 5'000);
-  ASSERT_TRUE(write_whole_file(kResourceFileName, bytes));
-  const LevelNameTable table = load_file(files, kBase);
-  console.write_line("left on the screen");
-  ASSERT_TRUE(save_file(console, files, table, kBase));
-  EXPECT_TRUE(read_whole_file(kResourceFileName) == bytes);
-  EXPECT_EQ(console.screen().row_text(1), std::string(kColumns, ' '));
+  write_file_bytes(path, bytes);
+  const LevelNameTable table = load_names(files, path, kBase);
+  save_names(files, path, table, kBase);
+  EXPECT_TRUE(read_file_bytes(path) == bytes);
 }
 
 TEST_F(LoadSave, FileEndingInsideTheTableGrowsToTheEndOfField55) {
@@ -176,107 +161,133 @@ TEST_F(LoadSave, FileEndingInsideTheTableGrowsToTheEndOfField55) {
   for (const FilePosition end : kEnds) {
     SCOPED_TRACE("file ends at base + " + std::to_string(end));
     const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + (kBase + end));
-    ASSERT_TRUE(write_whole_file(kResourceFileName, bytes));
-    LevelNameTable table = load_file(files, kBase);
-    table.entry(2).label = "02. Renamed";
-    ASSERT_TRUE(save_file(console, files, table, kBase));
+    write_file_bytes(path, bytes);
+    LevelNameTable table = load_names(files, path, kBase);
+    table.set_name(2, "Renamed");
+    save_names(files, path, table, kBase);
 
-    const std::vector<std::uint8_t> after = read_whole_file(kResourceFileName).value();
+    const std::vector<std::uint8_t> after = read_file_bytes(path).value();
     const FilePosition old_size = kBase + end;
     ASSERT_EQ(static_cast<FilePosition>(after.size()), std::max(old_size, kTableEnd));
     const FilePosition before_table = std::min(kBase - 1, old_size);
     ASSERT_TRUE(std::equal(bytes.begin(), bytes.begin() + before_table, after.begin()))
         << "a byte before the table changed";
-    for (FilePosition p = kBase; p <= static_cast<FilePosition>(after.size()); ++p) {
-      int entry = 0;
-      for (const FieldSpec& field : kFieldSpecs) {
-        if (p >= kBase + field.offset && p < kBase + field.offset + field.width) entry = field.number;
+    EXPECT_EQ(field_in(after, kBase, 2), "Renamed   ");
+    for (int k = 1; k <= kEntryCount; ++k) {
+      // Other fields go back as loaded: zero bytes past the old end.
+      if (k != 2) {
+        ASSERT_EQ(field_in(after, kBase, k), field_in(bytes, kBase, k)) << k;
       }
-      const std::uint8_t got = after[static_cast<std::size_t>(p - 1)];
-      if (entry == 2) {
-        const std::string field = "Renamed   ";
-        ASSERT_EQ(got, static_cast<std::uint8_t>(field[static_cast<std::size_t>(
-                           p - kBase - field_spec(2).offset)]))
-            << p;
-      } else if (entry != 0 || p <= old_size) {
-        // Other fields go back as loaded (zero bytes past the old end); the
-        // rest of the old file is untouched.
-        ASSERT_EQ(got, byte_at(bytes, p)) << p;
+    }
+    // The separators the old file had are untouched.
+    for (FilePosition p = kBase; p <= old_size && p <= kTableEnd; ++p) {
+      const bool in_a_field = std::any_of(kFieldSpecs.begin(), kFieldSpecs.end(), [&](auto& f) {
+        return p >= kBase + f.offset && p < kBase + f.offset + f.width;
+      });
+      if (!in_a_field) {
+        ASSERT_EQ(byte_at(after, p), byte_at(bytes, p)) << p;
       }
+    }
+    if (old_size > kTableEnd) {
+      EXPECT_TRUE(std::equal(bytes.begin() + kTableEnd, bytes.end(), after.begin() + kTableEnd))
+          << "a byte after field 55 changed";
     }
   }
 }
 
-TEST_F(LoadSave, SaveRecreatesAFileThatDisappeared) {
-  ASSERT_TRUE(write_whole_file(kResourceFileName, odd_sample()));
-  const LevelNameTable table = load_file(files, kBase);
-  std::filesystem::remove(kResourceFileName);
-  ASSERT_TRUE(save_file(console, files, table, kBase));
-  const std::vector<std::uint8_t> after = read_whole_file(kResourceFileName).value();
-  ASSERT_EQ(static_cast<FilePosition>(after.size()), kTableEnd);
+// A file that is no longer the one loaded (deleted, replaced, cut short or
+// with its marker changed) is neither written nor created.
+TEST_F(LoadSave, SaveIntoAFileThatChangedSinceTheLoadWritesNothing) {
+  struct Case {
+    const char* what;
+    std::optional<std::vector<std::uint8_t>> now;  // the file at save time; nothing: deleted
+  };
+  const std::vector<std::uint8_t> loaded = odd_sample();
+  SampleOptions moved;
+  moved.marker_position = kMarkerAt + 1;
+  std::vector<std::uint8_t> other_marker = loaded;
+  other_marker[static_cast<std::size_t>(kMarkerAt - 1 + 3)] = 'i';
+  const Case cases[] = {
+      {"deleted", std::nullopt},
+      {"replaced by one with its table elsewhere", make_sample(moved)},
+      {"cut inside the marker", std::vector<std::uint8_t>(loaded.begin(), loaded.begin() + kMarkerAt + 2)},
+      {"cut before the marker", std::vector<std::uint8_t>(loaded.begin(), loaded.begin() + 1'000)},
+      {"emptied", std::vector<std::uint8_t>{}},
+      {"marker changed", other_marker},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file_bytes(path, loaded);
+    LevelNameTable table = load_names(files, path, kBase);
+    table.set_name(1, "Changed");
+    std::filesystem::remove(path);
+    if (c.now) write_file_bytes(path, *c.now);
+
+    EXPECT_EQ(failure_of([&] { save_names(files, path, table, kBase); }), kFileChangedMessage);
+    EXPECT_FALSE(files.is_open(kResourceFileNumber));
+    EXPECT_EQ(read_file_bytes(path), c.now) << "the file was written or created";
+  }
+}
+
+// Each operation works on the path it is given and on no other file: not
+// on another file of the same folder, not on elma.res in the current folder.
+TEST_F(LoadSave, EveryOperationUsesOnlyThePathItIsGiven) {
+  const std::filesystem::path folder = std::filesystem::path(dir.path()) / "a folder \xc3\xa9";
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path source = folder / "levels one.res";
+  const std::filesystem::path target = folder / "levels two.res";
+  const std::filesystem::path in_current = std::filesystem::current_path() / "elma.res";
+  const bool current_existed = std::filesystem::exists(in_current);
+
+  SampleOptions other_place;
+  other_place.marker_position = kMarkerAt + 40;
+  const std::vector<std::uint8_t> source_bytes = odd_sample();
+  const std::vector<std::uint8_t> target_bytes = make_sample(other_place);
+  write_file_bytes(source, source_bytes);
+  write_file_bytes(target, target_bytes);
+
+  EXPECT_EQ(find_table(files, source), kBase);
+  EXPECT_EQ(find_table(files, target), kBase + 40);
+  LevelNameTable table = load_names(files, source, kBase);
+  EXPECT_EQ(table.name(3), field_in(source_bytes, kBase, 3));
+  table.set_name(1, "Moved");
+  save_names(files, target, table, kBase + 40);
+
+  EXPECT_TRUE(read_file_bytes(source) == source_bytes) << "the file loaded from changed";
+  const std::vector<std::uint8_t> after = read_file_bytes(target).value();
+  ASSERT_EQ(after.size(), target_bytes.size());
   for (int k = 1; k <= kEntryCount; ++k) {
-    const auto at = static_cast<std::size_t>(kBase - 1 + field_spec(k).offset);
-    EXPECT_EQ(std::string(after.begin() + static_cast<std::ptrdiff_t>(at),
-                          after.begin() + static_cast<std::ptrdiff_t>(at) + field_spec(k).width),
-              field_text(table, k));
+    EXPECT_EQ(field_in(after, kBase + 40, k), field_text(table, k)) << k;
   }
+  EXPECT_EQ(std::filesystem::exists(in_current), current_existed)
+      << "elma.res in the current folder was touched";
 }
 
-// Exit codes of the child that tries the save on a read-only file.
-constexpr int kChildFailedAsExpected = 0;
-constexpr int kChildOtherFailure = 1;
-constexpr int kChildSaved = 2;
-constexpr int kChildCannotProtect = 77;
-
-TEST_F(LoadSave, ReadOnlyFileFailsBeforeAnyByteChanges) {
-  const std::vector<std::uint8_t> bytes = odd_sample();
-  ASSERT_TRUE(write_whole_file(kResourceFileName, bytes));
-  LevelNameTable table = load_file(files, kBase);
-  table.entry(1).label = "01. Changed";
-  ASSERT_EQ(chmod(kResourceFileName, 0444), 0);
-  ASSERT_EQ(chmod(dir().c_str(), 0755), 0);  // so that an unprivileged child may enter
-
-  int pipe_ends[2];
-  ASSERT_EQ(pipe(pipe_ends), 0);
-  const pid_t child = fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    // Root writes through any mode bits: drop to nobody first.
-    close(pipe_ends[0]);
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(kChildCannotProtect);
-    if (chdir(dir().c_str()) != 0) _exit(kChildCannotProtect);
-    const int probe = open(kResourceFileName, O_WRONLY);
-    if (probe >= 0) _exit(kChildCannotProtect);
-    ByteFile child_files;
-    ScriptedKeyboard child_keys;
-    TextConsole child_console(child_keys, child_files);
-    try {
-      save_names(child_console, child_files, table, kBase);
-    } catch (const FatalError& error) {
-      const ssize_t written = write(pipe_ends[1], error.message.data(), error.message.size());
-      _exit(written == static_cast<ssize_t>(error.message.size()) ? kChildFailedAsExpected
-                                                                   : kChildOtherFailure);
-    } catch (const ProgramEnd&) {
-      _exit(kChildSaved);
-    } catch (...) {
-    }
-    _exit(kChildOtherFailure);
+// Paths that cannot be opened fail with the byte file's message and leave
+// no file open; the save creates nothing, so a missing file is a changed one.
+TEST_F(LoadSave, PathsThatCannotBeOpenedFailWithTheirMessage) {
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* message;       // of the search and the load
+    std::string save_message;  // of the save
+  };
+  std::filesystem::create_directory(dir.file("a folder"));
+  const Case cases[] = {
+      {"a folder", dir.file("a folder"), "Path/File access error", "Path/File access error"},
+      {"in a missing folder", dir.file("missing/elma.res"), "Path not found",
+       std::string(kFileChangedMessage)},
+  };
+  const LevelNameTable table;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(failure_of([&] { find_table(files, c.path); }), c.message);
+    EXPECT_EQ(failure_of([&] { load_names(files, c.path, kBase); }), c.message);
+    EXPECT_EQ(failure_of([&] { save_names(files, c.path, table, kBase); }), c.save_message);
+    EXPECT_FALSE(files.is_open(kResourceFileNumber));
   }
-  close(pipe_ends[1]);
-  std::string message;
-  char buffer[256];
-  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
-  close(pipe_ends[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == kChildCannotProtect) {
-    GTEST_SKIP() << "cannot make the file read-only for the save here";
-  }
-  EXPECT_EQ(WEXITSTATUS(status), kChildFailedAsExpected);
-  EXPECT_EQ(message, "Path/File access error");
-  EXPECT_TRUE(read_whole_file(kResourceFileName) == bytes) << "a byte changed";
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
 }
 
 }  // namespace
-}  // namespace tibrask::testing
+}  // namespace tibrask

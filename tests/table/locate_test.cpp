@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "table/name_table.hpp"
-#include "tests/fuzz/round_trip.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/round_trip.hpp"
 #include "tests/table/search_fixture.hpp"
-#include "tests/table/temp_dir.hpp"
 
-namespace tibrask::testing {
+namespace tibrask {
 namespace {
+
+using test::file_with;
+using test::Piece;
 
 // First position of the second block that locate_table reads.
 constexpr FilePosition kSecondBlock = kScanStart + static_cast<FilePosition>(kSearchBlockSize);
@@ -73,15 +76,15 @@ const std::vector<SearchCase>& search_cases() {
   return cases;
 }
 
-using Search = InTempDir;
-
-TEST_F(Search, FindsTheFirstWholeMarkerFromTheScanStart) {
+TEST(Search, FindsTheFirstWholeMarkerFromTheScanStart) {
+  const test::TempDir dir;
+  const std::string path = dir.file("elma.res");
   for (const SearchCase& c : search_cases()) {
     SCOPED_TRACE(c.name);
     const std::vector<std::uint8_t> bytes = file_with(c.size, c.pieces);
-    ASSERT_TRUE(write_whole_file(kResourceFileName, bytes));
+    test::write_file_bytes(path, bytes);
     // The literal byte-by-byte search agrees with the table of cases.
-    EXPECT_EQ(reference_search(bytes), c.base);
+    EXPECT_EQ(test::reference_search(bytes), c.base);
 
     // Small blocks put every marker across block edges somewhere; on the
     // large files they would take a million reads, so those use larger ones.
@@ -91,7 +94,7 @@ TEST_F(Search, FindsTheFirstWholeMarkerFromTheScanStart) {
     for (const std::size_t block_size : block_sizes) {
       SCOPED_TRACE("block size " + std::to_string(block_size));
       ByteFile files;
-      files.open_bytes(kResourceFileName, kResourceFileNumber);
+      files.open_bytes(path, kResourceFileNumber);
       const std::optional<FilePosition> found =
           block_size == kSearchBlockSize
               ? locate_table(files, kResourceFileNumber)
@@ -99,9 +102,13 @@ TEST_F(Search, FindsTheFirstWholeMarkerFromTheScanStart) {
       EXPECT_EQ(found, c.base);
       EXPECT_TRUE(files.is_open(kResourceFileNumber)) << "the search must not close the file";
     }
-    EXPECT_EQ(read_whole_file(kResourceFileName), bytes) << "the search changed the file";
+    // find_table opens the file itself and closes it again.
+    ByteFile files;
+    EXPECT_EQ(find_table(files, path), c.base);
+    EXPECT_FALSE(files.is_open(kResourceFileNumber));
+    EXPECT_EQ(test::read_file_bytes(path), bytes) << "the search changed the file";
   }
 }
 
 }  // namespace
-}  // namespace tibrask::testing
+}  // namespace tibrask

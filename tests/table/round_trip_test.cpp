@@ -3,10 +3,10 @@
 #include <random>
 #include <string>
 
-#include "tests/fuzz/round_trip.hpp"
-#include "tests/table/temp_dir.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/round_trip.hpp"
 
-namespace tibrask::testing {
+namespace tibrask {
 namespace {
 
 // Choices from a seeded generator, for the same cases the fuzzer builds.
@@ -28,27 +28,27 @@ class SeededSource {
   std::mt19937_64 engine_;
 };
 
-using RoundTrip = InTempDir;
-
 // Random files around the scan start and random renames: the search agrees
 // with the byte-by-byte one and the save changes nothing but the fields.
-TEST_F(RoundTrip, RandomFilesKeepEveryByteOutsideTheFields) {
+TEST(RoundTrip, RandomFilesKeepEveryByteOutsideTheFields) {
   constexpr std::uint64_t kSeed = 20240611;
   constexpr int kCases = 300;
+  const test::TempDir dir;
+  const std::string path = dir.file("elma.res");
   SeededSource source(kSeed);
   int found = 0;
   for (int n = 0; n < kCases; ++n) {
-    const RoundTripCase test_case = make_case(source);
+    const test::RoundTripCase test_case = test::make_case(source);
     SCOPED_TRACE("case " + std::to_string(n) + ", " + std::to_string(test_case.content.size()) +
                  " bytes");
-    const std::vector<std::string> failures = check_round_trip(test_case);
+    const std::vector<std::string> failures = test::check_round_trip(test_case, path);
     for (const std::string& failure : failures) ADD_FAILURE() << failure;
-    if (failures.size() > 0) break;
-    if (reference_search(test_case.content)) ++found;
+    if (!failures.empty()) break;
+    if (test::reference_search(test_case.content)) ++found;
   }
   // The cases must reach the save often, or they would prove little.
   EXPECT_GT(found, kCases / 4);
 }
 
 }  // namespace
-}  // namespace tibrask::testing
+}  // namespace tibrask

@@ -6,10 +6,10 @@
 
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
-#include "tests/fuzz/round_trip.hpp"
-#include "tests/table/temp_dir.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/round_trip.hpp"
 
-namespace tibrask::testing {
+namespace tibrask {
 namespace {
 
 // 1-based positions of every "?u/I" in bytes.
@@ -24,9 +24,9 @@ std::vector<FilePosition> markers_in(const std::vector<std::uint8_t>& bytes) {
   return found;
 }
 
-using Sample = InTempDir;
-
-TEST_F(Sample, HoldsOneMarkerAndTheDefaultNamesInTheirFields) {
+TEST(Sample, HoldsOneMarkerAndTheDefaultNamesInTheirFields) {
+  const test::TempDir dir;
+  const std::string path = dir.file("elma.res");
   struct Case {
     FilePosition marker;
     std::uint64_t seed;
@@ -43,18 +43,13 @@ TEST_F(Sample, HoldsOneMarkerAndTheDefaultNamesInTheirFields) {
     EXPECT_EQ(markers_in(bytes), std::vector<FilePosition>{c.marker});
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '?'), 1) << "filler holds a '?'";
 
-    write_sample(kResourceFileName, options);
-    EXPECT_EQ(read_whole_file(kResourceFileName), bytes);
+    write_sample(path, options);
+    EXPECT_EQ(test::read_file_bytes(path), bytes);
     ByteFile files;
-    files.open_bytes(kResourceFileName, kResourceFileNumber);
-    const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber);
+    const std::optional<FilePosition> base = find_table(files, path);
     ASSERT_EQ(base, c.marker + kBaseOffset);
-    files.close_all();
-    files.open_bytes(kResourceFileName, kResourceFileNumber);
-    const LevelNameTable table = load_names(files, kResourceFileNumber, *base);
-    for (int k = 1; k <= kEntryCount; ++k) {
-      EXPECT_EQ(table.entry(k).label, label_prefix(k) + std::string(kDefaultNames[k - 1]));
-    }
+    const LevelNameTable table = load_names(files, path, *base);
+    for (int k = 1; k <= kEntryCount; ++k) EXPECT_EQ(table.name(k), kDefaultNames[k - 1]) << k;
   }
 }
 
@@ -104,8 +99,8 @@ TEST(SampleBytes, WithoutTheMarkerNothingIsFound) {
   options.include_marker = false;
   const std::vector<std::uint8_t> bytes = make_sample(options);
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '?'), 0);
-  EXPECT_EQ(reference_search(bytes), std::nullopt);
+  EXPECT_EQ(test::reference_search(bytes), std::nullopt);
 }
 
 }  // namespace
-}  // namespace tibrask::testing
+}  // namespace tibrask

@@ -9,7 +9,7 @@
 #include "platform/byte_file.hpp"
 #include "table/sample.hpp"
 
-namespace tibrask::testing {
+namespace tibrask::test {
 
 struct Piece {
   FilePosition position;  // 1-based position of the first byte
@@ -29,4 +29,4 @@ inline std::vector<std::uint8_t> file_with(std::int64_t size, const std::vector<
   return bytes;
 }
 
-}  // namespace tibrask::testing
+}  // namespace tibrask::test

@@ -1,11 +1,12 @@
-// One search, load, rename and save of elma.res in the current directory,
-// checked byte by byte against the rules the save must keep. Shared by the
-// fuzz target and the seeded property test.
+// One search, load, rename and save of a resource file, checked byte by byte
+// against the rules the save must keep. Shared by the fuzz target and the
+// seeded property test of the table; needs no GoogleTest.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@
 #include "platform/console.hpp"
 #include "table/name_table.hpp"
 
-namespace tibrask::testing {
+namespace tibrask::test {
 
 struct Rename {
   int entry;         // 1 to 55
@@ -24,7 +25,7 @@ struct Rename {
 };
 
 struct RoundTripCase {
-  std::vector<std::uint8_t> content;  // elma.res before the run
+  std::vector<std::uint8_t> content;  // the file before the run
   std::vector<Rename> renames;        // in the order they are typed
   std::size_t block_size = 1;         // a second search reads with this
 };
@@ -33,16 +34,10 @@ struct RoundTripCase {
 // candidate compared byte by byte, stopping at the first read past the end.
 std::optional<FilePosition> reference_search(const std::vector<std::uint8_t>& content);
 
-// Runs the case and returns one line for every rule it broke; empty when
-// everything held.
-std::vector<std::string> check_round_trip(const RoundTripCase& test_case);
-
-// The whole contents of a file, or nothing when it cannot be read.
-std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
-// The same into bytes, which keeps its storage; false when it cannot be read.
-bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes);
-// Replaces the file's contents; false when that fails.
-bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// Writes the case's content to path, runs the case on it and returns one
+// line for every rule it broke; empty when everything held.
+std::vector<std::string> check_round_trip(const RoundTripCase& test_case,
+                                          const std::filesystem::path& path);
 
 // Builds a case from a source of choices, which the fuzzer feeds from its
 // input and the property test from a seeded generator. Source provides
@@ -112,12 +107,14 @@ RoundTripCase make_case(Source& source) {
   const std::size_t raw_at = 749'990 + source.pick(0, 2'200);
   place(raw_at, source.bytes(source.pick(0, 64)));
 
+  // Renames of any length up to a whole typed line: the table cuts them.
   const std::uint64_t renames = source.pick(0, 12);
   for (std::uint64_t n = 0; n < renames; ++n) {
     const int entry = static_cast<int>(source.pick(1, kEntryCount));
     const auto width = static_cast<std::size_t>(field_spec(entry).width);
-    const std::size_t size = source.pick(0, 1) == 0 ? source.pick(0, width + 2)
-                                                     : source.pick(0, static_cast<std::size_t>(kMaxLineInput));
+    const std::size_t size = source.pick(0, 1) == 0
+                                 ? source.pick(0, width + 2)
+                                 : source.pick(0, static_cast<std::size_t>(kMaxLineInput));
     test_case.renames.push_back(Rename{entry, source.bytes(size)});
   }
 
@@ -128,4 +125,4 @@ RoundTripCase make_case(Source& source) {
   return test_case;
 }
 
-}  // namespace tibrask::testing
+}  // namespace tibrask::test

@@ -51,6 +51,9 @@ constexpr std::string_view kAccessError = "Path/File access error";
   fail(file_error_message(error, opening), where, error);
 }
 
+// The descriptor an open file holds.
+int descriptor(const ByteFile::OpenFile& open) { return static_cast<int>(open.handle); }
+
 void check_position(FilePosition position) {
   if (position < 1) fail("Bad record number", location::kNumber, 0);
 }
@@ -80,19 +83,22 @@ const ByteFile::OpenFile& ByteFile::file(int number) const {
   return found->second;
 }
 
-void ByteFile::open_bytes(const std::string& name, int number) {
+void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool create) {
   if (is_open(number)) fail("File already open", location::kOpen, 0);
   // Read-write first; when that is refused, write-only, then read-only. A
   // missing file is created empty by whichever mode may create it.
   constexpr std::array<int, 3> kModes = {O_RDWR, O_WRONLY, O_RDONLY};
+  // When every mode is refused, the first refusal is the one reported: a
+  // missing file in a folder that cannot be written is an access error, not
+  // the "no such file" of the read-only attempt that follows it.
   int fd = -1;
   int error = 0;
   for (int mode : kModes) {
-    const int create = mode == O_RDONLY ? 0 : O_CREAT;
-    fd = ::open(name.c_str(), mode | create | O_CLOEXEC, 0666);
+    const int creating = create && mode != O_RDONLY ? O_CREAT : 0;
+    fd = ::open(path.c_str(), mode | creating | O_CLOEXEC, 0666);
     if (fd >= 0) break;
-    error = errno;
-    if (error != EACCES && error != EPERM && error != EROFS && error != EISDIR) break;
+    if (error == 0) error = errno;
+    if (errno != EACCES && errno != EPERM && errno != EROFS && errno != EISDIR) break;
   }
   if (fd < 0) fail_errno(error, true, location::kOpen);
   struct stat info{};
@@ -107,9 +113,10 @@ std::size_t ByteFile::read_block(int number, FilePosition position, std::uint8_t
                                  std::size_t size) {
   check_position(position);
   OpenFile& open = file(number);
+  const int fd = descriptor(open);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = ::pread(open.fd, buffer + done, size - done,
+    const ssize_t got = ::pread(fd, buffer + done, size - done,
                                 static_cast<off_t>(position - 1 + done));
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -126,9 +133,10 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
                            std::size_t size) {
   check_position(position);
   OpenFile& open = file(number);
+  const int fd = descriptor(open);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t put = ::pwrite(open.fd, buffer + done, size - done,
+    const ssize_t put = ::pwrite(fd, buffer + done, size - done,
                                  static_cast<off_t>(position - 1 + done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
@@ -136,7 +144,7 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
       const int error = put < 0 ? errno : ENOSPC;
       const bool full = error == ENOSPC || error == EFBIG || error == EDQUOT;
       if (full) {
-        ::close(open.fd);
+        ::close(fd);
         open_.erase(number);
       }
       fail_errno(error, false, location::kWrite);
@@ -159,8 +167,18 @@ void ByteFile::write_byte_at(int number, FilePosition position, std::uint8_t byt
 bool ByteFile::at_end_of_file(int number) const { return file(number).at_end; }
 
 void ByteFile::close_all() {
-  for (auto& [number, open] : open_) ::close(open.fd);
+  for (auto& [number, open] : open_) ::close(descriptor(open));
   open_.clear();
+}
+
+void ByteFile::sync(int number) {
+  const int fd = descriptor(file(number));
+  while (::fdatasync(fd) != 0) {
+    if (errno == EINTR) continue;
+    // A file that cannot be synced (a pipe, a terminal) has nothing to lose.
+    if (errno == EINVAL || errno == EROFS) return;
+    fail_errno(errno, false, location::kWrite);
+  }
 }
 
 }  // namespace tibrask

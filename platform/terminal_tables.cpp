@@ -1,0 +1,144 @@
+// The pure decisions of the terminal backend: colours, glyph stand-ins,
+// typed characters and the "too small" notice. No terminal library here.
+#include "platform/terminal_tables.hpp"
+
+#include <array>
+
+#include "platform/console.hpp"
+#include "platform/cp437.hpp"
+
+namespace tibrask {
+
+namespace {
+
+struct AcsEntry {
+  std::uint8_t byte;
+  char acs;
+};
+
+// Bytes with a line-drawing stand-in. Double and mixed lines use the single
+// line of the same shape; the shades and the full block use the terminal's
+// board, checker board and block.
+constexpr auto kAcsGlyphs = std::to_array<AcsEntry>({
+    {0xDA, 'l'}, {0xC9, 'l'}, {0xD5, 'l'}, {0xD6, 'l'},  // upper left
+    {0xBF, 'k'}, {0xBB, 'k'}, {0xB8, 'k'}, {0xB7, 'k'},  // upper right
+    {0xC0, 'm'}, {0xC8, 'm'}, {0xD4, 'm'}, {0xD3, 'm'},  // lower left
+    {0xD9, 'j'}, {0xBC, 'j'}, {0xBE, 'j'}, {0xBD, 'j'},  // lower right
+    {0xC4, 'q'}, {0xCD, 'q'},                            // horizontal
+    {0xB3, 'x'}, {0xBA, 'x'},                            // vertical
+    {0xC3, 't'}, {0xCC, 't'}, {0xC6, 't'}, {0xC7, 't'},  // tee right
+    {0xB4, 'u'}, {0xB9, 'u'}, {0xB5, 'u'}, {0xB6, 'u'},  // tee left
+    {0xC2, 'w'}, {0xCB, 'w'}, {0xD1, 'w'}, {0xD2, 'w'},  // tee down
+    {0xC1, 'v'}, {0xCA, 'v'}, {0xCF, 'v'}, {0xD0, 'v'},  // tee up
+    {0xC5, 'n'}, {0xCE, 'n'}, {0xD8, 'n'}, {0xD7, 'n'},  // cross
+    {0xDB, '0'}, {0xB0, 'h'}, {0xB1, 'a'}, {0xB2, 'a'},  // block, shades
+    {0xF8, 'f'}, {0xF1, 'g'}, {0xF3, 'y'}, {0xF2, 'z'},  // ° ± ≤ ≥
+    {0xE3, '{'}, {0x9C, '}'}, {0x04, '`'}, {0x07, '~'},  // π £ ♦ •
+    {0xF9, '~'}, {0xFA, '~'}, {0x1A, '+'}, {0x1B, ','},  // ∙ · → ←
+    {0x18, '-'}, {0x19, '.'}, {0x10, '+'}, {0x11, ','},  // ↑ ↓ ► ◄
+    {0x1E, '-'}, {0x1F, '.'}, {0x12, 'x'}, {0x1D, 'q'},  // ▲ ▼ ↕ ↔
+});
+
+// True when ch is printable ASCII.
+constexpr bool printable_ascii(char32_t ch) { return ch >= 0x20 && ch <= 0x7E; }
+
+}  // namespace
+
+CellStyle cell_style(int colour, const TerminalLook& look) {
+  CellStyle style;
+  style.blink = colour >= 16;
+  const int base = colour % 16;
+  const int curses_base = kCursesColourOfConsole[static_cast<std::size_t>(base % 8)];
+  const bool bright = base >= 8;
+  switch (look.depth) {
+    case ColourDepth::kSixteen:
+      style.colour = curses_base + (bright ? 8 : 0);
+      break;
+    case ColourDepth::kEight:
+      style.colour = curses_base;
+      if (base == 8) {
+        // Dark grey: dimmed white, or cyan where the terminal cannot dim;
+        // black would vanish on the black background.
+        if (look.has_dim) {
+          style.colour = kCursesColourOfConsole[7];
+          style.dim = true;
+        } else {
+          style.colour = kCursesColourOfConsole[3];
+        }
+      } else if (bright) {
+        style.bold = true;
+      }
+      break;
+    case ColourDepth::kNone:
+      if (base == 8) {
+        style.dim = look.has_dim;
+      } else if (bright) {
+        // The highlight must stand out even without bold.
+        style.bold = look.has_bold;
+        style.reverse = !look.has_bold;
+      }
+      break;
+  }
+  return style;
+}
+
+TypedKey key_for_char(char32_t ch, int erase_char) {
+  if (ch == U'\r' || ch == U'\n') return {Key::character(key_byte::kEnter), false};
+  if (ch == 0x7F || ch == U'\b' || (erase_char >= 0 && ch == static_cast<char32_t>(erase_char))) {
+    return {Key::character(key_byte::kBackspace), false};
+  }
+  // Ctrl+@ is an extended key on the PC keyboard.
+  if (ch == 0) return {Key::extended(scan::kCtrlAt), false};
+  if (ch < 0x80) return {Key::character(static_cast<std::uint8_t>(ch)), false};
+  if (const std::optional<std::uint8_t> byte = cp437_byte(ch)) {
+    return {Key::character(*byte), false};
+  }
+  return {Key(), true};
+}
+
+NarrowGlyph narrow_glyph(std::uint8_t byte) {
+  if (byte == 0x00 || byte == 0xFF) return {' ', 0};
+  if (printable_ascii(byte)) return {static_cast<char>(byte), 0};
+  for (const AcsEntry& entry : kAcsGlyphs) {
+    if (entry.byte == byte) return {'?', entry.acs};
+  }
+  return {'?', 0};
+}
+
+std::wstring size_notice(int columns, int rows, bool unicode) {
+  const std::wstring times = unicode ? L" \u00D7 " : L" x ";
+  return L"Tibrask: enlarge the terminal to " + std::to_wstring(kColumns) + times +
+         std::to_wstring(kRows) + L" (it is " + std::to_wstring(columns) + times +
+         std::to_wstring(rows) + L")";
+}
+
+std::vector<std::wstring> wrap_words(std::wstring_view text, int width) {
+  std::vector<std::wstring> lines;
+  if (width <= 0) return lines;
+  const auto limit = static_cast<std::size_t>(width);
+  std::wstring line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(L' ', start);
+    if (end == std::wstring_view::npos) end = text.size();
+    std::wstring_view word = text.substr(start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() <= limit) {
+      line += L' ';
+      line += word;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    line.clear();
+    while (word.size() > limit) {
+      lines.emplace_back(word.substr(0, limit));
+      word.remove_prefix(limit);
+    }
+    line = word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace tibrask

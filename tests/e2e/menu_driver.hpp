@@ -1,0 +1,182 @@
+// Driving the menu of the real program: the texts and colours it should
+// show, waiting for them, moving the highlight and renaming, and sample
+// resource files to run it on.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "table/name_table.hpp"
+#include "table/sample.hpp"
+#include "tests/e2e/program.hpp"
+#include "tests/support/files.hpp"
+
+namespace tibrask::e2e {
+
+inline constexpr int kDone = 56;
+
+// Screen row and column of menu item k: three columns of 19, 19 and 17
+// entries, "Done" at the foot of the third.
+inline CursorPosition item_place(int item) {
+  if (item <= 19) return {item + 1, 3};
+  if (item <= 38) return {item - 18, 31};
+  if (item <= 55) return {item - 37, 59};
+  return {20, 59};
+}
+
+// The 56 texts of the menu, from the names a sample file holds.
+struct MenuTexts {
+  std::array<std::string, kDone + 1> text;  // 1-based
+
+  MenuTexts() {
+    for (int k = 1; k <= 55; ++k) {
+      char prefix[8];
+      std::snprintf(prefix, sizeof prefix, "%02d. ", k);
+      text[static_cast<std::size_t>(k)] = prefix + std::string(kDefaultNames[k - 1]);
+    }
+    text[kDone] = "    Done";
+  }
+  std::string& operator[](int k) { return text[static_cast<std::size_t>(k)]; }
+  const std::string& operator[](int k) const { return text[static_cast<std::size_t>(k)]; }
+};
+
+// The UTF-8 rows the menu screen shows.
+inline std::array<std::string, 25> menu_rows(const MenuTexts& texts) {
+  std::array<std::u32string, 25> grid;
+  grid[0] = U"\u250C" + std::u32string(78, U'\u2500') + U"\u2510";
+  for (int row = 2; row <= 20; ++row) grid[row - 1] = U"\u2502" + std::u32string(78, U' ') + U"\u2502";
+  grid[20] = U"\u2514" + std::u32string(78, U'\u2500') + U"\u2518";
+  for (int row = 22; row <= 25; ++row) grid[row - 1] = std::u32string(80, U' ');
+  for (int k = 1; k <= kDone; ++k) {
+    const CursorPosition at = item_place(k);
+    const std::string& t = texts[k];
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      grid[at.row - 1][at.column - 1 + i] = static_cast<unsigned char>(t[i]);
+    }
+  }
+  std::array<std::string, 25> rows;
+  for (int r = 0; r < 25; ++r) {
+    for (char32_t c : grid[r]) rows[r] += test::utf8(c);
+  }
+  return rows;
+}
+
+// What differs between the screen and the menu with item selected
+// highlighted; empty when they agree. Colours: box 7, items 8, the
+// highlighted item 15 and nothing else in 15.
+inline std::string menu_mismatch(const PtyTerminal& term, const MenuTexts& texts, int selected) {
+  const auto rows = menu_rows(texts);
+  for (int row = 1; row <= 25; ++row) {
+    if (term.row_text(row) != rows[row - 1]) {
+      return "row " + std::to_string(row) + " should be\n  |" + rows[row - 1] + "|";
+    }
+  }
+  // Colour expected at each non-blank cell.
+  std::array<std::array<int, 81>, 26> colour{};
+  for (int column = 1; column <= 80; ++column) colour[1][column] = colour[21][column] = 7;
+  for (int row = 2; row <= 20; ++row) colour[row][1] = colour[row][80] = 7;
+  for (int k = 1; k <= kDone; ++k) {
+    const CursorPosition at = item_place(k);
+    for (std::size_t i = 0; i < texts[k].size(); ++i) {
+      colour[at.row][at.column + static_cast<int>(i)] = k == selected ? 15 : 8;
+    }
+  }
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const CellInfo c = term.cell(row, column);
+      if (c.utf8 == " ") continue;
+      if (c.foreground != colour[row][column]) {
+        return "cell " + std::to_string(row) + "," + std::to_string(column) + " \"" + c.utf8 +
+               "\" has colour " + std::to_string(c.foreground) + ", not " +
+               std::to_string(colour[row][column]) + " (highlight on item " +
+               std::to_string(selected) + ")";
+      }
+    }
+  }
+  return "";
+}
+
+// Waits until the menu shows texts with item selected highlighted.
+inline ::testing::AssertionResult wait_for_menu(PtyTerminal& term, const MenuTexts& texts, int selected,
+                                         Milliseconds timeout = kDefaultTimeout) {
+  auto shown = term.wait_for([&] { return menu_mismatch(term, texts, selected).empty(); },
+                             "the menu, item " + std::to_string(selected) + " highlighted",
+                             timeout);
+  if (!shown) return shown << menu_mismatch(term, texts, selected);
+  return shown;
+}
+
+// A test directory holding a sample resource file.
+struct SampleDir {
+  TempDir dir;
+  SampleOptions options;
+  std::vector<std::uint8_t> bytes;
+
+  SampleDir() {
+    bytes = make_sample(options);
+    write_sample(dir.file("elma.res"), options);
+  }
+  // The file's bytes with field k holding text cut or padded to its width.
+  std::vector<std::uint8_t> with_name(int k, const std::string& text) const {
+    std::vector<std::uint8_t> expected = bytes;
+    const FieldSpec& field = kFieldSpecs[static_cast<std::size_t>(k - 1)];
+    const std::size_t first =
+        static_cast<std::size_t>(options.marker_position - 1 + kBaseOffset + field.offset);
+    for (int i = 0; i < field.width; ++i) {
+      expected[first + static_cast<std::size_t>(i)] =
+          i < static_cast<int>(text.size()) ? static_cast<std::uint8_t>(text[i]) : ' ';
+    }
+    return expected;
+  }
+  ::testing::AssertionResult file_is(const std::vector<std::uint8_t>& expected) const {
+    const auto actual = read_file_bytes(dir.file("elma.res"));
+    if (!actual) return ::testing::AssertionFailure() << "elma.res cannot be read";
+    if (actual->size() != expected.size()) {
+      return ::testing::AssertionFailure()
+             << "elma.res has " << actual->size() << " bytes, not " << expected.size();
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      if ((*actual)[i] != expected[i]) {
+        return ::testing::AssertionFailure()
+               << "elma.res differs first at byte " << i + 1 << ": "
+               << int{(*actual)[i]} << " instead of " << int{expected[i]};
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+};
+
+// Types key n times.
+inline void press(PtyTerminal& term, VTermKey key, int n = 1) {
+  for (int i = 0; i < n; ++i) term.send_key(key);
+}
+
+// Moves the highlight down from item from to item to.
+inline ::testing::AssertionResult go_down_to(PtyTerminal& term, const MenuTexts& texts, int from,
+                                      int to) {
+  press(term, VTERM_KEY_DOWN, to - from);
+  return wait_for_menu(term, texts, to);
+}
+
+// Enter on entry k (selected), types text at the prompt and accepts it; the
+// label of k becomes its prefix and text cut to the field width.
+inline ::testing::AssertionResult rename(PtyTerminal& term, MenuTexts& texts, int k,
+                                  const std::string& text) {
+  term.send("\r");
+  auto prompt = term.wait_for_text(22, 3, "Type a new name: ");
+  if (!prompt) return prompt;
+  if (term.cell(22, 3).foreground != 15) {
+    return ::testing::AssertionFailure() << "prompt not in colour 15\n" << term.dump();
+  }
+  term.send(text);
+  term.send("\r");
+  const std::size_t width = kDefaultNames[static_cast<std::size_t>(k - 1)].size();
+  texts[k] = texts[k].substr(0, 4) + text.substr(0, width);
+  return wait_for_menu(term, texts, k);
+}
+
+}  // namespace tibrask::e2e
