@@ -19,6 +19,7 @@
 
 #include "platform/byte_file.hpp"
 #include "platform/console.hpp"
+#include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
 
 namespace tibrask {
@@ -53,48 +54,12 @@ std::string failure_of(const std::function<void()>& action) {
   return "";
 }
 
-// Exit codes of a child beyond its body's own.
-constexpr int kChildThrew = 2;
-constexpr int kChildCannotDropRoot = 77;
-constexpr int kChildDied = 100;
-
-// Runs body in a child process and returns its exit code and what it wrote
-// to the descriptor it is given. Used where the process itself must change
-// (its user, its limits). The child never returns into the test suite: an
-// exception ends it with kChildThrew.
-template <typename Body>
-std::pair<int, std::string> in_child(Body body) {
-  int ends[2];
-  if (::pipe(ends) != 0) return {kChildDied, "pipe failed"};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(ends[0]);
-    try {
-      ::_exit(body(ends[1]));
-    } catch (...) {
-      ::_exit(kChildThrew);
-    }
-  }
-  ::close(ends[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  ::close(ends[0]);
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return {kChildDied, text};
-  return {WEXITSTATUS(status), text};
-}
-
-// Root opens and writes through any mode bits: drop to user nobody. False
-// when that is refused.
-bool become_ordinary_user() {
-  return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
-}
+using test::become_ordinary_user;
+using test::in_child;
+using test::kChildCannotDropRoot;
 
 // Writes text whole to fd; true when it all went.
-bool send(int fd, const std::string& text) {
-  return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-}
+bool send(int fd, const std::string& text) { return test::send_text(fd, text); }
 
 TEST_F(ByteFileTest, AMissingFileIsCreatedEmpty) {
   files.open_bytes(path("elma.res"), 1);
