@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Counts what the program writes to the terminal, with strace, in an 80 x 25
+# tmux pane: the write(2) calls from its start until the menu idles, and the
+# calls and bytes one Down key costs. Usage: tools/measure_writes.sh [PROGRAM]
+# (default: build/tibrask). Needs strace and tmux.
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+program=$(realpath "${1:-$repo/build/tibrask}")
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tibrask-writes-XXXXXX")
+session="tibrask-writes-$$"
+trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+
+"$(dirname "$program")/tools/tibrask-sample" "$scratch/elma.res"
+tmux new-session -d -s "$session" -x 80 -y 25 -c "$scratch" \
+  "strace -o '$scratch/trace' -e trace=write '$program'; sleep 5"
+sleep 1
+# Only the writes to the terminal (standard output) count.
+writes() { grep -c '^write(1,' "$scratch/trace" || true; }
+bytes() { grep '^write(1,' "$scratch/trace" | awk -F'= ' '{ s += $NF } END { print s + 0 }'; }
+idle_writes=$(writes)
+idle_bytes=$(bytes)
+tmux send-keys -t "$session" Down
+sleep 0.5
+echo "start to idle menu: $idle_writes write calls, $idle_bytes bytes"
+echo "one Down key:       $(( $(writes) - idle_writes )) write calls, $(( $(bytes) - idle_bytes )) bytes"
+tmux send-keys -t "$session" Escape
