@@ -1,10 +1,13 @@
-// Tibrask: renames the built-in level names inside elma.res.
+// Tibrask: renames the built-in level names inside a resource file, in a
+// full-screen menu or, without one, through a text list of the names.
 #include <clocale>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
 
+#include "app/cli.hpp"
+#include "app/command_line.hpp"
 #include "app/main_flow.hpp"
 #include "platform/byte_file.hpp"
 #include "platform/console.hpp"
@@ -12,12 +15,13 @@
 #include "platform/stop.hpp"
 #include "platform/system_console.hpp"
 
+namespace {
+
 // Runs the editor on the console; the console is given back before a stop
 // request ends the process.
-int main() {
+int run_menu(const std::filesystem::path& path) {
   using namespace tibrask;
   std::setlocale(LC_ALL, "");
-  use_binary_stdio();
   if (const std::string problem = console_problem(); !problem.empty()) {
     std::fprintf(stderr, "tibrask: %s\n", problem.c_str());
     return 1;
@@ -30,7 +34,7 @@ int main() {
     ByteFile files;
     const std::unique_ptr<ConsoleBackend> backend = open_system_console();
     TextConsole console(*backend);
-    status = run_program(console, files, path_from_utf8(kDefaultResourceFile));
+    status = run_program(console, files, path);
   } catch (const FatalError& error) {
     failure = error.message;
   } catch (const std::exception& error) {
@@ -43,4 +47,36 @@ int main() {
   // A stop request ends the program only now, after any save has finished.
   if (const int request = pending_stop(); request != 0) end_by_stop(request);
   return status;
+}
+
+}  // namespace
+
+// Reads the command line and runs what it asks for: the texts, --list and
+// --apply without touching the console, the menu otherwise.
+int main(int argc, char** argv) {
+  using namespace tibrask;
+  use_binary_stdio();
+  const Command command = parse_command_line(utf8_arguments(argc, argv));
+  const Streams streams{stdin, stdout, stderr};
+  switch (command.action) {
+    case Command::Action::kUsageError:
+      std::fputs(usage_error_text(command.problem).c_str(), stderr);
+      return 2;
+    case Command::Action::kHelp:
+      return print_output(help_text(), streams);
+    case Command::Action::kVersion:
+      return print_output(version_text(), streams);
+    default:
+      break;
+  }
+  const ResourcePath resource = resolve_resource(command.path);
+  if (!resource.error.empty()) {
+    std::fprintf(stderr, "tibrask: %s\n", resource.error.c_str());
+    return 1;
+  }
+  if (command.action == Command::Action::kList) return run_list(resource, streams);
+  if (command.action == Command::Action::kApply) {
+    return run_apply(resource, command.names_file, streams);
+  }
+  return run_menu(resource.path);
 }

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build needs are installed: installs the
 # missing ones when run as root, otherwise names them and fails.
-# Usage: tools/deps.sh [run|test]   (run: what the program needs to build)
+# Usage: tools/deps.sh [run|test|package]   (run: what the program needs to
+# build; package: that and what CPack's Debian package needs)
 set -euo pipefail
 
 need=(g++ cmake make pkg-config libncurses-dev)
 if [ "${1:-run}" = test ]; then
   need+=(libgtest-dev libbenchmark-dev libvterm-dev clang libclang-rt-dev)
+fi
+if [ "${1:-run}" = package ]; then
+  need+=(dpkg-dev file)
 fi
 
 missing=()

@@ -1,0 +1,45 @@
+// The actions that need no console: --list and --apply on a resource file,
+// with the names on the standard streams, and the path the command names.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tibrask {
+
+// The resource file to work on, as opened and as shown in messages; or why
+// there is none.
+struct ResourcePath {
+  std::filesystem::path path;
+  std::string shown;
+  std::string error;  // the whole message, "" when the file may be opened
+};
+
+// The resource file for PATH: none gives elma.res in the current folder (as
+// it is, even missing); a folder gives its elma.res. A named file that does
+// not exist is an error, so that nothing is created for a mistyped PATH.
+ResourcePath resolve_resource(const std::optional<std::string>& path);
+
+// The standard streams the actions use.
+struct Streams {
+  std::FILE* in;
+  std::FILE* out;
+  std::FILE* err;
+};
+
+// Writes text to the output stream; reports a failed write and returns 1,
+// else 0.
+int print_output(std::string_view text, Streams streams);
+
+// Prints the 55 names of the resource file as a list; the exit status.
+int run_list(const ResourcePath& resource, Streams streams);
+
+// Applies the name list in names_file ("-": the input stream) to the
+// resource file and prints each change; nothing is written unless every line
+// is good. The exit status.
+int run_apply(const ResourcePath& resource, const std::string& names_file, Streams streams);
+
+}  // namespace tibrask

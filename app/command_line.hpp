@@ -1,0 +1,38 @@
+// The program's command line: which action to take, on which resource file,
+// or what is wrong with the arguments. Pure: nothing is opened here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tibrask {
+
+inline constexpr std::string_view kProgramName = "tibrask";
+
+// What the arguments ask for.
+struct Command {
+  enum class Action { kMenu, kList, kApply, kHelp, kVersion, kUsageError };
+  Action action = Action::kMenu;
+  std::optional<std::string> path;  // PATH as given (UTF-8); none: elma.res here
+  std::string names_file;           // --apply's FILE; "-" is standard input
+  std::string problem;              // what is wrong, for a usage error
+
+  friend bool operator==(const Command&, const Command&) = default;
+};
+
+// Reads the arguments (without the program name). Options come before PATH;
+// "--" ends them. --help and --version act as soon as they are read.
+Command parse_command_line(const std::vector<std::string>& arguments);
+
+// The two lines for a usage error: the problem, and a pointer to --help.
+std::string usage_error_text(std::string_view problem);
+
+// The usage, options, list format and exit statuses.
+std::string_view help_text();
+
+// "tibrask X.Y.Z" and a line end.
+std::string version_text();
+
+}  // namespace tibrask

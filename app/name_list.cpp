@@ -1,0 +1,328 @@
+#include "app/name_list.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "platform/cp437.hpp"
+
+namespace tibrask {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The two hex digits of a byte, upper case.
+std::string hex_byte(std::uint8_t byte) { return {kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]}; }
+
+// True for the bytes the list writes as \xNN.
+constexpr bool needs_hex_escape(std::uint8_t byte) {
+  return byte < 0x20 || byte == 0x7F || byte == 0xFF;
+}
+
+// Appends the UTF-8 form of a code point.
+void append_utf8(std::string& out, char32_t ch) {
+  const auto code = static_cast<std::uint32_t>(ch);
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// The code point starting at pos, advancing pos past it; none for a
+// malformed, overlong or surrogate sequence.
+std::optional<char32_t> next_code_point(std::string_view text, std::size_t& pos) {
+  const auto lead = static_cast<std::uint8_t>(text[pos]);
+  int length = 0;
+  char32_t code = 0;
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+  } else {
+    return std::nullopt;
+  }
+  if (pos + length > text.size()) return std::nullopt;
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<std::uint8_t>(text[pos + i]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    code = (code << 6) | (next & 0x3F);
+  }
+  constexpr std::array<char32_t, 5> kSmallest = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  pos += length;
+  return code;
+}
+
+// "U+263A".
+std::string code_point_name(char32_t ch) {
+  std::string digits;
+  for (auto code = static_cast<std::uint32_t>(ch); code != 0 || digits.size() < 4; code >>= 4) {
+    digits.insert(digits.begin(), kHexDigits[code & 0x0F]);
+  }
+  return "U+" + digits;
+}
+
+// The control byte whose glyph is ch, if any.
+std::optional<std::uint8_t> control_byte_with_glyph(char32_t ch) {
+  for (std::uint8_t byte = 1; byte < 0x20; ++byte) {
+    if (kCp437Glyphs[byte] == ch) return byte;
+  }
+  if (kCp437Glyphs[0x7F] == ch) return std::uint8_t{0x7F};
+  return std::nullopt;
+}
+
+// A name byte read from a list line, or why the text cannot give one.
+struct ByteOrError {
+  std::uint8_t byte = 0;
+  std::string error;
+};
+
+// The name byte of a character of a list line.
+ByteOrError byte_of_character(char32_t ch) {
+  if (ch < 0x20 || ch == 0x7F) {
+    return {0, "control character " + code_point_name(ch) + " in the name; write the byte as \\x" +
+                   hex_byte(static_cast<std::uint8_t>(ch))};
+  }
+  if (ch < 0x7F) return {static_cast<std::uint8_t>(ch), ""};
+  std::string shown;
+  append_utf8(shown, ch);
+  if (const auto control = control_byte_with_glyph(ch)) {
+    return {0, "'" + shown + "' is the glyph of control byte 0x" + hex_byte(*control) +
+                   ", which cannot be typed; write it as \\x" + hex_byte(*control)};
+  }
+  if (const auto byte = cp437_byte(ch)) {
+    return {*byte, ""};
+  }
+  return {0, "'" + shown + "' (" + code_point_name(ch) + ") is not in code page 437"};
+}
+
+// The value of a hex digit, or none.
+std::optional<std::uint8_t> hex_value(char digit) {
+  if (digit >= '0' && digit <= '9') return static_cast<std::uint8_t>(digit - '0');
+  if (digit >= 'a' && digit <= 'f') return static_cast<std::uint8_t>(digit - 'a' + 10);
+  if (digit >= 'A' && digit <= 'F') return static_cast<std::uint8_t>(digit - 'A' + 10);
+  return std::nullopt;
+}
+
+// Reads the escape at pos (a backslash) into byte and advances pos past it;
+// false when it is not \\ or \xNN.
+bool read_escape(std::string_view text, std::size_t& pos, std::uint8_t& byte) {
+  const std::string_view rest = text.substr(pos);
+  if (rest.size() >= 2 && rest[1] == '\\') {
+    byte = '\\';
+    pos += 2;
+    return true;
+  }
+  if (rest.size() < 4 || rest[1] != 'x') return false;
+  const auto high = hex_value(rest[2]);
+  const auto low = hex_value(rest[3]);
+  if (!high || !low) return false;
+  byte = static_cast<std::uint8_t>(*high << 4 | *low);
+  pos += 4;
+  return true;
+}
+
+// The name bytes of line from pos on (just after "NN. "), or the first
+// error in them. Columns count characters from 1 at the line's start.
+std::string decode_name(std::string_view line, std::size_t pos, std::string& bytes) {
+  std::size_t column = pos + 1;  // what comes before pos is ASCII
+  while (pos < line.size()) {
+    const std::size_t start = pos;
+    std::uint8_t byte = 0;
+    if (line[pos] == '\\') {
+      if (!read_escape(line, pos, byte)) {
+        return "malformed escape at column " + std::to_string(column) +
+               "; write a backslash as \\\\ and a byte as \\x and two hex digits";
+      }
+      column += pos - start;
+    } else {
+      const std::optional<char32_t> ch = next_code_point(line, pos);
+      if (!ch) return "not valid UTF-8 at column " + std::to_string(column);
+      ByteOrError result = byte_of_character(*ch);
+      if (!result.error.empty()) return result.error + " (column " + std::to_string(column) + ")";
+      byte = result.byte;
+      ++column;
+    }
+    bytes += static_cast<char>(byte);
+  }
+  return "";
+}
+
+// text without its trailing spaces.
+std::string_view without_trailing_spaces(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+// "07. " for entry 7.
+std::string label_prefix(int entry) {
+  return {static_cast<char>('0' + entry / 10), static_cast<char>('0' + entry % 10), '.', ' '};
+}
+
+// True for a line holding nothing but spaces and tabs.
+bool is_blank(std::string_view line) { return line.find_first_not_of(" \t") == line.npos; }
+
+// One "NN. name" line read: the entry and its name bytes, or an error.
+struct ParsedLine {
+  int entry = 0;
+  std::string number;  // the digits as written
+  std::string name;    // without trailing spaces
+  std::string error;
+};
+
+// Reads a line that is neither blank nor a comment.
+ParsedLine parse_line(std::string_view line) {
+  ParsedLine parsed;
+  std::size_t pos = 0;
+  int value = 0;
+  while (pos < line.size() && line[pos] >= '0' && line[pos] <= '9') {
+    // Capped, since only whether it lies in 1-55 matters.
+    value = std::min(value * 10 + (line[pos] - '0'), 1000);
+    ++pos;
+  }
+  parsed.number = std::string(line.substr(0, pos));
+  if (pos == 0) {
+    parsed.error = "expected a line of the form 'NN. name'";
+  } else if (value < 1 || value > kEntryCount) {
+    parsed.error = "no entry " + parsed.number + "; the entries are 01 to 55";
+  } else if (pos == line.size() || line[pos] != '.') {
+    parsed.error = "expected '.' after the entry number";
+  } else if (pos + 1 < line.size() && line[pos + 1] != ' ') {
+    parsed.error = "expected a space after '" + parsed.number + ".'";
+  } else {
+    parsed.entry = value;
+    parsed.error = decode_name(line, std::min(pos + 2, line.size()), parsed.name);
+    parsed.name = std::string(without_trailing_spaces(parsed.name));
+  }
+  return parsed;
+}
+
+// The lines of a text: split at LF, one CR before each LF dropped, no line
+// after a final LF.
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (end != text.npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    text = end == text.npos ? std::string_view{} : text.substr(end + 1);
+  }
+  return lines;
+}
+
+// The warning for a name longer than its field.
+std::string cut_warning(int entry, std::string_view cut) {
+  return label_prefix(entry) + "name longer than its field of " +
+         std::to_string(field_spec(entry).width) + " characters, cut to \"" + spell_name(cut) +
+         "\"";
+}
+
+}  // namespace
+
+std::string spell_name(std::string_view bytes) {
+  std::string out;
+  for (const char c : without_trailing_spaces(bytes)) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (needs_hex_escape(byte)) {
+      out += "\\x" + hex_byte(byte);
+    } else if (byte == '\\') {
+      out += "\\\\";
+    } else {
+      append_utf8(out, kCp437Glyphs[byte]);
+    }
+  }
+  return out;
+}
+
+std::string list_line(const LevelNameTable& table, int entry) {
+  return label_prefix(entry) + spell_name(table.name(entry));
+}
+
+std::string format_name_list(const LevelNameTable& table) {
+  std::string text;
+  for (int entry = 1; entry <= kEntryCount; ++entry) text += list_line(table, entry) + '\n';
+  return text;
+}
+
+bool AppliedList::ok() const {
+  for (const ListDiagnostic& diagnostic : diagnostics) {
+    if (diagnostic.kind == ListDiagnostic::Kind::kError) return false;
+  }
+  return true;
+}
+
+AppliedList apply_name_list(const LevelNameTable& current, std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  AppliedList result{current, {}, {}};
+  std::array<int, kEntryCount> listed_on{};  // line of each entry's first listing
+  const std::vector<std::string_view> lines = split_lines(text);
+  for (int number = 1; number <= static_cast<int>(lines.size()); ++number) {
+    const std::string_view line = lines[number - 1];
+    if (is_blank(line) || line.front() == '#') continue;
+    ParsedLine parsed = parse_line(line);
+    if (parsed.error.empty() && listed_on[parsed.entry - 1] != 0) {
+      parsed.error = "entry " + label_prefix(parsed.entry).substr(0, 2) +
+                     " is listed again (first on line " +
+                     std::to_string(listed_on[parsed.entry - 1]) + ")";
+    }
+    if (!parsed.error.empty()) {
+      result.diagnostics.push_back({ListDiagnostic::Kind::kError, number, parsed.error});
+      continue;
+    }
+    listed_on[parsed.entry - 1] = number;
+    result.table.set_name(parsed.entry, parsed.name);
+    const std::string& kept = result.table.name(parsed.entry);
+    if (kept.size() < parsed.name.size()) {
+      result.diagnostics.push_back(
+          {ListDiagnostic::Kind::kWarning, number, cut_warning(parsed.entry, kept)});
+    }
+  }
+  for (int entry = 1; entry <= kEntryCount; ++entry) {
+    const std::string_view before = without_trailing_spaces(current.name(entry));
+    const std::string_view after = without_trailing_spaces(result.table.name(entry));
+    if (before == after) {
+      // Equal but for trailing spaces: the entry keeps its bytes exactly.
+      result.table.set_name(entry, current.name(entry));
+    } else {
+      result.changes.push_back({entry, std::string(before), std::string(after)});
+    }
+  }
+  return result;
+}
+
+std::string describe_change(const NameChange& change) {
+  return label_prefix(change.entry) + spell_name(change.old_name) + " -> " +
+         spell_name(change.new_name);
+}
+
+std::string describe_diagnostic(std::string_view source, const ListDiagnostic& diagnostic) {
+  std::string text = std::string(source) + ":" + std::to_string(diagnostic.line) + ": ";
+  if (diagnostic.kind == ListDiagnostic::Kind::kWarning) text += "warning: ";
+  return text + diagnostic.message;
+}
+
+}  // namespace tibrask

@@ -1,0 +1,106 @@
+#include "app/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace tibrask {
+namespace {
+
+using Action = Command::Action;
+
+struct ParseCase {
+  std::vector<std::string> arguments;
+  Action action;
+  std::optional<std::string> path = std::nullopt;
+  std::string names_file = "";
+  std::string problem = "";  // a part of the usage error's problem
+};
+
+// Arguments and the command they give.
+const ParseCase kParseCases[] = {
+    {{}, Action::kMenu},
+    {{"game/elma.res"}, Action::kMenu, "game/elma.res"},
+    {{"-"}, Action::kMenu, "-"},                  // a lone "-" is a PATH
+    {{""}, Action::kMenu, ""},                    // so is an empty one
+    {{"--", "--list"}, Action::kMenu, "--list"},  // "--" ends the options
+    {{"--", "-h"}, Action::kMenu, "-h"},
+    {{"--list"}, Action::kList},
+    {{"--list", "game"}, Action::kList, "game"},
+    {{"--list", "--list"}, Action::kList},
+    {{"--list", "--", "-odd name"}, Action::kList, "-odd name"},
+    {{"--apply", "names.txt"}, Action::kApply, std::nullopt, "names.txt"},
+    {{"--apply", "-", "game"}, Action::kApply, "game", "-"},
+    {{"--apply=names.txt", "game"}, Action::kApply, "game", "names.txt"},
+    {{"--apply", "--list"}, Action::kApply, std::nullopt, "--list"},  // the option's argument
+    {{"--apply=a=b"}, Action::kApply, std::nullopt, "a=b"},
+    {{"--help"}, Action::kHelp},
+    {{"-h"}, Action::kHelp},
+    {{"--version"}, Action::kVersion},
+    {{"-V"}, Action::kVersion},
+    {{"-hV"}, Action::kHelp},
+    {{"--list", "--help", "--bogus"}, Action::kHelp},  // --help acts when read
+    {{"--version", "a", "b"}, Action::kVersion},
+    {{"--bogus", "--help"}, Action::kUsageError, std::nullopt, "", "unknown option '--bogus'"},
+    {{"-x"}, Action::kUsageError, std::nullopt, "", "unknown option '-x'"},
+    {{"-xh"}, Action::kUsageError, std::nullopt, "", "unknown option '-x'"},
+    {{"--lis"}, Action::kUsageError, std::nullopt, "", "unknown option '--lis'"},
+    {{"--list=yes"}, Action::kUsageError, std::nullopt, "", "option '--list' takes no argument"},
+    {{"--help=x"}, Action::kUsageError, std::nullopt, "", "option '--help' takes no argument"},
+    {{"--apply"}, Action::kUsageError, std::nullopt, "", "option '--apply' needs a FILE"},
+    {{"--apply="}, Action::kUsageError, std::nullopt, "", "option '--apply' needs a FILE"},
+    {{"--apply", ""}, Action::kUsageError, std::nullopt, "", "option '--apply' needs a FILE"},
+    {{"--apply", "a", "--apply", "b"}, Action::kUsageError, std::nullopt, "", "given twice"},
+    {{"--list", "--apply", "a"}, Action::kUsageError, std::nullopt, "", "cannot be used together"},
+    {{"--apply", "a", "--list"}, Action::kUsageError, std::nullopt, "", "cannot be used together"},
+    {{"a", "b"}, Action::kUsageError, std::nullopt, "", "too many arguments at 'b'"},
+    {{"elma.res", "--list"},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "too many arguments at '--list' (options go before PATH)"},
+    {{"elma.res", "--help"}, Action::kUsageError, std::nullopt, "", "options go before PATH"},
+    {{"--", "a", "-b"}, Action::kUsageError, std::nullopt, "", "too many arguments at '-b'"},
+};
+
+TEST(ParseCommandLine, EveryFormOfTheArguments) {
+  for (const ParseCase& c : kParseCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const Command command = parse_command_line(c.arguments);
+    EXPECT_EQ(command.action, c.action);
+    if (c.action == Action::kUsageError) {
+      EXPECT_NE(command.problem.find(c.problem), std::string::npos) << command.problem;
+      EXPECT_FALSE(c.problem.empty());
+      continue;
+    }
+    EXPECT_EQ(command.path, c.path);
+    EXPECT_EQ(command.names_file, c.names_file);
+    EXPECT_EQ(command.problem, "");
+  }
+}
+
+TEST(CommandLineTexts, UsageErrorIsTheProblemAndAHint) {
+  EXPECT_EQ(usage_error_text("unknown option '--x'"),
+            "tibrask: unknown option '--x'\nTry 'tibrask --help' for more information.\n");
+}
+
+TEST(CommandLineTexts, VersionIsTheProgramAndThreeNumbers) {
+  EXPECT_TRUE(std::regex_match(version_text(), std::regex("tibrask [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version_text();
+}
+
+// The help names every option and the list's escapes, so that a reader can
+// write a name list from it alone.
+TEST(CommandLineTexts, HelpNamesTheOptionsAndTheEscapes) {
+  const std::string help(help_text());
+  for (const char* part : {"--list", "--apply FILE", "-h, --help", "-V, --version", "\\xNN",
+                           "00-1F, 7F and FF", "\\\\", "Exit status"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(help.back(), '\n');
+}
+
+}  // namespace
+}  // namespace tibrask
