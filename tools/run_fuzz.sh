@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the table fuzz target with clang and runs it for SECONDS (default 20).
+# Builds the fuzz targets with clang (the table's search, load and save; the
+# name list's round trip) and runs them for SECONDS in all (default 20),
+# shared between them.
 # The build goes to $TIBRASK_BUILD_ROOT/build-fuzz, or build-fuzz in the
 # repository; the corpus lives in a temporary directory that is removed at the
 # end. Exits non-zero when the fuzzer finds a fault (the input that shows it
@@ -19,27 +21,31 @@ cmake -S "$repo" -B "$build" \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTIBRASK_FUZZ=ON -DTIBRASK_SANITIZE=ON -DTIBRASK_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel --target tibrask_fuzz_table >/dev/null
+targets=(tibrask_fuzz_table tibrask_fuzz_name_list)
+cmake --build "$build" --parallel --target "${targets[@]}" >/dev/null
+each=$(( seconds / ${#targets[@]} ))
+[ "$each" -ge 1 ] || each=1
 
-# The corpus, the log and the fuzzer's own working files, all removed at the end.
+# The corpora, the logs and the fuzzer's own working files, all removed at the end.
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tibrask-fuzz-run-XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
-corpus="$scratch/corpus"
-log="$scratch/fuzz.log"
-mkdir -p "$corpus"
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
 
-status=0
-TMPDIR="$scratch" "$build/tests/fuzz/tibrask_fuzz_table" "$corpus" \
-  -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
-  -artifact_prefix="$artifacts/" -print_final_stats=1 >"$log" 2>&1 || status=$?
+for target in "${targets[@]}"; do
+  corpus="$scratch/$target-corpus"
+  log="$scratch/$target.log"
+  mkdir -p "$corpus"
+  status=0
+  TMPDIR="$scratch" "$build/tests/fuzz/$target" "$corpus" \
+    -max_total_time="$each" -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
+    -artifact_prefix="$artifacts/$target-" -print_final_stats=1 >"$log" 2>&1 || status=$?
 
-runs="$(grep -oE 'Done [0-9]+ runs' "$log" | tail -n 1 || true)"
-if [ "$status" -ne 0 ]; then
-  tail -n 60 "$log" >&2
-  echo "fuzzer FAILED (exit $status); the failing input is in $artifacts" >&2
-  exit "$status"
-fi
-grep -E '^stat::' "$log" || true
-echo "${runs:-no run count reported} in ${seconds} s, no findings"
+  runs="$(grep -oE 'Done [0-9]+ runs' "$log" | tail -n 1 || true)"
+  if [ "$status" -ne 0 ]; then
+    tail -n 60 "$log" >&2
+    echo "$target FAILED (exit $status); the failing input is in $artifacts" >&2
+    exit "$status"
+  fi
+  echo "$target: ${runs:-no run count reported} in ${each} s, no findings"
+done

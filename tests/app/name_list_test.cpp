@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/fuzz/name_list_round_trip.hpp"
+#include "tests/support/name_list_round_trip.hpp"
 
 namespace tibrask {
 namespace {
 
-using testing::check_list_round_trip;
-using testing::saved_fields;
-using testing::table_from_bytes;
+using test::check_list_round_trip;
+using test::saved_fields;
+using test::table_from_bytes;
 
 // The table a fresh sample file holds: the 55 default names.
 LevelNameTable default_table() {
@@ -311,7 +311,7 @@ TEST(NameListRoundTrip, RandomTextsKeepTheParseRules) {
   for (int n = 0; n < 400; ++n) {
     std::string text;
     for (int i = 0; i < 30; ++i) text += kPieces[piece(engine)];
-    const std::vector<std::string> failures = testing::check_any_list(random_table(engine), text);
+    const std::vector<std::string> failures = test::check_any_list(random_table(engine), text);
     for (const std::string& failure : failures) ADD_FAILURE() << "case " << n << ": " << failure;
     if (!failures.empty()) break;
   }

@@ -53,7 +53,9 @@ TEST(Reliability, ASignalStopsASearchThatWouldNeverEnd) {
   }
 }
 
-// A crash gives the terminal back before the program dies of it.
+// A crash gives the terminal back before the program dies of it. Under the
+// sanitizers their own handler takes over after the restore and ends the
+// program with its report and a failure status instead of the signal.
 TEST(Reliability, ACrashSignalGivesTheTerminalBack) {
   for (int sig : {SIGSEGV, SIGABRT, SIGBUS}) {
     SCOPED_TRACE(strsignal(sig));
@@ -63,7 +65,16 @@ TEST(Reliability, ACrashSignalGivesTheTerminalBack) {
     ASSERT_TRUE(wait_for_menu(*term, texts, 1));
     ASSERT_TRUE(term->alt_screen());
     term->signal(sig);
+#ifdef TIBRASK_SANITIZED
+    const auto status = term->wait_exit();
+    ASSERT_TRUE(status) << term->dump();
+    EXPECT_TRUE(status->signaled || status->code != 0) << describe(status);
+    EXPECT_FALSE(term->alt_screen());
+    EXPECT_TRUE(term->cursor_visible());
+    EXPECT_TRUE(term->termios_restored());
+#else
     EXPECT_TRUE(ended_by_signal(*term, sig));
+#endif
     EXPECT_TRUE(sample.file_is(sample.bytes));
   }
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tests/fuzz/name_list_round_trip.hpp"
+#include "tests/support/name_list_round_trip.hpp"
 
 // Checks one input and aborts on any broken rule.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string_view field_bytes = input.substr(0, kNameBytes);
   const std::string_view text = input.substr(field_bytes.size());
-  const LevelNameTable table = testing::table_from_bytes(field_bytes);
+  const LevelNameTable table = test::table_from_bytes(field_bytes);
 
-  std::vector<std::string> failures = testing::check_list_round_trip(table, LevelNameTable{});
-  const std::vector<std::string> parse_failures = testing::check_any_list(table, text);
+  std::vector<std::string> failures = test::check_list_round_trip(table, LevelNameTable{});
+  const std::vector<std::string> parse_failures = test::check_any_list(table, text);
   failures.insert(failures.end(), parse_failures.begin(), parse_failures.end());
   if (!failures.empty()) {
     std::fprintf(stderr, "tibrask fuzz: %zu rule(s) broken:\n", failures.size());

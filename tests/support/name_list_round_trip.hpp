@@ -11,7 +11,7 @@
 #include "app/name_list.hpp"
 #include "table/name_table.hpp"
 
-namespace tibrask::testing {
+namespace tibrask::test {
 
 // A table whose 55 fields, in order, hold bytes (zero bytes once it runs
 // out), each name at its full width as after a load.
@@ -91,4 +91,4 @@ inline std::vector<std::string> check_any_list(const LevelNameTable& table, std:
   return failures;
 }
 
-}  // namespace tibrask::testing
+}  // namespace tibrask::test
