@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: a build with warnings as errors, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzz run.
+# AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzz run, and
+# the Debian package built, unpacked and run.
 # Installs missing Debian packages first when run as root.
 set -euo pipefail
 
@@ -25,3 +26,6 @@ run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DTIBRASK_SANITIZE=ON -DTIBRASK_BENC
 
 echo "== fuzz (${fuzz_seconds}s)"
 TIBRASK_BUILD_ROOT=$root "$repo/tools/run_fuzz.sh" "$fuzz_seconds"
+
+echo "== package"
+TIBRASK_BUILD_ROOT=$root "$repo/tools/test_package.sh"
