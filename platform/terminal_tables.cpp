@@ -1,11 +1,10 @@
-// The pure decisions of the terminal backend: colours, glyph stand-ins,
-// typed characters and the "too small" notice. No terminal library here.
+// The pure decisions of the terminal backend: colours, glyph stand-ins and
+// the "too small" notice. No terminal library here.
 #include "platform/terminal_tables.hpp"
 
 #include <array>
 
 #include "platform/console.hpp"
-#include "platform/cp437.hpp"
 
 namespace tibrask {
 
@@ -80,20 +79,6 @@ CellStyle cell_style(int colour, const TerminalLook& look) {
       break;
   }
   return style;
-}
-
-TypedKey key_for_char(char32_t ch, int erase_char) {
-  if (ch == U'\r' || ch == U'\n') return {Key::character(key_byte::kEnter), false};
-  if (ch == 0x7F || ch == U'\b' || (erase_char >= 0 && ch == static_cast<char32_t>(erase_char))) {
-    return {Key::character(key_byte::kBackspace), false};
-  }
-  // Ctrl+@ is an extended key on the PC keyboard.
-  if (ch == 0) return {Key::extended(scan::kCtrlAt), false};
-  if (ch < 0x80) return {Key::character(static_cast<std::uint8_t>(ch)), false};
-  if (const std::optional<std::uint8_t> byte = cp437_byte(ch)) {
-    return {Key::character(*byte), false};
-  }
-  return {Key(), true};
 }
 
 NarrowGlyph narrow_glyph(std::uint8_t byte) {

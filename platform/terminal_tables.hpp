@@ -1,6 +1,5 @@
-// The pure decisions of the terminal backend: how each console colour, byte
-// and typed character maps onto the terminal. No terminal library is needed
-// to use them.
+// The pure decisions of the terminal backend: how each console colour and
+// byte maps onto the terminal. No terminal library is needed to use them.
 #pragma once
 
 #include <array>
@@ -8,8 +7,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/key.hpp"
 
 namespace tibrask {
 
@@ -41,17 +38,6 @@ inline constexpr std::array<int, 8> kCursesColourOfConsole = {0, 4, 2, 6, 1, 5, 
 
 // The style of console colour 0..31 on a terminal that looks like look.
 CellStyle cell_style(int colour, const TerminalLook& look);
-
-// A typed character turned into a key; bell when it has no byte.
-struct TypedKey {
-  Key key;
-  bool bell = false;
-  friend bool operator==(const TypedKey&, const TypedKey&) = default;
-};
-
-// The key of a typed character; erase_char is the terminal's erase
-// character (or -1), which counts as Backspace.
-TypedKey key_for_char(char32_t ch, int erase_char);
 
 // How a byte is drawn when the locale cannot show Unicode: a printable ASCII
 // character, or (acs non-zero) the terminal's line-drawing character with

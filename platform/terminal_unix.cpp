@@ -1,6 +1,6 @@
 // The console shown on the user's terminal through ncursesw: cells drawn as
-// their code page 437 glyphs, keys turned into console key strings, and the
-// terminal handed back as it was on every end.
+// their code page 437 glyphs, keys read from standard input and decoded by
+// the key decoder, and the terminal handed back as it was on every end.
 #include "platform/system_console.hpp"
 
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -18,9 +19,12 @@
 #include <cwchar>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <strings.h>
+#include <vector>
 
 #include "platform/cp437.hpp"
+#include "platform/key_decoder.hpp"
 #include "platform/stop.hpp"
 #include "platform/stop_unix.hpp"
 #include "platform/terminal_tables.hpp"
@@ -39,80 +43,6 @@
 namespace tibrask {
 
 namespace {
-
-struct KeyCodeEntry {
-  int code;
-  Key key;
-};
-
-// Curses key codes and the console key they stand for. Find and Select are
-// what xterm's description calls the keys that tmux and screen send for Home
-// and End; the keypad corners and the shifted keys act as the plain ones.
-constexpr auto kKeyCodes = std::to_array<KeyCodeEntry>({
-    {KEY_UP, Key::extended(scan::kUp)},
-    {KEY_DOWN, Key::extended(scan::kDown)},
-    {KEY_LEFT, Key::extended(scan::kLeft)},
-    {KEY_RIGHT, Key::extended(scan::kRight)},
-    {KEY_HOME, Key::extended(scan::kHome)},
-    {KEY_END, Key::extended(scan::kEnd)},
-    {KEY_PPAGE, Key::extended(scan::kPageUp)},
-    {KEY_NPAGE, Key::extended(scan::kPageDown)},
-    {KEY_IC, Key::extended(scan::kInsert)},
-    {KEY_DC, Key::extended(scan::kDelete)},
-    {KEY_FIND, Key::extended(scan::kHome)},
-    {KEY_SELECT, Key::extended(scan::kEnd)},
-    {KEY_A1, Key::extended(scan::kHome)},
-    {KEY_A3, Key::extended(scan::kPageUp)},
-    {KEY_C1, Key::extended(scan::kEnd)},
-    {KEY_C3, Key::extended(scan::kPageDown)},
-    {KEY_SR, Key::extended(scan::kUp)},
-    {KEY_SF, Key::extended(scan::kDown)},
-    {KEY_SLEFT, Key::extended(scan::kLeft)},
-    {KEY_SRIGHT, Key::extended(scan::kRight)},
-    {KEY_SHOME, Key::extended(scan::kHome)},
-    {KEY_SEND, Key::extended(scan::kEnd)},
-    {KEY_SIC, Key::extended(scan::kInsert)},
-    {KEY_SDC, Key::extended(scan::kDelete)},
-    {KEY_F(1), Key::extended(scan::kF1)},
-    {KEY_F(2), Key::extended(scan::kF1 + 1)},
-    {KEY_F(3), Key::extended(scan::kF1 + 2)},
-    {KEY_F(4), Key::extended(scan::kF1 + 3)},
-    {KEY_F(5), Key::extended(scan::kF1 + 4)},
-    {KEY_F(6), Key::extended(scan::kF1 + 5)},
-    {KEY_F(7), Key::extended(scan::kF1 + 6)},
-    {KEY_F(8), Key::extended(scan::kF1 + 7)},
-    {KEY_F(9), Key::extended(scan::kF1 + 8)},
-    {KEY_F(10), Key::extended(scan::kF1 + 9)},
-    {KEY_F(11), Key::extended(scan::kF11)},
-    {KEY_F(12), Key::extended(scan::kF12)},
-    {KEY_ENTER, Key::character(key_byte::kEnter)},
-    {KEY_BACKSPACE, Key::character(key_byte::kBackspace)},
-});
-
-// An escape sequence that some terminal sends for a key, with the curses
-// code it is bound to when the terminal description leaves it unbound.
-struct KeySequence {
-  std::string_view sequence;
-  int code;
-};
-
-// The sequences of Home, End and the other editing and function keys as
-// xterm, tmux, screen, rxvt and the Linux console send them.
-constexpr auto kExtraKeySequences = std::to_array<KeySequence>({
-    {"\x1b[1~", KEY_HOME},  {"\x1b[7~", KEY_HOME},  {"\x1b[H", KEY_HOME},
-    {"\x1bOH", KEY_HOME},   {"\x1b[4~", KEY_END},   {"\x1b[8~", KEY_END},
-    {"\x1b[F", KEY_END},    {"\x1bOF", KEY_END},    {"\x1b[2~", KEY_IC},
-    {"\x1b[3~", KEY_DC},    {"\x1b[5~", KEY_PPAGE}, {"\x1b[6~", KEY_NPAGE},
-    {"\x1b[A", KEY_UP},     {"\x1b[B", KEY_DOWN},   {"\x1b[C", KEY_RIGHT},
-    {"\x1b[D", KEY_LEFT},   {"\x1bOA", KEY_UP},     {"\x1bOB", KEY_DOWN},
-    {"\x1bOC", KEY_RIGHT},  {"\x1bOD", KEY_LEFT},   {"\x1bOP", KEY_F(1)},
-    {"\x1bOQ", KEY_F(2)},   {"\x1bOR", KEY_F(3)},   {"\x1bOS", KEY_F(4)},
-    {"\x1b[11~", KEY_F(1)}, {"\x1b[12~", KEY_F(2)}, {"\x1b[13~", KEY_F(3)},
-    {"\x1b[14~", KEY_F(4)}, {"\x1b[15~", KEY_F(5)}, {"\x1b[17~", KEY_F(6)},
-    {"\x1b[18~", KEY_F(7)}, {"\x1b[19~", KEY_F(8)}, {"\x1b[20~", KEY_F(9)},
-    {"\x1b[21~", KEY_F(10)}, {"\x1b[23~", KEY_F(11)}, {"\x1b[24~", KEY_F(12)},
-    {"\x1b[[A", KEY_F(1)},  {"\x1b[[B", KEY_F(2)},
-});
 
 // True when the locale's character set is UTF-8.
 bool locale_is_utf8() {
@@ -138,15 +68,6 @@ attr_t style_attributes(const CellStyle& style) {
 }
 
 constexpr int kNoticeWidth = 80;
-
-// The console key of a curses function-key code; none for keys the console
-// does not know (mouse events and the like).
-std::optional<Key> key_for_code(int code) {
-  for (const KeyCodeEntry& entry : kKeyCodes) {
-    if (entry.code == code) return entry.key;
-  }
-  return std::nullopt;
-}
 
 // The terminal's line settings now.
 termios line_settings() {
@@ -231,7 +152,6 @@ class TerminalBackend final : public ConsoleBackend {
   termios original_settings = line_settings();
   CursesSession session;
   bool unicode = false;
-  int erase_char = -1;
 
   // How each byte and each colour is drawn, worked out once.
   std::array<wchar_t, 256> wide_glyphs{};
@@ -247,9 +167,10 @@ class TerminalBackend final : public ConsoleBackend {
   int cursor_row = -1;
   int cursor_column = -1;
 
+  // Standard input's bytes become keys here; curses reads no input.
+  KeyDecoder decoder;
+  std::vector<KeyEvent> events;
   std::deque<Key> keys;
-  // curses reported a new window size.
-  bool resized = false;
   // A signal asked the program to stop, or the terminal went away.
   bool stopping = false;
 
@@ -257,8 +178,6 @@ class TerminalBackend final : public ConsoleBackend {
   void choose_styles();
   // Fills the glyph tables for the locale.
   void choose_glyphs();
-  // Binds the common Home, End and editing key sequences the description lacks.
-  static void define_extra_keys();
   // Draws one cell of the console screen into the curses window.
   void draw_cell(int row, int column, const Cell& cell);
   // Brings the terminal up to date with the wanted screen.
@@ -268,8 +187,14 @@ class TerminalBackend final : public ConsoleBackend {
   void follow_size(bool repaint);
   // Shows the "too small" notice.
   void show_notice(int rows, int columns);
-  // Moves every key curses holds into the queue.
-  void drain_keys();
+  // Reads the bytes waiting on standard input, without blocking, and queues
+  // the keys they make.
+  void read_input();
+  // Queues the decoder's keys and rings its bells.
+  void take_events();
+  // How long a wait may block: until the decoder's pending sequence is due,
+  // or for ever (-1).
+  int wait_timeout_ms() const;
   // Blocks until standard input or a signal wakes us, up to timeout_ms.
   void wait_readable(int timeout_ms);
   // Fills the queue; blocks for a key when block is true. Sets stopping
@@ -329,13 +254,6 @@ void TerminalBackend::choose_glyphs() {
     narrow_glyphs[byte] = narrow.acs != 0
                               ? NCURSES_ACS(static_cast<unsigned char>(narrow.acs))
                               : static_cast<chtype>(static_cast<unsigned char>(narrow.ascii));
-  }
-}
-
-void TerminalBackend::define_extra_keys() {
-  for (const KeySequence& entry : kExtraKeySequences) {
-    const std::string sequence(entry.sequence);
-    if (key_defined(sequence.c_str()) == 0) define_key(sequence.c_str(), entry.code);
   }
 }
 
@@ -427,24 +345,42 @@ void TerminalBackend::follow_size(bool repaint) {
   }
 }
 
-void TerminalBackend::drain_keys() {
-  wint_t ch = 0;
-  int kind = 0;
-  while ((kind = wget_wch(stdscr, &ch)) != ERR) {
-    if (kind == KEY_CODE_YES) {
-      if (ch == KEY_RESIZE) {
-        resized = true;
-        continue;
-      }
-      const std::optional<Key> key = key_for_code(static_cast<int>(ch));
-      if (key && !too_small) keys.push_back(*key);
-      continue;
-    }
-    if (too_small) continue;
-    TypedKey typed = key_for_char(static_cast<char32_t>(ch), erase_char);
-    if (typed.bell) beep();
-    if (!typed.key.empty()) keys.push_back(typed.key);
+void TerminalBackend::read_input() {
+  using Clock = KeyDecoder::Clock;
+  // Reading only what is waiting keeps the read from blocking without
+  // setting O_NONBLOCK, which the shell shares through the same open file.
+  int waiting = 0;
+  while (!stopping && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0) {
+    std::array<std::uint8_t, 256> buffer;
+    const auto wanted = std::min(static_cast<std::size_t>(waiting), buffer.size());
+    const ssize_t got = read(STDIN_FILENO, buffer.data(), wanted);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return hang_up();
+    decoder.feed({buffer.data(), static_cast<std::size_t>(got)}, Clock::now(), events);
   }
+  decoder.settle(Clock::now(), events);
+  take_events();
+}
+
+void TerminalBackend::take_events() {
+  for (const KeyEvent& event : events) {
+    // Keys typed while the notice shows are dropped: the screen they act on
+    // cannot be seen.
+    if (too_small || stopping) continue;
+    if (event.bell) {
+      beep();
+    } else {
+      keys.push_back(event.key);
+    }
+  }
+  events.clear();
+}
+
+int TerminalBackend::wait_timeout_ms() const {
+  const std::optional<KeyDecoder::Clock::time_point> due = decoder.deadline();
+  if (!due) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - KeyDecoder::Clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
 void TerminalBackend::hang_up() {
@@ -471,36 +407,33 @@ void TerminalBackend::pump(bool block) {
   for (;;) {
     if (pending_stop() != 0) stopping = true;
     if (stopping) return;
-    if (take_resize() || resized) {
-      resized = false;
-      follow_size(true);
-    }
-    drain_keys();
-    if (resized) continue;
-    if (!keys.empty() || !block) return;
-    wait_readable(-1);
+    if (take_resize()) follow_size(true);
+    read_input();
+    if (stopping || !keys.empty() || !block) return;
+    wait_readable(wait_timeout_ms());
   }
 }
 
 TerminalBackend::TerminalBackend() {
+  KeyDecoderSettings key_settings;
   if (original_settings.c_cc[VERASE] != _POSIX_VDISABLE) {
-    erase_char = original_settings.c_cc[VERASE];
+    key_settings.erase_byte = original_settings.c_cc[VERASE];
   }
   set_crash_restore(crash_reset_bytes(), original_settings);
   unicode = locale_is_utf8();
+  key_settings.utf8 = unicode;
+  decoder = KeyDecoder(key_settings);
+  // No keypad mode: the terminal keeps sending its keys in its normal forms,
+  // which the decoder reads along with the application forms.
   raw();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
   typeahead(-1);  // never leave a refresh half done because a key is waiting
-  set_escdelay(25);
   leaveok(stdscr, TRUE);
   curs_set(0);
   choose_styles();
   choose_glyphs();
-  define_extra_keys();
   follow_size(false);
 }
 
@@ -522,10 +455,9 @@ Key TerminalBackend::read_key(bool wait) {
 void TerminalBackend::wait_for_input() { pump(true); }
 
 void TerminalBackend::discard_typeahead() {
-  flushinp();
-  wint_t ch = 0;
-  while (wget_wch(stdscr, &ch) != ERR) {
-  }
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  decoder.reset();
+  events.clear();
   keys.clear();
 }
 

@@ -1,7 +1,6 @@
 // The backend's pure decisions, shown by what they must achieve on a
-// terminal: colours that can be seen and told apart, keys typed as the
-// console knows them, stand-ins for glyphs the locale cannot show, and the
-// "too small" notice.
+// terminal: colours that can be seen and told apart, stand-ins for glyphs
+// the locale cannot show, and the "too small" notice.
 #include "platform/terminal_tables.hpp"
 
 #include <gtest/gtest.h>
@@ -139,60 +138,6 @@ TEST(ConsoleColours, SixteenToThirtyOneBlinkAndOtherwiseMatchTheirBaseColour) {
       blinking.blink = false;
       EXPECT_EQ(blinking, cell_style(colour, look)) << "colour " << colour << ", " << describe(look);
     }
-  }
-}
-
-// ---- Typed characters ----------------------------------------------------
-
-TEST(TypedCharacters, BecomeConsoleKeys) {
-  constexpr int kEraseIsCtrlU = 0x15;
-  const Key enter = Key::character(key_byte::kEnter);
-  const Key backspace = Key::character(key_byte::kBackspace);
-  struct Case {
-    char32_t ch;
-    int erase_char;
-    TypedKey expected;
-  };
-  const Case kCases[] = {
-      {U'\r', 127, {enter}},
-      {U'\n', 127, {enter}},
-      {0x7F, 8, {backspace}},
-      {U'\b', 127, {backspace}},
-      {kEraseIsCtrlU, kEraseIsCtrlU, {backspace}},  // the terminal's own erase
-      {kEraseIsCtrlU, 127, {Key::character(0x15)}},
-      {kEraseIsCtrlU, -1, {Key::character(0x15)}},
-      {U'\t', 127, {Key::character(key_byte::kTab)}},
-      {0x03, 127, {Key::character(key_byte::kBreak)}},
-      {0x1A, 127, {Key::character(0x1A)}},
-      {0x1B, 127, {Key::character(key_byte::kEscape)}},
-      {U' ', 127, {Key::character(' ')}},
-      {U'a', 127, {Key::character('a')}},
-      {U'~', -1, {Key::character('~')}},
-      {U'\u00E9', 127, {Key::character(0x82)}},
-      {U'\u00A0', 127, {Key::character(0xFF)}},
-      {U'\u2500', 127, {Key::character(0xC4)}},
-      // Ctrl+@ types the null character, which the PC keyboard reports as
-      // an extended key.
-      {0, 127, {Key::extended(scan::kCtrlAt)}},
-      // Characters outside the code page have no byte: a bell, no key.
-      {U'\u20AC', 127, {Key(), true}},
-      {U'\u4E2D', 127, {Key(), true}},
-      {U'\U0001F600', 127, {Key(), true}},
-  };
-  for (const Case& c : kCases) {
-    EXPECT_EQ(key_for_char(c.ch, c.erase_char), c.expected)
-        << "U+" << std::hex << static_cast<unsigned>(c.ch) << std::dec << ", erase "
-        << c.erase_char;
-  }
-}
-
-// What the screen shows of the upper half of the code page can be typed
-// back: each of those glyphs gives the byte it shows.
-TEST(TypedCharacters, EveryUpperHalfGlyphTypesItsByte) {
-  for (int byte = 0x80; byte < 256; ++byte) {
-    const char32_t glyph = kCp437Glyphs[static_cast<std::size_t>(byte)];
-    EXPECT_EQ(key_for_char(glyph, -1), (TypedKey{Key::character(static_cast<std::uint8_t>(byte))}))
-        << "byte " << byte;
   }
 }
 

@@ -1,0 +1,317 @@
+// Escape sequences follow their grammar (ECMA-48): CSI is ESC [, parameter
+// bytes 0x30-0x3F, intermediate bytes 0x20-0x2F and one final byte
+// 0x40-0x7E; SS3 is ESC O and one byte. A sequence is read whole before it
+// is looked up, so an unknown one is dropped whole instead of leaking its
+// tail as typed characters.
+#include "platform/key_decoder.hpp"
+
+#include <array>
+#include <charconv>
+
+#include "platform/cp437.hpp"
+
+namespace tibrask {
+
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kDel = 0x7F;
+// The 8-bit forms of CSI and SS3, as a UTF-8 terminal sends them.
+constexpr char32_t kC1Csi = 0x9B;
+constexpr char32_t kC1Ss3 = 0x8F;
+// Longest parameter or intermediate string kept; a longer one is no key.
+constexpr std::size_t kMaxSequenceBytes = 16;
+
+// The extended key with this scan code.
+constexpr Key ext(std::uint8_t scan_code) { return Key::extended(scan_code); }
+// The ordinary key with this byte.
+constexpr Key chr(char byte) { return Key::character(static_cast<std::uint8_t>(byte)); }
+
+struct FinalKey {
+  char final;
+  Key key;
+};
+
+struct NumberKey {
+  int number;
+  Key key;
+};
+
+// CSI and SS3 sequences that end in a letter. Modifier parameters (1;5A for
+// Ctrl+Up) leave the key as it is.
+constexpr auto kLetterKeys = std::to_array<FinalKey>({
+    {'A', ext(scan::kUp)},     {'B', ext(scan::kDown)},   {'C', ext(scan::kRight)},
+    {'D', ext(scan::kLeft)},   {'H', ext(scan::kHome)},   {'F', ext(scan::kEnd)},
+    {'P', ext(scan::kF1)},     {'Q', ext(scan::kF1 + 1)}, {'R', ext(scan::kF1 + 2)},
+    {'S', ext(scan::kF1 + 3)},
+});
+
+// SS3 sequences of the keypad in application mode: Enter, Tab, the operators,
+// the digits and '='. Keypad 5 with Num Lock off (SS3 E, CSI E) is no key of
+// the console's keyboard, so it is left out and ignored.
+constexpr auto kKeypadKeys = std::to_array<FinalKey>({
+    {'M', chr('\r')}, {'I', chr('\t')}, {'j', chr('*')}, {'k', chr('+')}, {'l', chr(',')},
+    {'m', chr('-')},  {'n', chr('.')},  {'o', chr('/')}, {'p', chr('0')}, {'q', chr('1')},
+    {'r', chr('2')},  {'s', chr('3')},  {'t', chr('4')}, {'u', chr('5')}, {'v', chr('6')},
+    {'w', chr('7')},  {'x', chr('8')},  {'y', chr('9')}, {'X', chr('=')},
+});
+
+// CSI n ~ sequences: the editing keys (1 and 7 Home, 4 and 8 End, as the
+// VT220, rxvt and the Linux console send them) and F1 to F12.
+constexpr auto kTildeKeys = std::to_array<NumberKey>({
+    {1, ext(scan::kHome)},      {7, ext(scan::kHome)},      {4, ext(scan::kEnd)},
+    {8, ext(scan::kEnd)},       {2, ext(scan::kInsert)},    {3, ext(scan::kDelete)},
+    {5, ext(scan::kPageUp)},    {6, ext(scan::kPageDown)},  {11, ext(scan::kF1)},
+    {12, ext(scan::kF1 + 1)},   {13, ext(scan::kF1 + 2)},   {14, ext(scan::kF1 + 3)},
+    {15, ext(scan::kF1 + 4)},   {17, ext(scan::kF1 + 5)},   {18, ext(scan::kF1 + 6)},
+    {19, ext(scan::kF1 + 7)},   {20, ext(scan::kF1 + 8)},   {21, ext(scan::kF1 + 9)},
+    {23, ext(scan::kF11)},      {24, ext(scan::kF12)},
+});
+
+// The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+constexpr auto kLinuxFunctionKeys = std::to_array<FinalKey>({
+    {'A', ext(scan::kF1)},     {'B', ext(scan::kF1 + 1)}, {'C', ext(scan::kF1 + 2)},
+    {'D', ext(scan::kF1 + 3)}, {'E', ext(scan::kF1 + 4)},
+});
+
+// The key a table gives for a final byte, none when it has none.
+template <std::size_t N>
+std::optional<KeyEvent> find_final(const std::array<FinalKey, N>& table, std::uint8_t final) {
+  for (const FinalKey& entry : table) {
+    if (static_cast<std::uint8_t>(entry.final) == final) return KeyEvent::of(entry.key);
+  }
+  return std::nullopt;
+}
+
+// The key of CSI n ~, none for a number no key sends.
+std::optional<KeyEvent> find_tilde(int number) {
+  for (const NumberKey& entry : kTildeKeys) {
+    if (entry.number == number) return KeyEvent::of(entry.key);
+  }
+  return std::nullopt;
+}
+
+// The first number of a parameter string of digits and ';' (1 when it is
+// empty, as for a missing parameter); none for any other form.
+std::optional<int> first_parameter(std::string_view parameters) {
+  if (parameters.find_first_not_of("0123456789;") != std::string_view::npos) return std::nullopt;
+  const std::string_view first = parameters.substr(0, parameters.find(';'));
+  if (first.empty()) return 1;
+  int number = 0;
+  const auto [end, error] = std::from_chars(first.data(), first.data() + first.size(), number);
+  if (error != std::errc() || end != first.data() + first.size()) return std::nullopt;
+  return number;
+}
+
+// The key of a complete CSI sequence, none when it is not a known key.
+std::optional<KeyEvent> csi_key(std::string_view parameters, std::string_view intermediates,
+                                std::uint8_t final) {
+  if (!intermediates.empty()) return std::nullopt;
+  const std::optional<int> number = first_parameter(parameters);
+  if (!number) return std::nullopt;  // private forms: mouse reports, replies
+  if (final == '~') return find_tilde(*number);
+  // Modified letter keys come as 1;m: another first number is no key (a
+  // cursor position reply ends in R, like F3).
+  if (*number != 1) return std::nullopt;
+  return find_final(kLetterKeys, final);
+}
+
+// The key of an SS3 sequence, none when it is not a known key.
+std::optional<KeyEvent> ss3_key(std::uint8_t final) {
+  if (std::optional<KeyEvent> key = find_final(kLetterKeys, final)) return key;
+  return find_final(kKeypadKeys, final);
+}
+
+// A typed character as a key, or a bell when it has no console byte.
+KeyEvent character_key(char32_t ch) {
+  const std::optional<std::uint8_t> byte = typed_character_byte(ch);
+  if (!byte) return KeyEvent::ring();
+  return KeyEvent::of(Key::character(*byte));
+}
+
+// True when byte is a control byte that can stand for Backspace: not one the
+// console reads as another key.
+constexpr bool usable_erase_byte(int byte) {
+  if (byte != kDel && (byte < 1 || byte >= 0x20)) return false;
+  return byte != '\t' && byte != '\n' && byte != '\r' && byte != kEsc;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> typed_character_byte(char32_t ch) {
+  const std::optional<std::uint8_t> byte = cp437_byte(ch);
+  if (!byte || *byte < 0x20 || *byte == kDel) return std::nullopt;
+  return byte;
+}
+
+KeyDecoder::KeyDecoder(KeyDecoderSettings settings) : settings_(settings) {
+  if (!usable_erase_byte(settings_.erase_byte)) settings_.erase_byte = -1;
+}
+
+void KeyDecoder::feed(std::span<const std::uint8_t> bytes, Clock::time_point now,
+                      std::vector<KeyEvent>& out) {
+  settle(now, out);
+  for (const std::uint8_t byte : bytes) take(byte, out);
+  last_byte_ = now;
+}
+
+void KeyDecoder::settle(Clock::time_point now, std::vector<KeyEvent>& out) {
+  if (state_ == State::kGround || now < last_byte_ + settings_.escape_delay) return;
+  if (state_ == State::kEscape) {
+    finish(KeyEvent::of(Key::character(key_byte::kEscape)), out);
+  } else if (state_ == State::kUtf8) {
+    finish(KeyEvent::ring(), out);  // a character cut short
+  } else {
+    finish(std::nullopt, out);  // Alt+[, Alt+O or a sequence cut short
+  }
+}
+
+std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
+  if (state_ == State::kGround) return std::nullopt;
+  return last_byte_ + settings_.escape_delay;
+}
+
+void KeyDecoder::reset() {
+  state_ = State::kGround;
+  alt_ = false;
+  parameters_.clear();
+  intermediates_.clear();
+  malformed_ = false;
+  continuation_left_ = 0;
+}
+
+// Takes one byte in the current state.
+void KeyDecoder::take(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  switch (state_) {
+    case State::kGround:
+      take_ground(byte, out);
+      break;
+    case State::kEscape:
+      take_escape(byte, out);
+      break;
+    case State::kCsi:
+      take_csi(byte, out);
+      break;
+    case State::kCsiBracket:
+    case State::kSs3:
+      if (byte < 0x20 || byte >= kDel) {
+        finish(std::nullopt, out);  // not a sequence after all: the byte stands alone
+        take_ground(byte, out);
+      } else {
+        finish(state_ == State::kSs3 ? ss3_key(byte) : find_final(kLinuxFunctionKeys, byte), out);
+      }
+      break;
+    case State::kUtf8:
+      take_utf8(byte, out);
+      break;
+  }
+}
+
+// A byte outside any sequence.
+void KeyDecoder::take_ground(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  if (byte == kEsc) return start_sequence(State::kEscape);
+  if (byte >= 0x80 && settings_.utf8) return start_utf8(byte, out);
+  Key key = Key::character(byte);
+  if (byte == 0) {
+    // Ctrl+@ is an extended key on the PC keyboard.
+    key = ext(scan::kCtrlAt);
+  } else if (byte == '\r' || byte == '\n') {
+    key = Key::character(key_byte::kEnter);
+  } else if (byte == kDel || byte == '\b' || byte == settings_.erase_byte) {
+    key = Key::character(key_byte::kBackspace);
+  }
+  finish(KeyEvent::of(key), out);
+}
+
+// The byte after an ESC: a CSI or SS3 sequence begins, or the ESC was Alt
+// held with a key, which is then ignored. ESC ESC is Alt with a key that
+// itself begins with ESC (rxvt's Alt+arrow), ignored whole too.
+void KeyDecoder::take_escape(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  if (byte == '[') return start_sequence(State::kCsi);
+  if (byte == 'O') return start_sequence(State::kSs3);
+  alt_ = true;
+  if (byte == kEsc) return start_sequence(State::kEscape);
+  state_ = State::kGround;
+  take_ground(byte, out);
+}
+
+// A byte inside a CSI sequence.
+void KeyDecoder::take_csi(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  if (byte >= 0x30 && byte <= 0x3F) {
+    // Parameters after intermediates break the grammar.
+    malformed_ = malformed_ || !intermediates_.empty() || parameters_.size() == kMaxSequenceBytes;
+    if (!malformed_) parameters_ += static_cast<char>(byte);
+  } else if (byte >= 0x20 && byte <= 0x2F) {
+    malformed_ = malformed_ || intermediates_.size() == kMaxSequenceBytes;
+    if (!malformed_) intermediates_ += static_cast<char>(byte);
+  } else if (byte >= 0x40 && byte < kDel) {
+    const bool bare = parameters_.empty() && intermediates_.empty() && !malformed_;
+    // The Linux console's F1-F5 put a second '[' where a final byte stands.
+    if (byte == '[' && bare) return start_sequence(State::kCsiBracket);
+    finish(malformed_ ? std::nullopt : csi_key(parameters_, intermediates_, byte), out);
+  } else {
+    // A control or non-ASCII byte ends the sequence unfinished and stands alone.
+    finish(std::nullopt, out);
+    take_ground(byte, out);
+  }
+}
+
+// The first byte of a UTF-8 sequence; a byte that cannot begin one rings.
+void KeyDecoder::start_utf8(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    continuation_left_ = 1;
+    code_point_ = byte & 0x1Fu;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    continuation_left_ = 2;
+    code_point_ = byte & 0x0Fu;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    continuation_left_ = 3;
+    code_point_ = byte & 0x07u;
+  } else {
+    return finish(KeyEvent::ring(), out);
+  }
+  length_ = continuation_left_ + 1;
+  state_ = State::kUtf8;
+}
+
+// A byte that should continue a UTF-8 sequence.
+void KeyDecoder::take_utf8(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  if ((byte & 0xC0u) != 0x80u) {
+    // The character was cut short; the byte begins something new.
+    finish(KeyEvent::ring(), out);
+    take_ground(byte, out);
+    return;
+  }
+  code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
+  if (--continuation_left_ == 0) finish_utf8(out);
+}
+
+// A complete UTF-8 sequence: a character, the 8-bit CSI or SS3, or a bell
+// for an overlong form, a surrogate or a code point past Unicode.
+void KeyDecoder::finish_utf8(std::vector<KeyEvent>& out) {
+  const bool overlong = (length_ == 3 && code_point_ < 0x800) ||
+                        (length_ == 4 && code_point_ < 0x10000);
+  const bool surrogate = code_point_ >= 0xD800 && code_point_ <= 0xDFFF;
+  if (overlong || surrogate || code_point_ > 0x10FFFF) return finish(KeyEvent::ring(), out);
+  if (code_point_ == kC1Csi) return start_sequence(State::kCsi);
+  if (code_point_ == kC1Ss3) return start_sequence(State::kSs3);
+  finish(character_key(code_point_), out);
+}
+
+// Enters a state that waits for more bytes.
+void KeyDecoder::start_sequence(State state) {
+  state_ = state;
+  parameters_.clear();
+  intermediates_.clear();
+  malformed_ = false;
+}
+
+// Ends the key under way with event (none: nothing to give); a key that
+// followed an ESC as Alt is dropped.
+void KeyDecoder::finish(std::optional<KeyEvent> event, std::vector<KeyEvent>& out) {
+  state_ = State::kGround;
+  if (event && !alt_) out.push_back(*event);
+  alt_ = false;
+}
+
+}  // namespace tibrask

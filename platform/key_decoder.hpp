@@ -1,0 +1,103 @@
+// Turns the bytes a terminal sends into console keys: escape sequences read
+// by their grammar, plain bytes, and UTF-8 characters looked up in code
+// page 437. Pure: the caller reads the bytes and says when they arrived.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/key.hpp"
+
+namespace tibrask {
+
+// How long the rest of an escape sequence may take to follow its previous
+// byte. Terminals send a key's sequence in one write, but a remote link can
+// split it: 100 ms covers the 30-80 ms gaps of a jittery link, while a user
+// who presses Esc alone still sees it act at once (a delay under about a
+// tenth of a second reads as no delay), and a typist rarely follows Esc by
+// another key that quickly.
+inline constexpr std::chrono::milliseconds kEscapeDelay{100};
+
+// What the decoder is told about the terminal.
+struct KeyDecoderSettings {
+  // The locale is UTF-8: bytes from 0x80 are UTF-8 sequences. Otherwise each
+  // such byte is a character of its own.
+  bool utf8 = true;
+  // The terminal's erase byte (VERASE), read as Backspace; -1 for none. Only
+  // a control byte counts, so an erase byte of '#' stays a character.
+  int erase_byte = -1;
+  std::chrono::milliseconds escape_delay = kEscapeDelay;
+};
+
+// One thing the decoder gives: a key, or a bell for a typed character that
+// the console cannot take.
+struct KeyEvent {
+  Key key;
+  bool bell = false;
+
+  // The event of a key.
+  static constexpr KeyEvent of(Key key) { return {key, false}; }
+  // A bell.
+  static constexpr KeyEvent ring() { return {Key(), true}; }
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+// The console byte of a typed character: its code page 437 byte, unless that
+// is a control byte (below 32, or 127), so that a typed glyph never acts as a
+// control key. None for those and for characters the code page lacks.
+std::optional<std::uint8_t> typed_character_byte(char32_t ch);
+
+class KeyDecoder {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit KeyDecoder(KeyDecoderSettings settings = {});
+
+  // Decodes bytes that arrived at now, appending what they give to out. A
+  // sequence left pending whose delay ran out before now is settled first.
+  void feed(std::span<const std::uint8_t> bytes, Clock::time_point now,
+            std::vector<KeyEvent>& out);
+  // Settles a pending sequence whose delay has run out by now: a lone ESC
+  // becomes Esc, anything else left unfinished is dropped.
+  void settle(Clock::time_point now, std::vector<KeyEvent>& out);
+  // When the pending sequence's delay runs out; nothing when none is pending.
+  std::optional<Clock::time_point> deadline() const;
+  // Forgets any sequence or character begun.
+  void reset();
+
+ private:
+  enum class State : std::uint8_t { kGround, kEscape, kCsi, kCsiBracket, kSs3, kUtf8 };
+
+  void take(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void take_ground(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void take_escape(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void take_csi(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void take_utf8(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void start_utf8(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void finish_utf8(std::vector<KeyEvent>& out);
+  void start_sequence(State state);
+  void finish(std::optional<KeyEvent> event, std::vector<KeyEvent>& out);
+
+  KeyDecoderSettings settings_;
+  State state_ = State::kGround;
+  // The key under way followed an ESC (Alt held, or ESC ESC): it is dropped.
+  bool alt_ = false;
+  Clock::time_point last_byte_{};
+
+  // The CSI sequence under way: its parameter and intermediate bytes, and
+  // whether it broke the grammar (then it is dropped at its final byte).
+  std::string parameters_;
+  std::string intermediates_;
+  bool malformed_ = false;
+
+  // The UTF-8 sequence under way.
+  char32_t code_point_ = 0;
+  int continuation_left_ = 0;
+  int length_ = 0;
+};
+
+}  // namespace tibrask

@@ -1,0 +1,286 @@
+// Keys as terminals and links really deliver them, in the menu and the
+// rename prompt: the keypad in application mode, arrows whose bytes arrive
+// apart, Alt with a key, unknown sequences, a lone Esc, and typed glyphs of
+// control bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/key_decoder.hpp"
+#include "tests/e2e/menu_driver.hpp"
+
+namespace tibrask::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Longer than the Esc delay: whatever is pending has been settled by then.
+constexpr Milliseconds kSettled = kEscapeDelay + 150ms;
+
+const std::string kPrompt = "Type a new name: ";
+
+// The name a typed line gives entry k: cut to its field's width.
+std::string cut_to_field(int k, const std::string& text) {
+  return text.substr(0, kDefaultNames[static_cast<std::size_t>(k - 1)].size());
+}
+
+// The file's bytes once entries hold the given names; the others keep theirs.
+struct ExpectedFile {
+  const SampleDir& sample;
+  std::vector<std::uint8_t> bytes = sample.bytes;
+
+  void rename(int k, const std::string& text) {
+    const std::vector<std::uint8_t> one = sample.with_name(k, text);
+    const FieldSpec& field = kFieldSpecs[static_cast<std::size_t>(k - 1)];
+    const auto first = static_cast<std::ptrdiff_t>(sample.options.marker_position - 1 +
+                                                   kBaseOffset + field.offset);
+    std::copy_n(one.begin() + first, field.width, bytes.begin() + first);
+  }
+};
+
+// Waits until the prompt row holds the prompt and exactly line after it.
+::testing::AssertionResult prompt_holds(PtyTerminal& term, const std::string& line) {
+  return term.wait_for_text(22, 3, kPrompt + line + std::string(78 - kPrompt.size() - line.size(), ' '));
+}
+
+// Moves the highlight from item to the next one.
+::testing::AssertionResult next_item(PtyTerminal& term, const MenuTexts& texts, int& item) {
+  press(term, VTERM_KEY_DOWN);
+  return wait_for_menu(term, texts, ++item);
+}
+
+// Under tmux and screen the keypad is in application mode: keypad Enter is
+// ESC O M and the digits and operators are ESC O and a letter. Each acts as
+// its main key: Enter opens and ends the prompt and saves on Done, and the
+// others type their characters, with nothing of the sequence left over.
+TEST(Keys, ApplicationKeypadKeysActAsTheMainKeys) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string line;
+  };
+  const Case kCases[] = {
+      {"KP0, KP5 and KP/", "\x1bOp\x1bOu\x1bOo", "05/"},
+      {"the other digits", "\x1bOq\x1bOr\x1bOs\x1bOt\x1bOv\x1bOw\x1bOx\x1bOy", "12346789"},
+      {"the operators and KP=", "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOX", "*+,-.="},
+      {"keypad keys between letters", "a\x1bOpb\x1bOu", "a0b5"},
+  };
+  // tmux's description has no keypad Enter; xterm's has one.
+  for (const char* type : {"tmux-256color", "xterm-256color"}) {
+    SCOPED_TRACE(std::string("TERM=") + type);
+    SampleDir sample;
+    PtyOptions options = program_options(sample.dir);
+    options.term = type;
+    PtyTerminal term(options);
+    MenuTexts texts;
+    ExpectedFile expected{sample};
+    ASSERT_TRUE(wait_for_menu(term, texts, 1));
+    int item = 1;
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.name);
+      term.send("\x1bOM");
+      ASSERT_TRUE(prompt_holds(term, ""));
+      term.send(c.typed);
+      ASSERT_TRUE(prompt_holds(term, c.line));
+      term.send("\x1bOM");
+      texts[item] = texts[item].substr(0, 4) + cut_to_field(item, c.line);
+      expected.rename(item, c.line);
+      ASSERT_TRUE(wait_for_menu(term, texts, item));
+      ASSERT_TRUE(next_item(term, texts, item));
+    }
+    press(term, VTERM_KEY_DOWN, kDone - item);
+    ASSERT_TRUE(wait_for_menu(term, texts, kDone));
+    term.send("\x1bOM");
+    EXPECT_TRUE(ended_cleanly(term));
+    EXPECT_TRUE(sample.file_is(expected.bytes));
+  }
+}
+
+// A remote link can deliver the bytes of one arrow apart; as long as each
+// follows the one before within the Esc delay, they are still the arrow.
+TEST(Keys, AnArrowWhoseBytesArriveApartStillMoves) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    Milliseconds gap;
+  };
+  const Case kCases[] = {
+      {"[B 30 ms after ESC", {"\x1b", "[B"}, 30ms},
+      {"OB 30 ms after ESC", {"\x1b", "OB"}, 30ms},
+      {"[B 80 ms after ESC", {"\x1b", "[B"}, 80ms},
+      {"OB 80 ms after ESC", {"\x1b", "OB"}, 80ms},
+      {"every byte 80 ms apart", {"\x1b", "[", "B"}, 80ms},
+      {"Ctrl+Down, 30 ms between its pieces", {"\x1b", "[1;", "5B"}, 30ms},
+  };
+  SampleDir sample;
+  auto term = start_program(sample.dir);
+  const MenuTexts texts;
+  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+  int item = 1;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+      if (i > 0) term->pump_for(c.gap);
+      term->send(c.pieces[i]);
+    }
+    ASSERT_TRUE(wait_for_menu(*term, texts, ++item));
+    term->pump_for(kSettled);
+    ASSERT_TRUE(term->running()) << "ended after " << c.name;
+    ASSERT_TRUE(wait_for_menu(*term, texts, item));
+  }
+  term->send("\x1b");
+  EXPECT_TRUE(ended_cleanly(*term));
+  EXPECT_TRUE(sample.file_is(sample.bytes));
+}
+
+// Keys the console does not have arrive as Alt with a key, or as sequences
+// it does not know: in the menu they neither end it nor move the highlight,
+// and in the prompt nothing of them is typed.
+TEST(Keys, AltKeysAndUnknownSequencesDoNothing) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case kCases[] = {
+      {"Alt+x", "\x1bx"},
+      {"Alt+q", "\x1bq"},
+      {"Alt+Enter", "\x1b\r"},
+      {"Alt+Down as rxvt sends it", "\x1b\x1b[B"},
+      {"Alt+[", "\x1b["},
+      {"Alt+O", "\x1bO"},
+      {"an unknown function key", "\x1b[99~"},
+      {"Shift+Tab", "\x1b[Z"},
+      {"a mouse report", "\x1b[<0;12;5M"},
+      {"keypad 5 without Num Lock", "\x1bO" "E"},
+  };
+  SampleDir sample;
+  auto term = start_program(sample.dir);
+  MenuTexts texts;
+  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+  press(*term, VTERM_KEY_DOWN);
+  ASSERT_TRUE(wait_for_menu(*term, texts, 2));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string("menu: ") + c.name);
+    term->send(c.bytes);
+    term->pump_for(kSettled);
+    ASSERT_TRUE(term->running());
+    ASSERT_TRUE(wait_for_menu(*term, texts, 2));
+  }
+  term->send("\r");
+  ASSERT_TRUE(prompt_holds(*term, ""));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string("prompt: ") + c.name);
+    term->send("a");
+    term->send(c.bytes);
+    term->pump_for(kSettled);  // Alt+[ and Alt+O settle only after the delay
+    term->send("b");
+    ASSERT_TRUE(prompt_holds(*term, "ab"));
+    term->send("\b\b");
+    ASSERT_TRUE(prompt_holds(*term, ""));
+  }
+  term->send("Kept\r");
+  texts[2] = "02. Kept";
+  ASSERT_TRUE(wait_for_menu(*term, texts, 2));
+  press(*term, VTERM_KEY_DOWN, kDone - 2);
+  ASSERT_TRUE(wait_for_menu(*term, texts, kDone));
+  term->send("\r");
+  EXPECT_TRUE(ended_cleanly(*term));
+  EXPECT_TRUE(sample.file_is(sample.with_name(2, "Kept")));
+}
+
+// A lone Esc acts once the delay has shown that nothing follows it: it ends
+// the menu with the file untouched, and in the prompt it erases the line.
+// The time from the byte to the end is recorded as esc_to_end_ms; it cannot
+// be shorter than the delay.
+TEST(Keys, ALoneEscActsAfterTheEscapeDelay) {
+  SampleDir sample;
+  auto term = start_program(sample.dir);
+  MenuTexts texts;
+  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+
+  term->send("\r");
+  ASSERT_TRUE(prompt_holds(*term, ""));
+  term->send("abc");
+  ASSERT_TRUE(prompt_holds(*term, "abc"));
+  term->send("\x1b");
+  ASSERT_TRUE(prompt_holds(*term, ""));
+  term->send("d\r");
+  texts[1] = "01. d";
+  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+  ASSERT_TRUE(term->wait_quiet(100ms));
+
+  const Clock::time_point sent = Clock::now();
+  term->send("\x1b");
+  const auto status = term->wait_exit();
+  const auto elapsed = std::chrono::duration_cast<Milliseconds>(Clock::now() - sent);
+  ::testing::Test::RecordProperty("esc_to_end_ms", static_cast<int>(elapsed.count()));
+  ASSERT_TRUE(status.has_value()) << "Esc did not end the menu\n" << term->dump();
+  EXPECT_GE(elapsed, kEscapeDelay);
+  EXPECT_TRUE(ended_cleanly(*term));
+  EXPECT_TRUE(sample.file_is(sample.bytes));
+}
+
+// The glyphs of control bytes cannot be typed: each rings the bell and acts
+// as nothing. ♥ is no Ctrl+C (which would break the prompt), ← no Esc
+// (which would end the menu or erase the line), ♪ no Enter (which would
+// accept the line or save on Done), ◘ no Backspace, ⌂ no DEL.
+TEST(Keys, TypedGlyphsOfControlBytesRingAndDoNotAct) {
+  struct Case {
+    const char* name;
+    std::string glyph;
+  };
+  const Case kCases[] = {
+      {"heart", "\u2665"},
+      {"left arrow", "\u2190"},
+      {"note", "\u266A"},
+      {"inverse bullet", "\u25D8"},
+      {"house", "\u2302"},
+  };
+  SampleDir sample;
+  auto term = start_program(sample.dir);
+  MenuTexts texts;
+  ExpectedFile expected{sample};
+  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+  int item = 1;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int bells = term->bell_count();
+    term->send(c.glyph);
+    ASSERT_TRUE(term->wait_for([&] { return term->bell_count() == bells + 1; }, "the bell in the menu"));
+    term->pump_for(kSettled);
+    ASSERT_TRUE(term->running());
+    ASSERT_TRUE(wait_for_menu(*term, texts, item));
+
+    term->send("\r");
+    ASSERT_TRUE(prompt_holds(*term, ""));
+    term->send("a");
+    ASSERT_TRUE(prompt_holds(*term, "a"));
+    bells = term->bell_count();
+    term->send(c.glyph);
+    ASSERT_TRUE(term->wait_for([&] { return term->bell_count() == bells + 1; }, "the bell in the prompt"));
+    term->send("b");
+    ASSERT_TRUE(prompt_holds(*term, "ab"));
+    term->send("\r");
+    texts[item] = texts[item].substr(0, 4) + "ab";
+    expected.rename(item, "ab");
+    ASSERT_TRUE(wait_for_menu(*term, texts, item));
+    ASSERT_TRUE(next_item(*term, texts, item));
+  }
+  press(*term, VTERM_KEY_DOWN, kDone - item);
+  ASSERT_TRUE(wait_for_menu(*term, texts, kDone));
+  const int bells = term->bell_count();
+  term->send("\u266A");
+  ASSERT_TRUE(term->wait_for([&] { return term->bell_count() == bells + 1; }, "the bell on Done"));
+  term->pump_for(kSettled);
+  ASSERT_TRUE(term->running()) << "a typed note saved and ended";
+  EXPECT_TRUE(sample.file_is(sample.bytes));
+  term->send("\r");
+  EXPECT_TRUE(ended_cleanly(*term));
+  EXPECT_TRUE(sample.file_is(expected.bytes));
+}
+
+}  // namespace
+}  // namespace tibrask::e2e

@@ -1,0 +1,382 @@
+// The key decoder on byte streams as terminals send them: plain bytes, the
+// escape sequences of each key family, unknown and broken sequences, Alt
+// keys, sequences split over time, and typed UTF-8 characters.
+#include "platform/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cp437.hpp"
+#include "tests/support/files.hpp"
+
+namespace tibrask {
+
+// Readable key events in failure messages.
+void PrintTo(const KeyEvent& event, std::ostream* os) {
+  if (event.bell) {
+    *os << "bell";
+  } else if (event.key.is_stop()) {
+    *os << "stop";
+  } else if (event.key.kind() == Key::Kind::kExtended) {
+    *os << "scan " << int{event.key.code()};
+  } else if (event.key.kind() == Key::Kind::kCharacter) {
+    *os << "byte " << int{event.key.code()};
+  } else {
+    *os << "none";
+  }
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = KeyDecoder::Clock;
+
+// Shorthands for the expected events.
+KeyEvent ch(char byte) { return KeyEvent::of(Key::character(static_cast<std::uint8_t>(byte))); }
+KeyEvent byte(int value) { return KeyEvent::of(Key::character(static_cast<std::uint8_t>(value))); }
+KeyEvent ext(int scan_code) { return KeyEvent::of(Key::extended(static_cast<std::uint8_t>(scan_code))); }
+const KeyEvent kBell = KeyEvent::ring();
+const KeyEvent kEsc = byte(27);
+const KeyEvent kEnter = byte(13);
+const KeyEvent kBackspace = byte(8);
+const KeyEvent kUp = ext(scan::kUp);
+const KeyEvent kDown = ext(scan::kDown);
+const KeyEvent kLeft = ext(scan::kLeft);
+const KeyEvent kRight = ext(scan::kRight);
+const KeyEvent kHome = ext(scan::kHome);
+const KeyEvent kEnd = ext(scan::kEnd);
+// Function key Fn.
+KeyEvent fkey(int n) { return ext(n <= 10 ? scan::kF1 + n - 1 : scan::kF11 + n - 11); }
+
+// Bytes that arrive together, gap after the previous arrival.
+struct Arrival {
+  std::chrono::milliseconds gap;
+  std::string bytes;
+};
+
+// Feeds the arrivals, then (when idle) lets the delay run out, and returns
+// everything the decoder gave.
+std::vector<KeyEvent> decode(const std::vector<Arrival>& arrivals, bool idle_after,
+                             KeyDecoderSettings settings = {}) {
+  KeyDecoder decoder(settings);
+  std::vector<KeyEvent> out;
+  Clock::time_point now{};
+  for (const Arrival& arrival : arrivals) {
+    now += arrival.gap;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(arrival.bytes.data());
+    decoder.feed({data, arrival.bytes.size()}, now, out);
+  }
+  if (idle_after) decoder.settle(now + settings.escape_delay, out);
+  return out;
+}
+
+// Bytes that arrive at once and are followed by silence.
+std::vector<KeyEvent> decode_all(const std::string& bytes, KeyDecoderSettings settings = {}) {
+  return decode({{0ms, bytes}}, true, settings);
+}
+
+struct StreamCase {
+  const char* name;
+  std::string bytes;
+  std::vector<KeyEvent> expected;
+};
+
+// Runs cases whose bytes arrive at once.
+void expect_streams(const std::vector<StreamCase>& cases, KeyDecoderSettings settings = {}) {
+  for (const StreamCase& c : cases) {
+    EXPECT_EQ(decode_all(c.bytes, settings), c.expected) << c.name;
+  }
+}
+
+TEST(KeyDecoderPlainBytes, BecomeTheirKeys) {
+  expect_streams({
+      {"letters, digits, space and '~'", "aZ5 ~", {ch('a'), ch('Z'), ch('5'), ch(' '), ch('~')}},
+      {"CR and LF are Enter", "\r\n", {kEnter, kEnter}},
+      {"DEL and BS are Backspace", "\x7f\b", {kBackspace, kBackspace}},
+      {"Tab", "\t", {byte(9)}},
+      {"Ctrl+C stays 3", "\x03", {byte(3)}},
+      {"other control bytes stay as they are", "\x01\x1a\x1f", {byte(1), byte(0x1a), byte(0x1f)}},
+      {"NUL is Ctrl+@", std::string(1, '\0'), {ext(scan::kCtrlAt)}},
+      {"'[' and 'O' alone are characters", "[O", {ch('['), ch('O')}},
+  });
+}
+
+TEST(KeyDecoderPlainBytes, TheEraseByteIsBackspaceOnlyWhenItIsAFreeControlByte) {
+  struct Case {
+    const char* name;
+    int erase_byte;
+    std::string bytes;
+    std::vector<KeyEvent> expected;
+  };
+  const Case kCases[] = {
+      {"Ctrl+U as erase", 0x15, "\x15", {kBackspace}},
+      {"Ctrl+U without it", -1, "\x15", {byte(0x15)}},
+      {"'#' as erase stays a character", '#', "#", {ch('#')}},
+      {"CR as erase stays Enter", '\r', "\r", {kEnter}},
+      {"ESC as erase still begins sequences", 27, "\x1b[A", {kUp}},
+  };
+  for (const Case& c : kCases) {
+    KeyDecoderSettings settings;
+    settings.erase_byte = c.erase_byte;
+    EXPECT_EQ(decode_all(c.bytes, settings), c.expected) << c.name;
+  }
+}
+
+TEST(KeyDecoderSequences, ArrowsInEveryFormAreThePlainArrows) {
+  expect_streams({
+      {"CSI arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {kUp, kDown, kRight, kLeft}},
+      {"SS3 arrows (application cursor keys)", "\x1bOA\x1bOB\x1bOC\x1bOD",
+       {kUp, kDown, kRight, kLeft}},
+      {"Ctrl, Shift, Alt modifiers", "\x1b[1;5A\x1b[1;2B\x1b[1;3C\x1b[1;8D",
+       {kUp, kDown, kRight, kLeft}},
+      {"8-bit CSI and SS3 from a UTF-8 terminal", "\xc2\x9b" "A\xc2\x8f" "B", {kUp, kDown}},
+      {"arrows back to back with characters", "x\x1b[Bx\x1bOAy", {ch('x'), kDown, ch('x'), kUp, ch('y')}},
+  });
+}
+
+TEST(KeyDecoderSequences, EditingKeysInTheFormsOfEachTerminal) {
+  expect_streams({
+      {"Home: CSI H, SS3 H, CSI 1~, CSI 7~", "\x1b[H\x1bOH\x1b[1~\x1b[7~", {kHome, kHome, kHome, kHome}},
+      {"End: CSI F, SS3 F, CSI 4~, CSI 8~", "\x1b[F\x1bOF\x1b[4~\x1b[8~", {kEnd, kEnd, kEnd, kEnd}},
+      {"Ins, Del, PgUp, PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+       {ext(scan::kInsert), ext(scan::kDelete), ext(scan::kPageUp), ext(scan::kPageDown)}},
+      {"modified Del and Ctrl+End", "\x1b[3;5~\x1b[1;5F", {ext(scan::kDelete), kEnd}},
+  });
+}
+
+TEST(KeyDecoderSequences, FunctionKeysOneToTwelve) {
+  expect_streams({
+      {"F1-F4 as SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {fkey(1), fkey(2), fkey(3), fkey(4)}},
+      {"F1-F4 with modifiers", "\x1b[1;2P\x1b[1;5S", {fkey(1), fkey(4)}},
+      {"F1-F5 as CSI 11~-15~", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
+       {fkey(1), fkey(2), fkey(3), fkey(4), fkey(5)}},
+      {"F6-F10 as CSI 17~-21~", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+       {fkey(6), fkey(7), fkey(8), fkey(9), fkey(10)}},
+      {"F11 and F12", "\x1b[23~\x1b[24~", {fkey(11), fkey(12)}},
+      {"Linux console F1-F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+       {fkey(1), fkey(2), fkey(3), fkey(4), fkey(5)}},
+  });
+}
+
+TEST(KeyDecoderSequences, ApplicationKeypadGivesItsCharacters) {
+  expect_streams({
+      {"keypad Enter is Enter", "\x1bOM", {kEnter}},
+      {"keypad digits", "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
+       {ch('0'), ch('1'), ch('2'), ch('3'), ch('4'), ch('5'), ch('6'), ch('7'), ch('8'), ch('9')}},
+      {"keypad operators", "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX",
+       {ch('*'), ch('+'), ch(','), ch('-'), ch('.'), ch('/'), ch('=')}},
+      {"keypad Tab", "\x1bOI", {byte(9)}},
+      {"keypad 5 without Num Lock does nothing", "\x1bO" "E\x1b[E", {}},
+  });
+}
+
+TEST(KeyDecoderSequences, UnknownSequencesAreSkippedWhole) {
+  expect_streams({
+      {"unknown tilde number", "\x1b[99~x", {ch('x')}},
+      {"unknown final letter", "\x1b[5zx", {ch('x')}},
+      {"Shift+Tab", "\x1b[Zx", {ch('x')}},
+      {"SGR mouse report", "\x1b[<0;12;5Mx", {ch('x')}},
+      {"device attributes reply", "\x1b[?1;2cx", {ch('x')}},
+      {"cursor position reply", "\x1b[25;80Rx", {ch('x')}},
+      {"intermediate byte", "\x1b[1 Ax", {ch('x')}},
+      {"parameter after an intermediate", "\x1b[ 1Ax", {ch('x')}},
+      {"colon sub-parameters", "\x1b[1:5Ax", {ch('x')}},
+      {"bracketed paste marks", "\x1b[200~ab\x1b[201~", {ch('a'), ch('b')}},
+      {"long parameter string", "\x1b[" + std::string(40, '1') + "~x", {ch('x')}},
+      {"unknown SS3", "\x1bOzx", {ch('x')}},
+      {"SS3 with a digit", "\x1bO5x", {ch('x')}},
+      {"unknown Linux console key", "\x1b[[Zx", {ch('x')}},
+  });
+}
+
+TEST(KeyDecoderSequences, AControlByteInsideASequenceEndsItAndActs) {
+  expect_streams({
+      {"Ctrl+C inside CSI", "\x1b[1\x03", {byte(3)}},
+      {"CR inside CSI", "\x1b[\r", {kEnter}},
+      {"ESC restarts", "\x1b[1\x1b[B", {kDown}},
+      {"Ctrl+C after SS3", "\x1bO\x03", {byte(3)}},
+      {"Enter after the Linux prefix", "\x1b[[\r", {kEnter}},
+  });
+}
+
+TEST(KeyDecoderAlt, AKeyWithAltIsIgnoredWhole) {
+  expect_streams({
+      {"Alt+letter", "\x1bx", {}},
+      {"Alt+letter, then a letter", "\x1bxy", {ch('y')}},
+      {"Alt+digit and Alt+space", "\x1b" "5\x1b ", {}},
+      {"Alt+Enter and Alt+Backspace", "\x1b\r\x1b\x7f", {}},
+      {"Alt+Ctrl+C", "\x1b\x03", {}},
+      {"Alt with a UTF-8 character", "\x1b\xc3\xa9z", {ch('z')}},
+      {"Alt+arrow as rxvt sends it", "\x1b\x1b[Az", {ch('z')}},
+      {"Alt+Esc", "\x1b\x1b", {}},
+      {"Alt+[ and Alt+O settle to nothing", "\x1b[", {}},
+  });
+  EXPECT_EQ(decode_all("\x1bO"), std::vector<KeyEvent>{});
+}
+
+TEST(KeyDecoderTiming, OnlyALoneEscIsEsc) {
+  struct Case {
+    const char* name;
+    std::vector<Arrival> arrivals;
+    bool idle_after;
+    std::vector<KeyEvent> expected;
+  };
+  const Case kCases[] = {
+      {"ESC, then silence", {{0ms, "\x1b"}}, true, {kEsc}},
+      {"ESC still pending before the delay", {{0ms, "\x1b"}}, false, {}},
+      {"ESC, [B 30 ms later", {{0ms, "\x1b"}, {30ms, "[B"}}, true, {kDown}},
+      {"ESC, OB 80 ms later", {{0ms, "\x1b"}, {80ms, "OB"}}, true, {kDown}},
+      {"every byte 80 ms apart", {{0ms, "\x1b"}, {80ms, "["}, {80ms, "B"}}, true, {kDown}},
+      {"CSI parameters split", {{0ms, "\x1b[1"}, {50ms, ";5"}, {50ms, "A"}}, true, {kUp}},
+      {"[B 99 ms after ESC", {{0ms, "\x1b"}, {99ms, "[B"}}, true, {kDown}},
+      {"[B 100 ms after ESC", {{0ms, "\x1b"}, {100ms, "[B"}}, true, {kEsc, ch('['), ch('B')}},
+      {"OB 150 ms after ESC", {{0ms, "\x1b"}, {150ms, "OB"}}, true, {kEsc, ch('O'), ch('B')}},
+      {"letter 150 ms after ESC", {{0ms, "\x1b"}, {150ms, "x"}}, true, {kEsc, ch('x')}},
+      {"ESC[ then B after the delay", {{0ms, "\x1b["}, {150ms, "B"}}, true, {ch('B')}},
+      {"ESC O then M after the delay", {{0ms, "\x1bO"}, {150ms, "M"}}, true, {ch('M')}},
+      {"unfinished CSI then a letter late", {{0ms, "\x1b[1;"}, {150ms, "5A"}}, true,
+       {ch('5'), ch('A')}},
+      {"two lone Escs", {{0ms, "\x1b"}, {200ms, "\x1b"}}, true, {kEsc, kEsc}},
+      {"Esc after an arrow in the same read", {{0ms, "\x1b[A\x1b"}}, true, {kUp, kEsc}},
+      {"Esc after a character", {{0ms, "a\x1b"}}, true, {ch('a'), kEsc}},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(decode(c.arrivals, c.idle_after), c.expected) << c.name;
+  }
+}
+
+TEST(KeyDecoderTiming, TheDeadlineFollowsTheLastByteOfAPendingSequence) {
+  KeyDecoder decoder;
+  std::vector<KeyEvent> out;
+  const Clock::time_point start{};
+  EXPECT_EQ(decoder.deadline(), std::nullopt);
+
+  const std::uint8_t esc[] = {0x1b};
+  decoder.feed(esc, start, out);
+  EXPECT_EQ(decoder.deadline(), start + kEscapeDelay);
+
+  const std::uint8_t bracket[] = {'['};
+  decoder.feed(bracket, start + 60ms, out);
+  EXPECT_EQ(decoder.deadline(), start + 60ms + kEscapeDelay);
+  decoder.settle(start + 60ms + kEscapeDelay - 1ms, out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_NE(decoder.deadline(), std::nullopt);
+
+  const std::uint8_t final_byte[] = {'B'};
+  decoder.feed(final_byte, start + 120ms, out);
+  EXPECT_EQ(decoder.deadline(), std::nullopt);
+  EXPECT_EQ(out, std::vector<KeyEvent>{kDown});
+
+  // A lone Esc settles at its deadline, not before.
+  out.clear();
+  decoder.feed(esc, start + 200ms, out);
+  decoder.settle(start + 299ms, out);
+  EXPECT_TRUE(out.empty());
+  decoder.settle(start + 300ms, out);
+  EXPECT_EQ(out, std::vector<KeyEvent>{kEsc});
+  EXPECT_EQ(decoder.deadline(), std::nullopt);
+}
+
+TEST(KeyDecoderTiming, ADelayOfItsOwnIsHonoured) {
+  KeyDecoderSettings settings;
+  settings.escape_delay = 300ms;
+  EXPECT_EQ(decode({{0ms, "\x1b"}, {200ms, "[B"}}, true, settings), std::vector<KeyEvent>{kDown});
+  EXPECT_EQ(decode({{0ms, "\x1b"}, {300ms, "[B"}}, true, settings),
+            (std::vector<KeyEvent>{kEsc, ch('['), ch('B')}));
+}
+
+TEST(KeyDecoderReset, DropsWhateverWasBegun) {
+  struct Case {
+    const char* name;
+    std::string begun;
+  };
+  const Case kCases[] = {
+      {"ESC", "\x1b"}, {"CSI", "\x1b[1;"}, {"SS3", "\x1bO"}, {"Alt", "\x1b\x1b"},
+      {"UTF-8 lead byte", "\xe2\x99"},
+  };
+  for (const Case& c : kCases) {
+    KeyDecoder decoder;
+    std::vector<KeyEvent> out;
+    const Clock::time_point start{};
+    decoder.feed({reinterpret_cast<const std::uint8_t*>(c.begun.data()), c.begun.size()}, start, out);
+    decoder.reset();
+    EXPECT_EQ(decoder.deadline(), std::nullopt) << c.name;
+    const std::uint8_t b[] = {'B'};
+    decoder.feed(b, start + 1ms, out);
+    decoder.settle(start + 1s, out);
+    EXPECT_EQ(out, std::vector<KeyEvent>{ch('B')}) << c.name;
+  }
+}
+
+TEST(KeyDecoderUtf8, TypedCharactersBecomeTheirCodePageBytes) {
+  expect_streams({
+      {"e acute", "\xc3\xa9", {byte(0x82)}},
+      {"box line", "\xe2\x94\x80", {byte(0xC4)}},
+      {"full block", "\xe2\x96\x88", {byte(0xDB)}},
+      {"no-break space", "\xc2\xa0", {byte(0xFF)}},
+      {"mixed with ASCII", "a\xc3\xbc" "b", {ch('a'), byte(0x81), ch('b')}},
+  });
+}
+
+TEST(KeyDecoderUtf8, GlyphsOfControlBytesRingInsteadOfActing) {
+  expect_streams({
+      {"heart is not Ctrl+C", "\xe2\x99\xa5", {kBell}},
+      {"left arrow is not Esc", "\xe2\x86\x90", {kBell}},
+      {"note is not Enter", "\xe2\x99\xaa", {kBell}},
+      {"inverse bullet is not Backspace", "\xe2\x97\x98", {kBell}},
+      {"smiley is not 1", "\xe2\x98\xba", {kBell}},
+      {"house is not DEL", "\xe2\x8c\x82", {kBell}},
+      {"right arrow is not Ctrl+Z", "\xe2\x86\x92", {kBell}},
+      {"no glyph in the code page", "\xe2\x82\xac\xf0\x9f\x98\x80", {kBell, kBell}},
+      {"typing goes on after the bell", "\xe2\x99\xa5x", {kBell, ch('x')}},
+  });
+}
+
+// Each glyph the screen shows can be typed back: from the space up it gives
+// the byte it shows; the glyphs of the control bytes ring.
+TEST(KeyDecoderUtf8, EveryGlyphOfTheCodePageTypesItsByteOrRings) {
+  for (int value = 1; value < 256; ++value) {
+    const char32_t glyph = kCp437Glyphs[static_cast<std::size_t>(value)];
+    const bool control = value < 0x20 || value == 0x7F;
+    const std::vector<KeyEvent> expected = {control ? kBell : byte(value)};
+    EXPECT_EQ(decode_all(test::utf8(glyph)), expected)
+        << "byte " << value << ", U+" << std::hex << static_cast<unsigned>(glyph);
+  }
+}
+
+TEST(KeyDecoderUtf8, InvalidSequencesRingAndWhatFollowsIsRead) {
+  expect_streams({
+      {"lone continuation byte", "\x80x", {kBell, ch('x')}},
+      {"C0 and C1 lead bytes", "\xc0\xaf\xc1\xbf", {kBell, kBell, kBell, kBell}},
+      {"overlong three bytes", "\xe0\x80\xafx", {kBell, ch('x')}},
+      {"overlong four bytes", "\xf0\x80\x80\xafx", {kBell, ch('x')}},
+      {"surrogate", "\xed\xa0\x80x", {kBell, ch('x')}},
+      {"past U+10FFFF", "\xf4\x90\x80\x80x", {kBell, ch('x')}},
+      {"lead byte F5", "\xf5x", {kBell, ch('x')}},
+      {"cut short by a letter", "\xe2\x99x", {kBell, ch('x')}},
+      {"cut short by an arrow", "\xc3\x1b[A", {kBell, kUp}},
+      {"cut short by silence", "\xe2\x99", {kBell}},
+      {"other C1 controls", "\xc2\x85\xc2\x9d", {kBell, kBell}},
+  });
+  EXPECT_EQ(decode({{0ms, "\xe2\x99"}, {50ms, "\xa5"}}, true), std::vector<KeyEvent>{kBell})
+      << "a character split over two reads is one character";
+  EXPECT_EQ(decode({{0ms, "\xc3"}, {50ms, "\xa9"}}, true), std::vector<KeyEvent>{byte(0x82)});
+}
+
+TEST(KeyDecoderEightBit, BytesFromEightyAreTakenAsTheyAre) {
+  KeyDecoderSettings settings;
+  settings.utf8 = false;
+  expect_streams(
+      {
+          {"high bytes", "\x82\xc4\xff", {byte(0x82), byte(0xC4), byte(0xFF)}},
+          {"what would be UTF-8", "\xe2\x99\xa5", {byte(0xE2), byte(0x99), byte(0xA5)}},
+          {"sequences still work", "\x1b[B\x1bOM", {kDown, kEnter}},
+          {"Alt with a high byte", "\x1b\xe9x", {ch('x')}},
+      },
+      settings);
+}
+
+}  // namespace
+}  // namespace tibrask
