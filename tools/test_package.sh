@@ -56,6 +56,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 [[ "$depends" == *libc6* ]] || fail "Depends lacks libc6 (dpkg-shlibdeps did not run?): $depends"
 
 for file in usr/bin/tibrask usr/bin/tibrask-sample usr/share/man/man1/tibrask.1.gz \
+  usr/share/man/man1/tibrask-sample.1.gz \
   usr/share/doc/tibrask/README.md; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
