@@ -117,6 +117,13 @@ TEST(ConsoleColours, StylesUseOnlyTheColoursTheTerminalHas) {
   }
 }
 
+TEST(ConsoleColours, SixteenColoursGiveEachConsoleColourItsOwnColour) {
+  const TerminalLook look{ColourDepth::kSixteen, true, true, true};
+  std::set<int> colours;
+  for (int colour = 0; colour < 16; ++colour) colours.insert(cell_style(colour, look).colour);
+  EXPECT_EQ(colours.size(), 16u);
+}
+
 TEST(ConsoleColours, EightColoursShowEachBrightColourApartFromItsBase) {
   for (const bool has_dim : {true, false}) {
     const TerminalLook look{ColourDepth::kEight, has_dim, true, true};
