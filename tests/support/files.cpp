@@ -1,17 +1,32 @@
 #include "tests/support/files.hpp"
 
-#include <stdlib.h>
-
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
 namespace tibrask::test {
 
+// A folder of a random name that did not exist before (create_directory
+// fails on an existing one) and only its owner may use, as mkdtemp makes,
+// on every system.
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tibrask-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  std::random_device random;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "tibrask-test-%08x", static_cast<unsigned>(random()));
+    const std::filesystem::path candidate = base / name;
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace, error);
+      path_ = candidate.generic_string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir() {

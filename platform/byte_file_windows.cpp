@@ -1,0 +1,247 @@
+// Byte-positioned file access on Windows file handles: reads and writes at
+// 64-bit offsets, the same open order and the same messages as on Unix.
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+
+#include "platform/byte_file.hpp"
+#include "platform/console.hpp"
+
+namespace tibrask {
+namespace {
+
+// Not among the names mingw-w64 defines.
+constexpr DWORD kErrorDiskQuotaExceeded = 1295;
+
+struct ErrorMessage {
+  DWORD error;
+  std::string_view message;
+};
+
+// GetLastError codes and the messages they are reported with. Codes not
+// listed are "Path/File access error" (any other refusal).
+constexpr auto kErrorMessages = std::to_array<ErrorMessage>({
+    {ERROR_ACCESS_DENIED, "Permission denied"},
+    {ERROR_SHARING_VIOLATION, "Permission denied"},  // the game holds the file
+    {ERROR_LOCK_VIOLATION, "Permission denied"},
+    {ERROR_WRITE_PROTECT, "Permission denied"},
+    {ERROR_DISK_FULL, "Disk full"},
+    {ERROR_HANDLE_DISK_FULL, "Disk full"},
+    {kErrorDiskQuotaExceeded, "Disk full"},
+    {ERROR_FILE_TOO_LARGE, "Disk full"},
+    {ERROR_FILE_NOT_FOUND, "Path not found"},
+    {ERROR_PATH_NOT_FOUND, "Path not found"},
+    {ERROR_INVALID_NAME, "Path not found"},
+    {ERROR_BAD_PATHNAME, "Path not found"},
+    {ERROR_FILENAME_EXCED_RANGE, "Path not found"},
+    {ERROR_INVALID_DRIVE, "Path not found"},
+    {ERROR_BAD_NETPATH, "Path not found"},
+    {ERROR_TOO_MANY_OPEN_FILES, "Too many files"},
+    {ERROR_NOT_READY, "Disk not ready"},
+    {ERROR_NO_MEDIA_IN_DRIVE, "Disk not ready"},
+    {ERROR_WRONG_DISK, "Disk-media error"},
+    {ERROR_NOT_DOS_DISK, "Disk-media error"},
+    {ERROR_UNRECOGNIZED_MEDIA, "Disk-media error"},
+    {ERROR_DEV_NOT_EXIST, "Device unavailable"},
+    {ERROR_BAD_UNIT, "Device unavailable"},
+    {ERROR_NETNAME_DELETED, "Device unavailable"},
+    {ERROR_CRC, "Device I/O error"},
+    {ERROR_SECTOR_NOT_FOUND, "Device I/O error"},
+    {ERROR_WRITE_FAULT, "Device I/O error"},
+    {ERROR_READ_FAULT, "Device I/O error"},
+    {ERROR_GEN_FAILURE, "Device I/O error"},
+    {ERROR_IO_DEVICE, "Device I/O error"},
+});
+
+constexpr std::string_view kAccessError = "Path/File access error";
+
+// The refusals after which the next, weaker open mode is tried.
+constexpr auto kFallBackErrors = std::to_array<DWORD>(
+    {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_WRITE_PROTECT});
+
+// The open modes in the order they are tried, and whether each may create
+// a missing file.
+struct OpenMode {
+  DWORD access;
+  bool may_create;
+};
+constexpr auto kOpenModes = std::to_array<OpenMode>({
+    {GENERIC_READ | GENERIC_WRITE, true},
+    {GENERIC_WRITE, true},
+    {GENERIC_READ, false},
+});
+
+// The most one ReadFile or WriteFile call is given.
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+
+[[noreturn]] void fail(std::string_view message, std::uint32_t where, DWORD error) {
+  throw FatalError{std::string(message), where | static_cast<std::uint32_t>(error & 0xFF)};
+}
+
+[[noreturn]] void fail_error(DWORD error, bool opening, std::uint32_t where) {
+  fail(file_error_message(static_cast<int>(error), opening), where, error);
+}
+
+// True for a full disk, in any of its forms.
+bool disk_full(DWORD error) {
+  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ||
+         error == kErrorDiskQuotaExceeded || error == ERROR_FILE_TOO_LARGE;
+}
+
+// The handle an open file holds.
+HANDLE handle_of(const ByteFile::OpenFile& open) { return reinterpret_cast<HANDLE>(open.handle); }
+
+// An OVERLAPPED that places a transfer at the 0-based offset.
+OVERLAPPED at_offset(std::uint64_t offset) {
+  OVERLAPPED overlapped{};
+  overlapped.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return overlapped;
+}
+
+// True when the handle is a directory's.
+bool is_directory(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return GetFileInformationByHandle(handle, &info) != 0 &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void check_position(FilePosition position) {
+  if (position < 1) fail("Bad record number", location::kNumber, 0);
+}
+
+}  // namespace
+
+std::string_view file_error_message(int error, bool opening) {
+  const auto code = static_cast<DWORD>(error);
+  // A full directory when creating the file has no entry free for it.
+  if (opening && (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL)) {
+    return "Too many files";
+  }
+  for (const ErrorMessage& entry : kErrorMessages) {
+    if (entry.error == code) return entry.message;
+  }
+  return kAccessError;
+}
+
+ByteFile::~ByteFile() { close_all(); }
+
+ByteFile::OpenFile& ByteFile::file(int number) {
+  auto found = open_.find(number);
+  if (found == open_.end()) fail("Bad file number", location::kNumber, number);
+  return found->second;
+}
+
+const ByteFile::OpenFile& ByteFile::file(int number) const {
+  auto found = open_.find(number);
+  if (found == open_.end()) fail("Bad file number", location::kNumber, number);
+  return found->second;
+}
+
+void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool create) {
+  if (is_open(number)) fail("File already open", location::kOpen, 0);
+  // Read-write first; when that is refused, write-only, then read-only. A
+  // missing file is created empty by whichever mode may create it, unless
+  // create is false. When
+  // every mode is refused, the first refusal is the one reported. Sharing
+  // both ways lets the game keep the file open while we use it.
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  DWORD error = ERROR_SUCCESS;
+  for (const OpenMode& mode : kOpenModes) {
+    // Backup semantics open a directory too, so that it is reported as on Unix.
+    const DWORD disposition = create && mode.may_create ? OPEN_ALWAYS : OPEN_EXISTING;
+    handle = CreateFileW(path.c_str(), mode.access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) break;
+    const DWORD refusal = GetLastError();
+    if (error == ERROR_SUCCESS) error = refusal;
+    if (std::find(kFallBackErrors.begin(), kFallBackErrors.end(), refusal) ==
+        kFallBackErrors.end()) {
+      break;
+    }
+  }
+  if (handle == INVALID_HANDLE_VALUE) fail_error(error, true, location::kOpen);
+  if (is_directory(handle)) {
+    CloseHandle(handle);
+    fail(kAccessError, location::kOpen, ERROR_DIRECTORY);
+  }
+  open_[number] = OpenFile{reinterpret_cast<std::intptr_t>(handle), false};
+}
+
+std::size_t ByteFile::read_block(int number, FilePosition position, std::uint8_t* buffer,
+                                 std::size_t size) {
+  check_position(position);
+  OpenFile& open = file(number);
+  std::size_t done = 0;
+  while (done < size) {
+    OVERLAPPED overlapped = at_offset(static_cast<std::uint64_t>(position - 1) + done);
+    const auto asked = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
+    DWORD got = 0;
+    if (!ReadFile(handle_of(open), buffer + done, asked, &got, &overlapped)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      fail_error(error, false, location::kRead);
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  open.at_end = done < size;
+  return done;
+}
+
+void ByteFile::write_block(int number, FilePosition position, const std::uint8_t* buffer,
+                           std::size_t size) {
+  check_position(position);
+  OpenFile& open = file(number);
+  const HANDLE handle = handle_of(open);
+  std::size_t done = 0;
+  while (done < size) {
+    OVERLAPPED overlapped = at_offset(static_cast<std::uint64_t>(position - 1) + done);
+    const auto asked = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
+    DWORD put = 0;
+    const bool ok = WriteFile(handle, buffer + done, asked, &put, &overlapped) != 0;
+    if (!ok || put == 0) {
+      // A write that stores fewer bytes than asked closes its file first.
+      const DWORD error = ok ? ERROR_DISK_FULL : GetLastError();
+      if (disk_full(error)) {
+        CloseHandle(handle);
+        open_.erase(number);
+      }
+      fail_error(error, false, location::kWrite);
+    }
+    done += put;
+  }
+  open.at_end = false;
+}
+
+std::uint8_t ByteFile::read_byte_at(int number, FilePosition position) {
+  std::uint8_t byte = 0;
+  if (read_block(number, position, &byte, 1) == 0) byte = 0;
+  return byte;
+}
+
+void ByteFile::write_byte_at(int number, FilePosition position, std::uint8_t byte) {
+  write_block(number, position, &byte, 1);
+}
+
+bool ByteFile::at_end_of_file(int number) const { return file(number).at_end; }
+
+void ByteFile::close_all() {
+  for (auto& [number, open] : open_) CloseHandle(handle_of(open));
+  open_.clear();
+}
+
+void ByteFile::sync(int number) {
+  if (FlushFileBuffers(handle_of(file(number)))) return;
+  const DWORD error = GetLastError();
+  // A handle without write access has written nothing; a device that cannot
+  // be flushed (a console, a pipe) has nothing to lose.
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_HANDLE ||
+      error == ERROR_INVALID_FUNCTION) {
+    return;
+  }
+  fail_error(error, false, location::kWrite);
+}
+
+}  // namespace tibrask

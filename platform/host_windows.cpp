@@ -1,0 +1,114 @@
+// The command line and the standard streams on Windows: arguments from the
+// wide command line, so that a path in any characters survives, turned into
+// UTF-8; paths are wide; the streams pass bytes without CRLF translation.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "platform/host.hpp"
+#include "platform/host_windows.hpp"
+
+namespace tibrask {
+namespace {
+
+// True for the white space that separates arguments.
+bool is_blank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
+
+// Reads one argument from line at i, up to white space outside quotes.
+std::wstring next_argument(std::wstring_view line, std::size_t& i) {
+  std::wstring argument;
+  bool quoted = false;
+  while (i < line.size() && (quoted || !is_blank(line[i]))) {
+    std::size_t backslashes = 0;
+    while (i < line.size() && line[i] == L'\\') {
+      ++backslashes;
+      ++i;
+    }
+    if (i < line.size() && line[i] == L'"') {
+      argument.append(backslashes / 2, L'\\');
+      if (backslashes % 2 == 1) {
+        argument += L'"';
+        ++i;
+      } else if (quoted && i + 1 < line.size() && line[i + 1] == L'"') {
+        // A doubled quote in quotes is a quote, and ends the quotes.
+        argument += L'"';
+        i += 2;
+        quoted = false;
+      } else {
+        quoted = !quoted;
+        ++i;
+      }
+      continue;
+    }
+    argument.append(backslashes, L'\\');
+    if (i < line.size() && (quoted || !is_blank(line[i]))) argument += line[i++];
+  }
+  return argument;
+}
+
+// UTF-8 of UTF-16 text; an unpaired surrogate becomes U+FFFD.
+std::string utf8_of(std::wstring_view wide) {
+  if (wide.empty()) return "";
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
+                      nullptr, nullptr);
+  return text;
+}
+
+// UTF-16 of UTF-8 text; invalid bytes become U+FFFD.
+std::wstring wide_of(std::string_view text) {
+  if (text.empty()) return L"";
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+}  // namespace
+
+std::vector<std::wstring> split_command_line(std::wstring_view line) {
+  std::vector<std::wstring> arguments;
+  std::size_t i = 0;
+  std::wstring name;
+  if (i < line.size() && line[i] == L'"') {
+    for (++i; i < line.size() && line[i] != L'"'; ++i) name += line[i];
+    if (i < line.size()) ++i;
+  } else {
+    for (; i < line.size() && !is_blank(line[i]); ++i) name += line[i];
+  }
+  arguments.push_back(name);
+  for (;;) {
+    while (i < line.size() && is_blank(line[i])) ++i;
+    if (i >= line.size()) return arguments;
+    arguments.push_back(next_argument(line, i));
+  }
+}
+
+std::vector<std::string> utf8_arguments(int /*argc*/, char** /*argv*/) {
+  // The narrow argv holds the arguments in the ANSI code page, which loses
+  // every character outside it; the wide command line keeps them all.
+  const std::vector<std::wstring> wide = split_command_line(GetCommandLineW());
+  std::vector<std::string> arguments;
+  for (std::size_t i = 1; i < wide.size(); ++i) arguments.push_back(utf8_of(wide[i]));
+  return arguments;
+}
+
+std::filesystem::path path_from_utf8(std::string_view text) {
+  return std::filesystem::path(wide_of(text));
+}
+
+std::string path_to_utf8(const std::filesystem::path& path) { return utf8_of(path.native()); }
+
+void use_binary_stdio() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
+}  // namespace tibrask

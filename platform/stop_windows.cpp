@@ -1,0 +1,80 @@
+// Console control events: Ctrl+Break, closing the window, logoff and
+// shutdown are recorded as stop requests and wake the key wait; Ctrl+C is a
+// key, and where it still arrives as a control event (wine sends one even
+// with processed input off) it is counted and handed to the backend as one.
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/stop.hpp"
+#include "platform/stop_windows.hpp"
+
+namespace tibrask {
+
+namespace {
+
+// The request received, 0 when none (CTRL_C_EVENT, which is 0, is never one).
+std::atomic<DWORD> g_request{0};
+std::atomic<int> g_break_keys{0};
+HANDLE g_wake = nullptr;
+
+// The status a console program has when a control event ends it.
+constexpr UINT kControlExitStatus = 0xC000013A;  // STATUS_CONTROL_C_EXIT
+
+// Wakes the key wait.
+void wake() {
+  if (g_wake != nullptr) SetEvent(g_wake);
+}
+
+// Keeps the first request only.
+void record(DWORD control_event) {
+  DWORD none = 0;
+  g_request.compare_exchange_strong(none, control_event);
+  wake();
+}
+
+}  // namespace
+
+BOOL WINAPI on_control_event(DWORD control_event) {
+  switch (control_event) {
+    case CTRL_C_EVENT:
+      g_break_keys.fetch_add(1);
+      wake();
+      return TRUE;
+    case CTRL_BREAK_EVENT:
+      record(control_event);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      record(control_event);
+      // Returning would let the system end the process at once, perhaps in
+      // the middle of a save; the main thread ends it instead, through
+      // end_by_stop, once the console is given back.
+      for (;;) Sleep(INFINITE);
+    default:
+      return FALSE;
+  }
+}
+
+void install_stop_handlers() {
+  if (g_wake == nullptr) g_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  // A parent may have started us with Ctrl+C ignored; it is a key here.
+  SetConsoleCtrlHandler(nullptr, FALSE);
+  SetConsoleCtrlHandler(on_control_event, TRUE);
+}
+
+int pending_stop() { return static_cast<int>(g_request.load()); }
+
+[[noreturn]] void end_by_stop(int /*request*/) {
+  // Every control event ends a console program with the same status.
+  ExitProcess(kControlExitStatus);
+}
+
+HANDLE stop_wake_event() { return g_wake; }
+
+int take_break_keys() { return g_break_keys.exchange(0); }
+
+void request_stop(DWORD control_event) { record(control_event); }
+
+}  // namespace tibrask

@@ -1,0 +1,25 @@
+// What the Windows console backend needs from the control-event handling
+// beyond platform/stop.hpp: the event that wakes its key wait, the Ctrl+C
+// presses that arrived as control events, and a way to record that the
+// console itself is gone.
+#pragma once
+
+#include <windows.h>
+
+namespace tibrask {
+
+// The event set whenever a control event arrives; null before
+// install_stop_handlers.
+HANDLE stop_wake_event();
+// How many Ctrl+C presses arrived as CTRL_C_EVENT since the last call.
+int take_break_keys();
+// Records a stop request as if the control event had arrived (the backend
+// uses CTRL_CLOSE_EVENT when its console has gone away).
+void request_stop(DWORD control_event);
+// The control handler the system calls; returns TRUE for the events the
+// program handles. For closing, logoff and shutdown it does not return: the
+// system would end the process the moment it did, so it leaves the end to
+// the main thread, which acts on the request at its next key read.
+BOOL WINAPI on_control_event(DWORD control_event);
+
+}  // namespace tibrask
