@@ -62,10 +62,15 @@ class ByteFile {
 
   bool is_open(int number) const { return open_.count(number) != 0; }
 
-  // One open file: the host's handle and its end-of-file state.
+  // One open file: the host's handle, its end-of-file state, and for a file
+  // opened read-only because writing was refused, the host error of that
+  // refusal, which a write then reports (a read-only file is an access
+  // error, a file another program holds or a write-protected medium is
+  // "Permission denied").
   struct OpenFile {
     std::intptr_t handle = -1;  // a descriptor, or a HANDLE
     bool at_end = false;
+    int write_refusal = 0;
   };
 
  private:

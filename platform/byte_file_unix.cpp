@@ -93,7 +93,9 @@ void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool cr
   // the "no such file" of the read-only attempt that follows it.
   int fd = -1;
   int error = 0;
+  bool read_only = false;
   for (int mode : kModes) {
+    read_only = mode == O_RDONLY;
     const int creating = create && mode != O_RDONLY ? O_CREAT : 0;
     fd = ::open(path.c_str(), mode | creating | O_CLOEXEC, 0666);
     if (fd >= 0) break;
@@ -106,7 +108,7 @@ void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool cr
     ::close(fd);
     fail(kAccessError, location::kOpen, EISDIR);
   }
-  open_[number] = OpenFile{fd, false};
+  open_[number] = OpenFile{fd, false, read_only ? error : 0};
 }
 
 std::size_t ByteFile::read_block(int number, FilePosition position, std::uint8_t* buffer,
@@ -140,8 +142,10 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
                                  static_cast<off_t>(position - 1 + done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
-      // A write that stores fewer bytes than asked closes its file first.
-      const int error = put < 0 ? errno : ENOSPC;
+      // A write that stores fewer bytes than asked closes its file first. A
+      // file opened read-only reports why writing was refused at the open.
+      int error = put < 0 ? errno : ENOSPC;
+      if (error == EBADF && open.write_refusal != 0) error = open.write_refusal;
       const bool full = error == ENOSPC || error == EFBIG || error == EDQUOT;
       if (full) {
         ::close(fd);

@@ -22,7 +22,6 @@ struct ErrorMessage {
 // GetLastError codes and the messages they are reported with. Codes not
 // listed are "Path/File access error" (any other refusal).
 constexpr auto kErrorMessages = std::to_array<ErrorMessage>({
-    {ERROR_ACCESS_DENIED, "Permission denied"},
     {ERROR_SHARING_VIOLATION, "Permission denied"},  // the game holds the file
     {ERROR_LOCK_VIOLATION, "Permission denied"},
     {ERROR_WRITE_PROTECT, "Permission denied"},
@@ -48,7 +47,7 @@ constexpr auto kErrorMessages = std::to_array<ErrorMessage>({
     {ERROR_NETNAME_DELETED, "Device unavailable"},
     {ERROR_CRC, "Device I/O error"},
     {ERROR_SECTOR_NOT_FOUND, "Device I/O error"},
-    {ERROR_WRITE_FAULT, "Device I/O error"},
+    {ERROR_WRITE_FAULT, "Device fault"},
     {ERROR_READ_FAULT, "Device I/O error"},
     {ERROR_GEN_FAILURE, "Device I/O error"},
     {ERROR_IO_DEVICE, "Device I/O error"},
@@ -148,7 +147,9 @@ void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool cr
   // both ways lets the game keep the file open while we use it.
   HANDLE handle = INVALID_HANDLE_VALUE;
   DWORD error = ERROR_SUCCESS;
+  bool read_only = false;
   for (const OpenMode& mode : kOpenModes) {
+    read_only = (mode.access & GENERIC_WRITE) == 0;
     // Backup semantics open a directory too, so that it is reported as on Unix.
     const DWORD disposition = create && mode.may_create ? OPEN_ALWAYS : OPEN_EXISTING;
     handle = CreateFileW(path.c_str(), mode.access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -166,7 +167,8 @@ void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool cr
     CloseHandle(handle);
     fail(kAccessError, location::kOpen, ERROR_DIRECTORY);
   }
-  open_[number] = OpenFile{reinterpret_cast<std::intptr_t>(handle), false};
+  open_[number] = OpenFile{reinterpret_cast<std::intptr_t>(handle), false,
+                           read_only ? static_cast<int>(error) : 0};
 }
 
 std::size_t ByteFile::read_block(int number, FilePosition position, std::uint8_t* buffer,
@@ -202,8 +204,12 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
     DWORD put = 0;
     const bool ok = WriteFile(handle, buffer + done, asked, &put, &overlapped) != 0;
     if (!ok || put == 0) {
-      // A write that stores fewer bytes than asked closes its file first.
-      const DWORD error = ok ? ERROR_DISK_FULL : GetLastError();
+      // A write that stores fewer bytes than asked closes its file first. A
+      // file opened read-only reports why writing was refused at the open.
+      DWORD error = ok ? ERROR_DISK_FULL : GetLastError();
+      if (error == ERROR_ACCESS_DENIED && open.write_refusal != 0) {
+        error = static_cast<DWORD>(open.write_refusal);
+      }
       if (disk_full(error)) {
         CloseHandle(handle);
         open_.erase(number);

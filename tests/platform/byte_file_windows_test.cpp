@@ -237,7 +237,7 @@ const ErrorCase kErrorCases[] = {
        return probe.handle != INVALID_HANDLE_VALUE ? "the read-only attribute is not enforced here"
                                                    : "";
      },
-     open_read_and_write, "Permission denied", true, "abcd"},
+     open_read_and_write, "Path/File access error", true, "abcd"},
     // wine shows the host's files on drive Z:, /dev/full among them.
     {"full_disk",
      [](Scratch&, ScopedHandle&) {
@@ -293,7 +293,7 @@ TEST(FileErrorMessage, HostErrorsMapOntoTheMessageTable) {
     const char* message;
   };
   const Case cases[] = {
-      {ERROR_ACCESS_DENIED, true, "Permission denied"},
+      {ERROR_ACCESS_DENIED, true, "Path/File access error"},
       {ERROR_SHARING_VIOLATION, true, "Permission denied"},
       {ERROR_LOCK_VIOLATION, false, "Permission denied"},
       {ERROR_WRITE_PROTECT, true, "Permission denied"},
@@ -308,6 +308,7 @@ TEST(FileErrorMessage, HostErrorsMapOntoTheMessageTable) {
       {ERROR_WRONG_DISK, true, "Disk-media error"},
       {ERROR_DEV_NOT_EXIST, true, "Device unavailable"},
       {ERROR_CRC, false, "Device I/O error"},
+      {ERROR_WRITE_FAULT, false, "Device fault"},
       {ERROR_INVALID_HANDLE, false, "Path/File access error"},
       {ERROR_DIRECTORY, true, "Path/File access error"},
   };
