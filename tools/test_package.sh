@@ -5,11 +5,13 @@
 # the manual page. Runs lintian on the package when it is installed (and
 # installs it first when run as root), printing what it says.
 # The build goes to $TIBRASK_BUILD_ROOT/build-package, or build-package in
-# the repository. Set TIBRASK_LINTIAN=0 to skip lintian.
+# the repository; TIBRASK_PACKAGE_BUILD names a build folder already built
+# (with the flags of tools/package_flags.sh) to package instead. Set
+# TIBRASK_LINTIAN=0 to skip lintian.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${TIBRASK_BUILD_ROOT:-$repo}/build-package
+build=${TIBRASK_PACKAGE_BUILD:-${TIBRASK_BUILD_ROOT:-$repo}/build-package}
 jobs=$(nproc)
 
 "$repo/tools/deps.sh" package
@@ -19,16 +21,15 @@ fail() {
   exit 1
 }
 
-# Debian's hardening flags, as a Debian build of the package would use.
-cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-ldflags=$(dpkg-buildflags --get LDFLAGS)
-
 echo "== build and package"
 rm -rf "$build/_CPack_Packages" "$build"/tibrask*.deb "$build"/tibrask*.tar.gz
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTIBRASK_WERROR=ON \
-  -DTIBRASK_TESTS=OFF -DTIBRASK_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
-cmake --build "$build" --parallel "$jobs" >/dev/null
+if [ -z "${TIBRASK_PACKAGE_BUILD:-}" ]; then
+  # shellcheck source=tools/package_flags.sh
+  . "$repo/tools/package_flags.sh"
+  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTIBRASK_WERROR=ON \
+    -DTIBRASK_TESTS=OFF -DTIBRASK_BENCH=OFF "${package_flags[@]}" >/dev/null
+  cmake --build "$build" --parallel "$jobs" >/dev/null
+fi
 (cd "$build" && cpack -G "DEB;TGZ" >/dev/null)
 
 shopt -s nullglob
