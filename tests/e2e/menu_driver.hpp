@@ -65,13 +65,20 @@ inline std::array<std::string, 25> menu_rows(const MenuTexts& texts) {
   return rows;
 }
 
+// How a test reads the console colour of a cell.
+using ColourOf = int (*)(const CellInfo&);
+// The terminal's palette index is the console colour.
+inline int foreground_of(const CellInfo& cell) { return cell.foreground; }
+
 // What differs between the screen and the menu with item selected
 // highlighted; empty when they agree. Colours: box 7, items 8, the
-// highlighted item 15 and nothing else in 15.
-inline std::string menu_mismatch(const PtyTerminal& term, const MenuTexts& texts, int selected) {
+// highlighted item 15 and nothing else in 15. Only the top left 80 x 25
+// cells count.
+inline std::string menu_mismatch(const PtyTerminal& term, const MenuTexts& texts, int selected,
+                                 ColourOf colour_of = foreground_of) {
   const auto rows = menu_rows(texts);
   for (int row = 1; row <= 25; ++row) {
-    if (term.row_text(row) != rows[row - 1]) {
+    if (term.text(row, 1, 80) != rows[row - 1]) {
       return "row " + std::to_string(row) + " should be\n  |" + rows[row - 1] + "|";
     }
   }
@@ -89,9 +96,9 @@ inline std::string menu_mismatch(const PtyTerminal& term, const MenuTexts& texts
     for (int column = 1; column <= 80; ++column) {
       const CellInfo c = term.cell(row, column);
       if (c.utf8 == " ") continue;
-      if (c.foreground != colour[row][column]) {
+      if (colour_of(c) != colour[row][column]) {
         return "cell " + std::to_string(row) + "," + std::to_string(column) + " \"" + c.utf8 +
-               "\" has colour " + std::to_string(c.foreground) + ", not " +
+               "\" has colour " + std::to_string(colour_of(c)) + ", not " +
                std::to_string(colour[row][column]) + " (highlight on item " +
                std::to_string(selected) + ")";
       }
@@ -101,12 +108,14 @@ inline std::string menu_mismatch(const PtyTerminal& term, const MenuTexts& texts
 }
 
 // Waits until the menu shows texts with item selected highlighted.
-inline ::testing::AssertionResult wait_for_menu(PtyTerminal& term, const MenuTexts& texts, int selected,
-                                         Milliseconds timeout = kDefaultTimeout) {
-  auto shown = term.wait_for([&] { return menu_mismatch(term, texts, selected).empty(); },
-                             "the menu, item " + std::to_string(selected) + " highlighted",
-                             timeout);
-  if (!shown) return shown << menu_mismatch(term, texts, selected);
+inline ::testing::AssertionResult wait_for_menu(PtyTerminal& term, const MenuTexts& texts,
+                                                int selected,
+                                                Milliseconds timeout = kDefaultTimeout,
+                                                ColourOf colour_of = foreground_of) {
+  auto shown = term.wait_for(
+      [&] { return menu_mismatch(term, texts, selected, colour_of).empty(); },
+      "the menu, item " + std::to_string(selected) + " highlighted", timeout);
+  if (!shown) return shown << menu_mismatch(term, texts, selected, colour_of);
   return shown;
 }
 
@@ -157,15 +166,16 @@ inline void press(PtyTerminal& term, VTermKey key, int n = 1) {
 
 // Moves the highlight down from item from to item to.
 inline ::testing::AssertionResult go_down_to(PtyTerminal& term, const MenuTexts& texts, int from,
-                                      int to) {
+                                             int to, ColourOf colour_of = foreground_of) {
   press(term, VTERM_KEY_DOWN, to - from);
-  return wait_for_menu(term, texts, to);
+  return wait_for_menu(term, texts, to, kDefaultTimeout, colour_of);
 }
 
 // Enter on entry k (selected), types text at the prompt and accepts it; the
 // label of k becomes its prefix and text cut to the field width.
 inline ::testing::AssertionResult rename(PtyTerminal& term, MenuTexts& texts, int k,
-                                  const std::string& text) {
+                                         const std::string& text,
+                                         ColourOf colour_of = foreground_of) {
   term.send("\r");
   auto prompt = term.wait_for_text(22, 3, "Type a new name: ");
   if (!prompt) return prompt;
@@ -176,7 +186,7 @@ inline ::testing::AssertionResult rename(PtyTerminal& term, MenuTexts& texts, in
   term.send("\r");
   const std::size_t width = kDefaultNames[static_cast<std::size_t>(k - 1)].size();
   texts[k] = texts[k].substr(0, 4) + text.substr(0, width);
-  return wait_for_menu(term, texts, k);
+  return wait_for_menu(term, texts, k, kDefaultTimeout, colour_of);
 }
 
 }  // namespace tibrask::e2e

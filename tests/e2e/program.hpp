@@ -48,4 +48,57 @@ inline ::testing::AssertionResult ended_cleanly(PtyTerminal& term,
   return term.termios_restored();
 }
 
+// The lines of the error screen and of the title: row, column, text.
+struct ScreenLine {
+  int row;
+  int column;
+  const char* text;
+};
+inline constexpr ScreenLine kErrorScreen[] = {
+    {1, 38, "ERROR!"},
+    {3, 28, "Can't find level names..."},
+    {4, 30, "Press any key to quit"},
+};
+inline constexpr ScreenLine kTitleScreen[] = {
+    {1, 36, "Tibrask 1.0"},
+    {2, 36, "by Zumbrek"},
+    {4, 19, "Please wait - checking your elma.res-file..."},
+};
+
+// The text that row shows on the error screen.
+inline std::string error_screen_row(int row) {
+  for (const ScreenLine& line : kErrorScreen) {
+    if (line.row == row) return padded_row(line.column, line.text);
+  }
+  return padded_row(1, "");
+}
+
+// Waits until the error screen stands complete and nothing more is written.
+inline ::testing::AssertionResult wait_for_error_screen(PtyTerminal& term,
+                                                        Milliseconds timeout = kDefaultTimeout) {
+  using namespace std::chrono_literals;
+  auto shown = term.wait_for(
+      [&] {
+        for (int row = 1; row <= 25; ++row) {
+          if (term.row_text(row) != error_screen_row(row)) return false;
+        }
+        return true;
+      },
+      "the error screen", timeout);
+  if (!shown) return shown;
+  if (!term.wait_quiet(200ms)) return ::testing::AssertionFailure() << "output never stops";
+  return ::testing::AssertionSuccess();
+}
+
+// Presses a key every half second until the program ends (the failure
+// report waits a moment before it takes its key); then it must end cleanly.
+inline ::testing::AssertionResult keep_pressing_until_the_end(PtyTerminal& term) {
+  using namespace std::chrono_literals;
+  for (int i = 0; i < 10 && term.running(); ++i) {
+    term.send(" ");
+    term.wait_exit(500ms);
+  }
+  return ended_cleanly(term);
+}
+
 }  // namespace tibrask::e2e

@@ -97,12 +97,7 @@ TEST(Reliability, AFileSizeLimitDuringTheSaveIsReportedAsDiskFull) {
   ASSERT_TRUE(term.wait_for([&] { return term.screen_contains("Disk full in module QRX"); },
                             "the Disk full report"));
   ASSERT_TRUE(term.wait_for_text(4, 1, "Hit any key to return to system"));
-  std::optional<ExitStatus> status;
-  for (int i = 0; i < 10 && !status; ++i) {
-    term.send(" ");
-    status = term.wait_exit(500ms);
-  }
-  EXPECT_TRUE(ended_cleanly(term));
+  EXPECT_TRUE(keep_pressing_until_the_end(term));
   EXPECT_LE(fs::file_size(dir.file("elma.res")), 733u * 1024u);
 }
 
@@ -151,12 +146,7 @@ TEST(Reliability, DoneIntoAFileThatChangedWritesNothing) {
     ASSERT_TRUE(term->wait_for(
         [&] { return term->screen_contains("File changed since it was loaded in module QRX"); },
         "the report"));
-    std::optional<ExitStatus> status;
-    for (int i = 0; i < 10 && !status; ++i) {
-      term->send(" ");
-      status = term->wait_exit(500ms);
-    }
-    EXPECT_TRUE(ended_cleanly(*term));
+    EXPECT_TRUE(keep_pressing_until_the_end(*term));
     if (expected) {
       EXPECT_EQ(read_file_bytes(sample.dir.file("elma.res")), expected);
     } else {

@@ -15,47 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// The error screen's lines: row, column, text.
-struct ScreenLine {
-  int row;
-  int column;
-  const char* text;
-};
-constexpr ScreenLine kErrorScreen[] = {
-    {1, 38, "ERROR!"},
-    {3, 28, "Can't find level names..."},
-    {4, 30, "Press any key to quit"},
-};
-constexpr ScreenLine kTitleScreen[] = {
-    {1, 36, "Tibrask 1.0"},
-    {2, 36, "by Zumbrek"},
-    {4, 19, "Please wait - checking your elma.res-file..."},
-};
-
-// The text that row shows on the error screen.
-std::string error_screen_row(int row) {
-  for (const ScreenLine& line : kErrorScreen) {
-    if (line.row == row) return padded_row(line.column, line.text);
-  }
-  return padded_row(1, "");
-}
-
-// Waits until the error screen stands complete and nothing more is written.
-::testing::AssertionResult wait_for_error_screen(PtyTerminal& term,
-                                                 Milliseconds timeout = kDefaultTimeout) {
-  auto shown = term.wait_for(
-      [&] {
-        for (int row = 1; row <= 25; ++row) {
-          if (term.row_text(row) != error_screen_row(row)) return false;
-        }
-        return true;
-      },
-      "the error screen", timeout);
-  if (!shown) return shown;
-  if (!term.wait_quiet(200ms)) return ::testing::AssertionFailure() << "output never stops";
-  return ::testing::AssertionSuccess();
-}
-
 TEST(ErrorScreen, MissingFileShowsCentredLinesInLightGreyOnBlackAndLeavesAnEmptyFile) {
   TempDir dir;
   auto term = start_program(dir);
@@ -190,13 +149,7 @@ TEST(FatalError, UnreadableResourceFileIsReportedUnderTheTitle) {
   }
   EXPECT_EQ(term->row_text(8), padded_row(1, "Hit any key to return to system"));
 
-  // The report waits a moment before it takes its key; keep pressing.
-  std::optional<ExitStatus> status;
-  for (int i = 0; i < 10 && !status; ++i) {
-    term->send(" ");
-    status = term->wait_exit(500ms);
-  }
-  EXPECT_TRUE(ended_cleanly(*term));
+  EXPECT_TRUE(keep_pressing_until_the_end(*term));
 }
 
 // SIGTERM and SIGHUP while the error screen waits: the program ends by that

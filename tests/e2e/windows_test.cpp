@@ -68,114 +68,22 @@ class Windows : public ::testing::Test {
 // colours, light grey (7) on black, as the terminal's own default colours.
 int console_colour(const CellInfo& cell) { return cell.foreground == -1 ? 7 : cell.foreground; }
 
-// What differs between the screen and the menu with item selected
-// highlighted; empty when they agree. Colours: box 7, items 8, the
-// highlighted item 15.
-std::string console_menu_mismatch(const PtyTerminal& term, const MenuTexts& texts, int selected) {
-  const auto rows = menu_rows(texts);
-  for (int row = 1; row <= 25; ++row) {
-    if (term.text(row, 1, 80) != rows[row - 1]) {
-      return "row " + std::to_string(row) + " should be\n  |" + rows[row - 1] + "|";
-    }
-  }
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      const CellInfo c = term.cell(row, column);
-      if (c.utf8 == " ") continue;
-      int wanted = 7;
-      for (int k = 1; k <= kDone; ++k) {
-        const CursorPosition at = item_place(k);
-        const int length = static_cast<int>(texts[k].size());
-        if (row == at.row && column >= at.column && column < at.column + length) {
-          wanted = k == selected ? 15 : 8;
-        }
-      }
-      if (console_colour(c) != wanted) {
-        return "cell " + std::to_string(row) + "," + std::to_string(column) + " \"" + c.utf8 +
-               "\" has colour " + std::to_string(console_colour(c)) + ", not " +
-               std::to_string(wanted) + " (highlight on item " + std::to_string(selected) + ")";
-      }
-    }
-  }
-  return "";
-}
-
 // Waits until the menu shows texts with item selected highlighted.
 ::testing::AssertionResult wait_for_console_menu(PtyTerminal& term, const MenuTexts& texts,
                                                  int selected) {
-  auto shown = term.wait_for([&] { return console_menu_mismatch(term, texts, selected).empty(); },
-                             "the menu, item " + std::to_string(selected) + " highlighted");
-  if (!shown) return shown << console_menu_mismatch(term, texts, selected);
-  return shown;
+  return wait_for_menu(term, texts, selected, kDefaultTimeout, console_colour);
 }
 
 // Moves the highlight down from item from to item to.
 ::testing::AssertionResult move_down_to(PtyTerminal& term, const MenuTexts& texts, int from,
                                         int to) {
-  press(term, VTERM_KEY_DOWN, to - from);
-  return wait_for_console_menu(term, texts, to);
+  return go_down_to(term, texts, from, to, console_colour);
 }
 
 // Enter on entry k (selected), types text at the prompt and accepts it.
 ::testing::AssertionResult rename_entry(PtyTerminal& term, MenuTexts& texts, int k,
-                                  const std::string& text) {
-  term.send("\r");
-  auto prompt = term.wait_for_text(22, 3, "Type a new name: ");
-  if (!prompt) return prompt;
-  if (term.cell(22, 3).foreground != 15) {
-    return ::testing::AssertionFailure() << "prompt not in colour 15\n" << term.dump();
-  }
-  term.send(text);
-  term.send("\r");
-  const std::size_t width = kDefaultNames[static_cast<std::size_t>(k - 1)].size();
-  texts[k] = texts[k].substr(0, 4) + text.substr(0, width);
-  return wait_for_console_menu(term, texts, k);
-}
-
-// The lines of the error screen and of the title: row, column, text.
-struct ScreenLine {
-  int row;
-  int column;
-  const char* text;
-};
-constexpr ScreenLine kErrorScreen[] = {
-    {1, 38, "ERROR!"},
-    {3, 28, "Can't find level names..."},
-    {4, 30, "Press any key to quit"},
-};
-constexpr ScreenLine kTitleScreen[] = {
-    {1, 36, "Tibrask 1.0"},
-    {2, 36, "by Zumbrek"},
-    {4, 19, "Please wait - checking your elma.res-file..."},
-};
-
-// Waits until the error screen stands complete and nothing more is written.
-::testing::AssertionResult wait_for_error_screen(PtyTerminal& term) {
-  auto shown = term.wait_for(
-      [&] {
-        for (int row = 1; row <= 25; ++row) {
-          std::string wanted = padded_row(1, "");
-          for (const ScreenLine& line : kErrorScreen) {
-            if (line.row == row) wanted = padded_row(line.column, line.text);
-          }
-          if (term.row_text(row) != wanted) return false;
-        }
-        return true;
-      },
-      "the error screen");
-  if (!shown) return shown;
-  if (!term.wait_quiet(200ms)) return ::testing::AssertionFailure() << "output never stops";
-  return ::testing::AssertionSuccess();
-}
-
-// Presses a key every half second until the program ends (the failure
-// report waits a moment before it takes its key); then it must end cleanly.
-::testing::AssertionResult keep_pressing_until_the_end(PtyTerminal& term) {
-  for (int i = 0; i < 10 && term.running(); ++i) {
-    term.send(" ");
-    term.wait_exit(500ms);
-  }
-  return ended_cleanly(term);
+                                        const std::string& text) {
+  return rename(term, texts, k, text, console_colour);
 }
 
 TEST_F(Windows, MenuShowsTheBoxAndNamesInTheirColoursAndEscEndsIt) {
