@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/cp437.hpp"
+#include "platform/utf8.hpp"
 
 namespace tibrask {
 namespace {
@@ -19,26 +20,6 @@ std::string hex_byte(std::uint8_t byte) { return {kHexDigits[byte >> 4], kHexDig
 // True for the bytes the list writes as \xNN.
 constexpr bool needs_hex_escape(std::uint8_t byte) {
   return byte < 0x20 || byte == 0x7F || byte == 0xFF;
-}
-
-// Appends the UTF-8 form of a code point.
-void append_utf8(std::string& out, char32_t ch) {
-  const auto code = static_cast<std::uint32_t>(ch);
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 // The code point starting at pos, advancing pos past it; none for a
