@@ -12,11 +12,7 @@ build=${1:-$repo/build-windows}
 tests=${TIBRASK_WINDOWS_TESTS:-ON}
 jobs=$(nproc)
 
-# shellcheck source=wine_env.sh
-source "$repo/tools/wine_env.sh" "$build"
-need=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake make)
-[ "$tests" = ON ] && need+=(googletest)
-ensure_packages "${need[@]}"
+"$repo/tools/deps.sh" windows
 
 cmake -S "$repo" -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \

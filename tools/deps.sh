@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build needs are installed: installs the
 # missing ones when run as root, otherwise names them and fails.
-# Usage: tools/deps.sh [run|test|package]   (run: what the program needs to
-# build; package: that and what CPack's Debian package needs)
+# Usage: tools/deps.sh [MODE...], each MODE one of
+#   run      what the program needs to build (also the default)
+#   test     that, and the test, benchmark and fuzz tools
+#   package  that, and what CPack's Debian package needs
+#   windows  the mingw-w64 cross compiler and GoogleTest's source
+#   wine     wine, to run the Windows programs
 set -euo pipefail
 
 need=(g++ cmake make pkg-config libncurses-dev)
-if [ "${1:-run}" = test ]; then
-  need+=(libgtest-dev libbenchmark-dev libvterm-dev clang libclang-rt-dev)
-fi
-if [ "${1:-run}" = package ]; then
-  need+=(dpkg-dev file)
-fi
+for mode in "${@:-run}"; do
+  case $mode in
+    run) ;;
+    test) need+=(libgtest-dev libbenchmark-dev libvterm-dev clang libclang-rt-dev) ;;
+    package) need+=(dpkg-dev file) ;;
+    windows) need+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest) ;;
+    wine) need+=(wine64) ;;
+    *)
+      echo "deps.sh: unknown mode $mode" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for pkg in "${need[@]}"; do

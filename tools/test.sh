@@ -11,8 +11,7 @@ root=${TIBRASK_BUILD_ROOT:-$repo/build-test}
 jobs=$(nproc)
 fuzz_seconds=${TIBRASK_FUZZ_SECONDS:-20}
 
-"$repo/tools/deps.sh" test
-"$repo/tools/deps.sh" package
+"$repo/tools/deps.sh" test package
 
 run_suite() {
   local name=$1

@@ -16,7 +16,7 @@ jobs=$(nproc)
 given_prefix=${WINEPREFIX:-}
 # shellcheck source=wine_env.sh
 source "$repo/tools/wine_env.sh" "$build"
-ensure_packages wine64 g++ cmake make pkg-config libncurses-dev libgtest-dev libvterm-dev
+"$repo/tools/deps.sh" test wine
 
 "$repo/tools/build_windows.sh" "$build"
 

@@ -7,15 +7,19 @@
 
 wine_env_build=${1:?usage: source wine_env.sh BUILD_DIR}
 
-# The wine loader: wine64 where it is on PATH, else Debian's own place.
-TIBRASK_WINE=$(command -v wine64 || true)
-if [ -z "$TIBRASK_WINE" ] && [ -x /usr/lib/wine/wine64 ]; then
-  TIBRASK_WINE=/usr/lib/wine/wine64
-fi
-if [ -z "$TIBRASK_WINE" ]; then
-  TIBRASK_WINE=$(command -v wine || true)
-fi
-export TIBRASK_WINE
+# Sets TIBRASK_WINE to the wine loader: wine64 where it is on PATH, else
+# Debian's own place, else plain wine; empty when there is none (yet).
+find_wine() {
+  TIBRASK_WINE=$(command -v wine64 || true)
+  if [ -z "$TIBRASK_WINE" ] && [ -x /usr/lib/wine/wine64 ]; then
+    TIBRASK_WINE=/usr/lib/wine/wine64
+  fi
+  if [ -z "$TIBRASK_WINE" ]; then
+    TIBRASK_WINE=$(command -v wine || true)
+  fi
+  export TIBRASK_WINE
+}
+find_wine
 
 export WINEPREFIX=${WINEPREFIX:-$wine_env_build/wineprefix}
 export WINEDEBUG=-all
@@ -25,6 +29,8 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=
 # Makes the prefix when it is not there yet, then starts a server that stays
 # until wine_stop.
 wine_start() {
+  # wine may have been installed since this file was sourced.
+  [ -n "$TIBRASK_WINE" ] || find_wine
   if [ -z "$TIBRASK_WINE" ]; then
     echo "wine_env.sh: no wine found (Debian: wine64)" >&2
     return 1
@@ -50,31 +56,4 @@ wine_start() {
 wine_stop() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
-}
-
-# Installs the Debian packages named that are missing (as root), or names
-# them and fails.
-ensure_packages() {
-  local missing=() pkg status
-  for pkg in "$@"; do
-    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-    [ "$status" = "install ok installed" ] || missing+=("$pkg")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing Debian packages: ${missing[*]}" >&2
-    echo "Install them with: sudo apt-get install ${missing[*]}" >&2
-    return 1
-  fi
-  echo "Installing ${missing[*]}" >&2
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null 2>&1 || {
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-  }
-  # A freshly installed wine is found on the next look.
-  if [ -z "$TIBRASK_WINE" ]; then
-    TIBRASK_WINE=$(command -v wine64 || true)
-    [ -z "$TIBRASK_WINE" ] && [ -x /usr/lib/wine/wine64 ] && TIBRASK_WINE=/usr/lib/wine/wine64
-    export TIBRASK_WINE
-  fi
 }
