@@ -262,11 +262,7 @@ TEST(Menu, ControlBytesInNamesAreShownAsGlyphsAndNeverSentAsControls) {
     const std::size_t base = static_cast<std::size_t>(sample.options.marker_position - 1 + kBaseOffset);
     std::copy(clear_and_reset.begin(), clear_and_reset.end(),
               crafted.begin() + static_cast<std::ptrdiff_t>(base + kFieldSpecs[1].offset));
-    {
-      std::ofstream out(sample.dir.file("elma.res"), std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(crafted.data()),
-                static_cast<std::streamsize>(crafted.size()));
-    }
+    test::write_file_bytes(sample.dir.file("elma.res"), crafted);
     PtyOptions options = program_options(sample.dir);
     options.lang = c.lang;
     PtyTerminal term(options);

@@ -269,11 +269,7 @@ TEST_F(Windows, OneKeySendsOnlyTheChangedLabelsAndIdleSendsNothing) {
 TEST_F(Windows, ControlBytesInNamesAreShownAsGlyphs) {
   SampleDir sample;
   std::vector<std::uint8_t> crafted = sample.with_name(1, std::string("\x1b]2;\x01\x9b\x7f", 7));
-  {
-    std::ofstream out(sample.dir.file("elma.res"), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(crafted.data()),
-              static_cast<std::streamsize>(crafted.size()));
-  }
+  test::write_file_bytes(sample.dir.file("elma.res"), crafted);
   auto term = start_windows(sample.dir);
   ASSERT_TRUE(term->wait_for_text(2, 3, "01. ←]2;☺¢⌂"));
   ASSERT_TRUE(term->wait_quiet(200ms));
