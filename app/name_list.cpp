@@ -66,36 +66,26 @@ std::string code_point_name(char32_t ch) {
   return "U+" + digits;
 }
 
-// The control byte whose glyph is ch, if any.
-std::optional<std::uint8_t> control_byte_with_glyph(char32_t ch) {
-  for (std::uint8_t byte = 1; byte < 0x20; ++byte) {
-    if (kCp437Glyphs[byte] == ch) return byte;
-  }
-  if (kCp437Glyphs[0x7F] == ch) return std::uint8_t{0x7F};
-  return std::nullopt;
-}
-
 // A name byte read from a list line, or why the text cannot give one.
 struct ByteOrError {
   std::uint8_t byte = 0;
   std::string error;
 };
 
-// The name byte of a character of a list line.
+// The name byte of a character of a list line, by the rule for typed
+// characters; otherwise why it cannot give one.
 ByteOrError byte_of_character(char32_t ch) {
+  if (const auto byte = typed_character_byte(ch)) return {*byte, ""};
   if (ch < 0x20 || ch == 0x7F) {
     return {0, "control character " + code_point_name(ch) + " in the name; write the byte as \\x" +
                    hex_byte(static_cast<std::uint8_t>(ch))};
   }
-  if (ch < 0x7F) return {static_cast<std::uint8_t>(ch), ""};
   std::string shown;
   append_utf8(shown, ch);
-  if (const auto control = control_byte_with_glyph(ch)) {
+  // A character of the code page that typing refuses is a control byte's glyph.
+  if (const auto control = cp437_byte(ch)) {
     return {0, "'" + shown + "' is the glyph of control byte 0x" + hex_byte(*control) +
                    ", which cannot be typed; write it as \\x" + hex_byte(*control)};
-  }
-  if (const auto byte = cp437_byte(ch)) {
-    return {*byte, ""};
   }
   return {0, "'" + shown + "' (" + code_point_name(ch) + ") is not in code page 437"};
 }

@@ -69,20 +69,6 @@ std::string_view file_error_message(int error, bool opening) {
   return kAccessError;
 }
 
-ByteFile::~ByteFile() { close_all(); }
-
-ByteFile::OpenFile& ByteFile::file(int number) {
-  auto found = open_.find(number);
-  if (found == open_.end()) fail("Bad file number", location::kNumber, number);
-  return found->second;
-}
-
-const ByteFile::OpenFile& ByteFile::file(int number) const {
-  auto found = open_.find(number);
-  if (found == open_.end()) fail("Bad file number", location::kNumber, number);
-  return found->second;
-}
-
 void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool create) {
   if (is_open(number)) fail("File already open", location::kOpen, 0);
   // Read-write first; when that is refused, write-only, then read-only. A
@@ -157,18 +143,6 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
   }
   open.at_end = false;
 }
-
-std::uint8_t ByteFile::read_byte_at(int number, FilePosition position) {
-  std::uint8_t byte = 0;
-  if (read_block(number, position, &byte, 1) == 0) byte = 0;
-  return byte;
-}
-
-void ByteFile::write_byte_at(int number, FilePosition position, std::uint8_t byte) {
-  write_block(number, position, &byte, 1);
-}
-
-bool ByteFile::at_end_of_file(int number) const { return file(number).at_end; }
 
 void ByteFile::close_all() {
   for (auto& [number, open] : open_) ::close(descriptor(open));

@@ -92,8 +92,8 @@ bool alt_only(std::uint32_t control_keys) {
 EventKeys typed_character(char16_t ch, int count) {
   // The second half of a character beyond the BMP; its first half rang.
   if (ch >= 0xDC00 && ch <= 0xDFFF) return {};
-  const std::optional<std::uint8_t> byte = cp437_byte(ch);
-  if (!byte || *byte < 0x20 || *byte == 0x7F) return {Key(), 0, true};
+  const std::optional<std::uint8_t> byte = typed_character_byte(ch);
+  if (!byte) return {Key(), 0, true};
   return {Key::character(*byte), count, false};
 }
 

@@ -10,4 +10,10 @@ std::optional<std::uint8_t> cp437_byte(char32_t ch) {
   return std::nullopt;
 }
 
+std::optional<std::uint8_t> typed_character_byte(char32_t ch) {
+  const std::optional<std::uint8_t> byte = cp437_byte(ch);
+  if (!byte || *byte < 0x20 || *byte == 0x7F) return std::nullopt;
+  return byte;
+}
+
 }  // namespace tibrask

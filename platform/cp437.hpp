@@ -60,4 +60,9 @@ inline constexpr std::array<char32_t, 256> kCp437Glyphs = {
 // has no such glyph. A space gives 0x20, never 0x00.
 std::optional<std::uint8_t> cp437_byte(char32_t ch);
 
+// The console byte of a typed character: its code page 437 byte, unless that
+// is a control byte (below 32, or 127), so that a typed glyph never acts as a
+// control key. None for those and for characters the code page lacks.
+std::optional<std::uint8_t> typed_character_byte(char32_t ch);
+
 }  // namespace tibrask

@@ -138,12 +138,6 @@ constexpr bool usable_erase_byte(int byte) {
 
 }  // namespace
 
-std::optional<std::uint8_t> typed_character_byte(char32_t ch) {
-  const std::optional<std::uint8_t> byte = cp437_byte(ch);
-  if (!byte || *byte < 0x20 || *byte == kDel) return std::nullopt;
-  return byte;
-}
-
 KeyDecoder::KeyDecoder(KeyDecoderSettings settings) : settings_(settings) {
   if (!usable_erase_byte(settings_.erase_byte)) settings_.erase_byte = -1;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.hpp"
 #include "platform/key.hpp"
 
 namespace tibrask {
@@ -45,11 +46,6 @@ struct KeyEvent {
   static constexpr KeyEvent ring() { return {Key(), true}; }
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
-
-// The console byte of a typed character: its code page 437 byte, unless that
-// is a control byte (below 32, or 127), so that a typed glyph never acts as a
-// control key. None for those and for characters the code page lacks.
-std::optional<std::uint8_t> typed_character_byte(char32_t ch);
 
 class KeyDecoder {
  public:

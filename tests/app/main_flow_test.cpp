@@ -21,10 +21,7 @@ using test::key_char;
 using test::ScriptedKeyboard;
 using test::TempDir;
 
-constexpr Key kDown = Key::extended(scan::kDown);
-constexpr Key kRight = Key::extended(scan::kRight);
-constexpr Key kEnter = Key::character(key_byte::kEnter);
-constexpr Key kEsc = Key::character(key_byte::kEscape);
+using namespace test::keys;
 
 TEST(CenterText, ColumnsFollowTheTiesToEvenRule) {
   struct Case {

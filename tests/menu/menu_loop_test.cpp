@@ -8,12 +8,7 @@
 namespace tibrask::test {
 namespace {
 
-constexpr Key kUp = Key::extended(scan::kUp);
-constexpr Key kDown = Key::extended(scan::kDown);
-constexpr Key kLeft = Key::extended(scan::kLeft);
-constexpr Key kRight = Key::extended(scan::kRight);
-constexpr Key kEnter = Key::character(key_byte::kEnter);
-constexpr Key kEsc = Key::character(key_byte::kEscape);
+using namespace keys;
 
 // ---------------------------------------------------------------------------
 // The arrow rules

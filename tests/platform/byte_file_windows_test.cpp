@@ -1,6 +1,6 @@
-// The byte file on Windows handles: opening fall-backs, the end-of-file
-// state, growth, offsets past 4 GiB, paths in any characters, and the
-// errors that can be provoked here mapped onto their messages.
+// The byte file on Windows handles: offsets past 4 GiB, paths in any
+// characters, and the errors that can be provoked here mapped onto their
+// messages.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winioctl.h>
@@ -16,6 +16,7 @@
 #include "platform/byte_file.hpp"
 #include "platform/console.hpp"
 #include "platform/host.hpp"
+#include "tests/platform/byte_file_fixture.hpp"
 
 namespace tibrask {
 namespace {
@@ -66,62 +67,13 @@ struct Scratch {
   }
 };
 
-struct ByteFileTest : ::testing::Test, Scratch {};
+struct WindowsByteFileTest : ::testing::Test, Scratch {};
 
-// The message of the FatalError that action throws, or "" when none.
-template <typename Action>
-std::string failure_of(Action action) {
-  try {
-    action();
-  } catch (const FatalError& e) {
-    return e.message;
-  }
-  return "";
-}
-
-TEST_F(ByteFileTest, AMissingFileIsCreatedEmpty) {
-  files.open_bytes(path("elma.res"), 1);
-  EXPECT_FALSE(files.at_end_of_file(1));
-  files.close_all();
-  ASSERT_TRUE(fs::exists(path("elma.res")));
-  EXPECT_EQ(fs::file_size(path("elma.res")), 0u);
-}
-
-TEST_F(ByteFileTest, ReadingPastTheEndGivesZeroAndSetsTheEndState) {
-  write_file("f", "AB");
-  files.open_bytes(path("f"), 1);
-  EXPECT_EQ(files.read_byte_at(1, 2), 'B');
-  EXPECT_FALSE(files.at_end_of_file(1));
-  EXPECT_EQ(files.read_byte_at(1, 3), 0);
-  EXPECT_TRUE(files.at_end_of_file(1));
-  EXPECT_EQ(files.read_byte_at(1, 1000), 0);
-  EXPECT_TRUE(files.at_end_of_file(1));
-  EXPECT_EQ(files.read_byte_at(1, 1), 'A');
-  EXPECT_FALSE(files.at_end_of_file(1));
-
-  std::uint8_t block[4] = {9, 9, 9, 9};
-  EXPECT_EQ(files.read_block(1, 2, block, 4), 1u);
-  EXPECT_EQ(block[0], 'B');
-  EXPECT_TRUE(files.at_end_of_file(1));
-}
-
-TEST_F(ByteFileTest, WritesLandAtTheirPositionsAndGrowTheFile) {
-  write_file("f", "abcd");
-  files.open_bytes(path("f"), 1);
-  files.write_byte_at(1, 2, 'X');
-  files.write_byte_at(1, 5, 'E');  // size + 1: one byte longer
-  EXPECT_EQ(read_file("f"), "aXcdE");
-  files.write_byte_at(1, 8, 'Z');  // further past the end: a gap of zeros
-  EXPECT_EQ(read_file("f"), std::string("aXcdE\0\0Z", 8));
-  const std::uint8_t block[3] = {'1', '2', '3'};
-  files.write_block(1, 3, block, 3);
-  files.sync(1);
-  EXPECT_EQ(read_file("f"), std::string("aX123\0\0Z", 8));
-}
+using test::failure_of;
 
 // Positions past 4 GiB need the high half of the offset. The file is made
 // sparse first, so that the gap costs no disk space.
-TEST_F(ByteFileTest, PositionsPastFourGibibytesReachTheirByte) {
+TEST_F(WindowsByteFileTest, PositionsPastFourGibibytesReachTheirByte) {
   {
     ScopedHandle file{CreateFileW(path("big").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   CREATE_NEW, 0, nullptr)};
@@ -143,21 +95,9 @@ TEST_F(ByteFileTest, PositionsPastFourGibibytesReachTheirByte) {
   EXPECT_TRUE(files.at_end_of_file(1));
 }
 
-TEST_F(ByteFileTest, MisuseIsReportedWithItsMessage) {
-  write_file("f", "abcd");
-  files.open_bytes(path("f"), 1);
-  EXPECT_EQ(failure_of([&] { files.read_byte_at(1, 0); }), "Bad record number");
-  EXPECT_EQ(failure_of([&] { files.write_byte_at(1, -5, 'x'); }), "Bad record number");
-  EXPECT_EQ(failure_of([&] { files.open_bytes(path("f"), 1); }), "File already open");
-  EXPECT_EQ(failure_of([&] { files.read_byte_at(2, 1); }), "Bad file number");
-  files.close_all();
-  files.close_all();  // with none open it does nothing
-  EXPECT_FALSE(files.is_open(1));
-}
-
 // A path in any characters, beyond the BMP too, reaches the file system as
 // it was typed.
-TEST_F(ByteFileTest, PathsInAnyCharactersOpenTheirFile) {
+TEST_F(WindowsByteFileTest, PathsInAnyCharactersOpenTheirFile) {
   // Ünï ☺ 😀.res
   const std::string name = "\xC3\x9Cn\xC3\xAF \xE2\x98\xBA \xF0\x9F\x98\x80.res";
   const fs::path utf8_path = path_from_utf8(path_to_utf8(dir) + "/" + name);
@@ -278,7 +218,7 @@ TEST_P(ProvokedErrors, AreReportedWithTheirMessage) {
 INSTANTIATE_TEST_SUITE_P(Cases, ProvokedErrors, ::testing::ValuesIn(kErrorCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ByteFileTest, SyncingAFileOpenedReadOnlyIsNoFailure) {
+TEST_F(WindowsByteFileTest, SyncingAFileOpenedReadOnlyIsNoFailure) {
   write_file("elma.res", "abcd");
   ScopedHandle holder{hold("elma.res", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ)};
   ASSERT_NE(holder.handle, INVALID_HANDLE_VALUE);

@@ -15,14 +15,7 @@ namespace {
 using test::key_char;
 using test::ScriptedKeyboard;
 
-constexpr Key kLeft = Key::extended(scan::kLeft);
-constexpr Key kRight = Key::extended(scan::kRight);
-constexpr Key kHome = Key::extended(scan::kHome);
-constexpr Key kEnd = Key::extended(scan::kEnd);
-constexpr Key kIns = Key::extended(scan::kInsert);
-constexpr Key kDel = Key::extended(scan::kDelete);
-constexpr Key kF1 = Key::extended(scan::kF1);
-constexpr Key kEnter = Key::character(key_byte::kEnter);
+using namespace test::keys;
 
 struct LineCase {
   const char* name;

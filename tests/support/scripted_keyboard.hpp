@@ -20,6 +20,21 @@ namespace tibrask::test {
 // The ordinary key of a character, for key tables.
 constexpr Key key_char(char c) { return Key::character(static_cast<std::uint8_t>(c)); }
 
+// The keys the tests type most.
+namespace keys {
+inline constexpr Key kUp = Key::extended(scan::kUp);
+inline constexpr Key kDown = Key::extended(scan::kDown);
+inline constexpr Key kLeft = Key::extended(scan::kLeft);
+inline constexpr Key kRight = Key::extended(scan::kRight);
+inline constexpr Key kHome = Key::extended(scan::kHome);
+inline constexpr Key kEnd = Key::extended(scan::kEnd);
+inline constexpr Key kIns = Key::extended(scan::kInsert);
+inline constexpr Key kDel = Key::extended(scan::kDelete);
+inline constexpr Key kF1 = Key::extended(scan::kF1);
+inline constexpr Key kEnter = Key::character(key_byte::kEnter);
+inline constexpr Key kEsc = Key::character(key_byte::kEscape);
+}  // namespace keys
+
 class ScriptedKeyboard : public ConsoleBackend {
  public:
   ScriptedKeyboard() = default;

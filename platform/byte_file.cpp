@@ -1,0 +1,36 @@
+// The parts of the byte file that are the same on every system: the table of
+// open files and the single-byte forms of the block reads and writes.
+#include "platform/byte_file.hpp"
+
+#include "platform/console.hpp"
+
+namespace tibrask {
+
+ByteFile::~ByteFile() { close_all(); }
+
+ByteFile::OpenFile& ByteFile::file(int number) {
+  return const_cast<OpenFile&>(static_cast<const ByteFile&>(*this).file(number));
+}
+
+const ByteFile::OpenFile& ByteFile::file(int number) const {
+  auto found = open_.find(number);
+  if (found == open_.end()) {
+    throw FatalError{"Bad file number",
+                     location::kNumber | static_cast<std::uint32_t>(number & 0xFF)};
+  }
+  return found->second;
+}
+
+std::uint8_t ByteFile::read_byte_at(int number, FilePosition position) {
+  std::uint8_t byte = 0;
+  if (read_block(number, position, &byte, 1) == 0) byte = 0;
+  return byte;
+}
+
+void ByteFile::write_byte_at(int number, FilePosition position, std::uint8_t byte) {
+  write_block(number, position, &byte, 1);
+}
+
+bool ByteFile::at_end_of_file(int number) const { return file(number).at_end; }
+
+}  // namespace tibrask

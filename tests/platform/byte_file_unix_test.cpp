@@ -1,0 +1,203 @@
+// The byte file on Unix: opening fall-backs and the host errors that can be
+// provoked here (as an ordinary user, under a file-size limit, on devices)
+// mapped onto their messages, and sync.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/byte_file.hpp"
+#include "platform/console.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/platform/byte_file_fixture.hpp"
+#include "tests/support/files.hpp"
+
+namespace tibrask {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::ByteFileTest;
+using test::failure_of;
+using test::become_ordinary_user;
+using test::in_child;
+using test::kChildCannotDropRoot;
+
+// Writes text whole to fd; true when it all went.
+bool send(int fd, const std::string& text) { return test::send_text(fd, text); }
+
+TEST_F(ByteFileTest, OpeningFailuresAreReportedWithTheirMessages) {
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* message;
+  };
+  fs::create_directory(dir.file("a folder"));
+  write_file("plain", "x");
+  const Case cases[] = {
+      {"a folder", dir.file("a folder"), "Path/File access error"},
+      {"in a missing folder", dir.file("missing/elma.res"), "Path not found"},
+      {"under a plain file", dir.file("plain/elma.res"), "Path not found"},
+      {"a name too long", dir.file(std::string(300, 'n')), "Path not found"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(failure_of([&] { files.open_bytes(c.path, 1); }), c.message) << c.what;
+    EXPECT_FALSE(files.is_open(1)) << c.what;
+  }
+  EXPECT_EQ(read_file("plain"), "x");
+}
+
+TEST_F(ByteFileTest, AFullDiskIsDiskFullAndClosesTheFile) {
+  files.open_bytes("/dev/full", 1);
+  EXPECT_EQ(failure_of([&] { files.write_byte_at(1, 1, 'x'); }), "Disk full");
+  EXPECT_FALSE(files.is_open(1));
+}
+
+TEST_F(ByteFileTest, AFileSizeLimitIsDiskFull) {
+  write_file("f", "abcd");
+  const auto [code, message] = in_child([&](int out) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4, 4};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return kChildCannotDropRoot;
+    ByteFile child_files;
+    child_files.open_bytes(path("f"), 1);
+    return send(out, failure_of([&] { child_files.write_byte_at(1, 5, 'x'); })) ? 0 : 1;
+  });
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(message, "Disk full");
+  EXPECT_EQ(read_file("f"), "abcd");
+}
+
+// Opening as a user the mode bits refuse: the first open mode that works is
+// used, and when none does, the first refusal is the one reported (not the
+// "no such file" of the read-only attempt).
+TEST_F(ByteFileTest, AnOrdinaryUserGetsTheModesThePermissionsAllow) {
+  struct Case {
+    const char* what;
+    std::optional<std::string_view> content;  // nothing: no file
+    fs::perms file_mode;
+    fs::perms folder_mode;
+    // What the child saw: the messages of the open, a read of byte 1 and a
+    // write of byte 1 ("" for success, "-" when the open failed).
+    std::string_view outcome;
+  };
+  using enum fs::perms;
+  const fs::perms kOpenFolder = owner_all | group_read | group_exec | others_read | others_exec;
+  const fs::perms kReadOnlyFolder = owner_read | owner_exec | group_read | group_exec |
+                                    others_read | others_exec;
+  const fs::perms kAll = owner_all | group_all | others_all;
+  const Case cases[] = {
+      {"missing, in a folder that cannot be written", std::nullopt, none, kReadOnlyFolder,
+       "open=Path/File access error read=- write=-"},
+      {"missing, in a folder that cannot be entered", std::nullopt, none, none,
+       "open=Path/File access error read=- write=-"},
+      {"read-only file", "abcd", owner_read | group_read | others_read, kOpenFolder,
+       "open= read=a write=Path/File access error"},
+      {"write-only file", "abcd", owner_write | group_write | others_write, kOpenFolder,
+       "open= read=Path/File access error write="},
+      {"no access at all", "abcd", none, kOpenFolder,
+       "open=Path/File access error read=- write=-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = fs::path(dir.path()) / "folder";
+    const fs::path file = folder / "elma.res";
+    fs::create_directory(folder);
+    if (c.content) {
+      test::write_file_text(file, *c.content);
+      fs::permissions(file, c.file_mode);
+    }
+    fs::permissions(dir.path(), kOpenFolder);  // so that nobody may enter
+    fs::permissions(folder, c.folder_mode);
+
+    const auto [code, outcome] = in_child([&](int out) {
+      if (!become_ordinary_user()) return kChildCannotDropRoot;
+      ByteFile child_files;
+      const std::string open = failure_of([&] { child_files.open_bytes(file, 1); });
+      std::string read = "-";
+      std::string write = "-";
+      if (child_files.is_open(1)) {
+        std::uint8_t byte = 0;
+        read = failure_of([&] { byte = child_files.read_byte_at(1, 1); });
+        if (read.empty()) read = std::string(1, static_cast<char>(byte));
+        write = failure_of([&] { child_files.write_byte_at(1, 1, 'W'); });
+      }
+      return send(out, "open=" + open + " read=" + read + " write=" + write) ? 0 : 1;
+    });
+    fs::permissions(folder, kAll);
+    if (code == kChildCannotDropRoot) GTEST_SKIP() << "cannot drop root privileges here";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(outcome, c.outcome);
+    if (c.content) {
+      // Only a write that succeeded may have changed the file.
+      const std::string want = c.outcome.ends_with("write=") ? "Wbcd" : std::string(*c.content);
+      fs::permissions(file, kAll);
+      EXPECT_EQ(test::read_file_bytes(file), std::vector<std::uint8_t>(want.begin(), want.end()));
+    } else {
+      EXPECT_FALSE(fs::exists(file)) << "the failed open created the file";
+    }
+    fs::remove_all(folder);
+  }
+}
+
+TEST_F(ByteFileTest, SyncKeepsTheFileOpenAndItsBytes) {
+  struct Case {
+    const char* what;
+    std::string path;
+    bool write;  // write a byte first
+  };
+  write_file("f", "abcd");
+  const Case cases[] = {
+      {"after a write", path("f"), true},
+      {"with nothing written", path("f"), false},
+      {"a fresh empty file", path("new"), false},
+      {"a device that keeps nothing", "/dev/null", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.open_bytes(c.path, 1);
+    if (c.write) files.write_byte_at(1, 2, 'S');
+    EXPECT_EQ(failure_of([&] { files.sync(1); }), "");
+    ASSERT_TRUE(files.is_open(1));
+    // The file stays usable after the sync.
+    files.write_byte_at(1, 1, 'T');
+    EXPECT_EQ(failure_of([&] { files.sync(1); }), "");
+    files.close_all();
+  }
+  EXPECT_EQ(read_file("f"), "TScd");
+  EXPECT_EQ(read_file("new"), "T");
+}
+
+TEST(FileErrorMessage, HostErrorsMapOntoTheMessageTable) {
+  struct Case {
+    int error;
+    bool opening;
+    const char* message;
+  };
+  const Case cases[] = {
+      {ENOSPC, false, "Disk full"},          {EFBIG, false, "Disk full"},
+      {ENOSPC, true, "Too many files"},      {EMFILE, true, "Too many files"},
+      {ENOENT, true, "Path not found"},      {ENOTDIR, true, "Path not found"},
+      {EROFS, true, "Permission denied"},    {EIO, false, "Device I/O error"},
+      {ENXIO, true, "Device unavailable"},   {ENOMEDIUM, true, "Disk not ready"},
+      {EMEDIUMTYPE, true, "Disk-media error"}, {EACCES, true, "Path/File access error"},
+      {EBADF, false, "Path/File access error"}, {EISDIR, true, "Path/File access error"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(file_error_message(c.error, c.opening), c.message) << "errno " << c.error;
+  }
+}
+
+}  // namespace
+}  // namespace tibrask
