@@ -10,7 +10,7 @@
 #include "app/main_flow.hpp"
 #include "app/name_list.hpp"
 #include "platform/byte_file.hpp"
-#include "platform/console.hpp"
+#include "platform/fatal_error.hpp"
 #include "platform/host.hpp"
 #include "platform/stop.hpp"
 #include "table/name_table.hpp"

@@ -11,6 +11,7 @@
 #include "app/main_flow.hpp"
 #include "platform/byte_file.hpp"
 #include "platform/console.hpp"
+#include "platform/fatal_error.hpp"
 #include "platform/host.hpp"
 #include "platform/stop.hpp"
 #include "platform/system_console.hpp"

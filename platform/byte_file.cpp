@@ -2,7 +2,7 @@
 // open files and the single-byte forms of the block reads and writes.
 #include "platform/byte_file.hpp"
 
-#include "platform/console.hpp"
+#include "platform/fatal_error.hpp"
 
 namespace tibrask {
 

@@ -8,21 +8,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/fatal_error.hpp"
 
 namespace tibrask {
 
 // 1-based file position; the first byte of a file is position 1.
 using FilePosition = std::int64_t;
-
-namespace location {
-inline constexpr std::uint32_t kOpen = 0x0F01'0100;
-inline constexpr std::uint32_t kRead = 0x0F01'0200;
-inline constexpr std::uint32_t kWrite = 0x0F01'0300;
-inline constexpr std::uint32_t kNumber = 0x0F01'0400;
-}  // namespace location
 
 // The message for a host error (errno on Unix, GetLastError on Windows) in
 // the given operation.

@@ -7,7 +7,7 @@
 #include <array>
 #include <cerrno>
 
-#include "platform/console.hpp"
+#include "platform/fatal_error.hpp"
 
 namespace tibrask {
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "platform/byte_file.hpp"
-#include "platform/console.hpp"
+#include "platform/fatal_error.hpp"
 
 namespace tibrask {
 namespace {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/fatal_error.hpp"
+
 namespace tibrask {
 namespace {
 

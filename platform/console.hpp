@@ -62,20 +62,6 @@ class ConsoleBackend {
   virtual void pause() = 0;
 };
 
-// A failure of the console or the file layer. It carries the message of
-// its case and a location code; the main flow turns it into the report of
-// TextConsole::fatal_error.
-struct FatalError {
-  std::string message;
-  std::uint32_t location = 0;  // shown as XXXX:XXXX
-};
-
-// Location codes of the failures raised here (segment in the high half).
-namespace location {
-inline constexpr std::uint32_t kMoveCursor = 0x0C01'0010;
-inline constexpr std::uint32_t kSetForeground = 0x0C01'0020;
-}  // namespace location
-
 // The console: the screen is drawn into the model and reaches the backend
 // as one frame whenever the program waits (for a key, or by present()).
 class TextConsole {

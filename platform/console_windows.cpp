@@ -15,6 +15,7 @@
 
 #include "platform/console_windows.hpp"
 #include "platform/cp437.hpp"
+#include "platform/fatal_error.hpp"
 #include "platform/stop.hpp"
 #include "platform/stop_windows.hpp"
 #include "platform/system_console.hpp"
@@ -189,8 +190,6 @@ namespace {
 
 // ---- The backend ---------------------------------------------------------
 
-constexpr std::uint32_t kConsoleSetup = 0x0C01'0100;
-
 // A handle closed when it goes out of use.
 struct HandleCloser {
   void operator()(HANDLE handle) const {
@@ -204,7 +203,7 @@ using UniqueHandle = std::unique_ptr<void, HandleCloser>;
   const DWORD error = GetLastError();
   throw FatalError{std::string("cannot set up the console: ") + what + " (error " +
                        std::to_string(error) + ")",
-                   kConsoleSetup | (error & 0xFF)};
+                   location::kConsoleSetup | (error & 0xFF)};
 }
 
 // Opens a console device (CONIN$ or CONOUT$) for reading and writing.

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/cp437.hpp"
+#include "platform/fatal_error.hpp"
 #include "platform/key_decoder.hpp"
 #include "platform/stop.hpp"
 #include "platform/stop_unix.hpp"

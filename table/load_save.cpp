@@ -1,7 +1,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/console.hpp"
+#include "platform/fatal_error.hpp"
 #include "table/name_table.hpp"
 
 namespace tibrask {

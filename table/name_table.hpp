@@ -127,8 +127,4 @@ void save_names(ByteFile& files, const std::filesystem::path& path, const LevelN
 // The failure of a save into a file that changed since it was loaded.
 inline constexpr std::string_view kFileChangedMessage = "File changed since it was loaded";
 
-namespace location {
-inline constexpr std::uint32_t kSaveCheck = 0x0E01'0100;
-}  // namespace location
-
 }  // namespace tibrask

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/byte_file.hpp"
-#include "platform/console.hpp"
+#include "platform/fatal_error.hpp"
 #include "tests/support/files.hpp"
 
 namespace tibrask::test {

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "platform/byte_file.hpp"
-#include "platform/console.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/platform/byte_file_fixture.hpp"
 #include "tests/support/files.hpp"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/byte_file.hpp"
-#include "platform/console.hpp"
+#include "platform/fatal_error.hpp"
 #include "platform/host.hpp"
 #include "tests/platform/byte_file_fixture.hpp"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/console.hpp"
+#include "platform/fatal_error.hpp"
 #include "tests/support/scripted_keyboard.hpp"
 
 namespace tibrask {

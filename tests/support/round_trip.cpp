@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "platform/fatal_error.hpp"
 #include "tests/support/files.hpp"
 
 namespace tibrask::test {

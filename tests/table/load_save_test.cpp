@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.hpp"
+#include "platform/fatal_error.hpp"
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
 #include "tests/support/files.hpp"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.hpp"
+#include "platform/fatal_error.hpp"
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
 #include "tests/support/child_process.hpp"
