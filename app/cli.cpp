@@ -7,12 +7,11 @@
 #include <system_error>
 #include <vector>
 
-#include "app/main_flow.hpp"
-#include "app/name_list.hpp"
 #include "platform/byte_file.hpp"
 #include "platform/fatal_error.hpp"
 #include "platform/host.hpp"
 #include "platform/stop.hpp"
+#include "table/name_list.hpp"
 #include "table/name_table.hpp"
 
 namespace tibrask {

@@ -11,9 +11,6 @@ namespace tibrask {
 class TextConsole;
 class ByteFile;
 
-// The resource file the program works on when none is named.
-inline constexpr std::string_view kDefaultResourceFile = "elma.res";
-
 // The 1-based column at which a text of this length starts when centred on
 // an 80-column row, halves rounded to the even column.
 int centred_column(std::size_t length);

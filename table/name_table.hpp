@@ -124,6 +124,10 @@ std::string field_text(const LevelNameTable& table, int entry);
 void save_names(ByteFile& files, const std::filesystem::path& path, const LevelNameTable& table,
                 FilePosition base);
 
+// The resource file the program works on when none is named, and the one
+// looked for in a folder.
+inline constexpr std::string_view kDefaultResourceFile = "elma.res";
+
 // The failure of a save into a file that changed since it was loaded.
 inline constexpr std::string_view kFileChangedMessage = "File changed since it was loaded";
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/name_list.hpp"
+#include "table/name_list.hpp"
 #include "table/name_table.hpp"
 
 namespace tibrask::test {

@@ -1,4 +1,4 @@
-#include "app/name_list.hpp"
+#include "table/name_list.hpp"
 
 #include <gtest/gtest.h>
 
