@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "app/cli.hpp"
-#include "app/command_line.hpp"
+#include "app/arguments.hpp"
+#include "app/list_apply.hpp"
 #include "app/main_flow.hpp"
 #include "platform/byte_file.hpp"
 #include "platform/console.hpp"

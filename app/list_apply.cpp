@@ -1,4 +1,4 @@
-#include "app/cli.hpp"
+#include "app/list_apply.hpp"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "app/command_line.hpp"
+#include "app/arguments.hpp"
 
 #ifndef TIBRASK_VERSION
 #error "TIBRASK_VERSION must be defined by the build (the project version)"
