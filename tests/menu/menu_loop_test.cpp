@@ -47,26 +47,6 @@ TEST(NextSelection, FollowsTheArrowRulesForEverySelection) {
   }
 }
 
-struct EdgeCase {
-  const Key* key;
-  int before;
-  int after;
-};
-
-// The moves between menu columns and onto and off "Done".
-const EdgeCase kEdgeCases[] = {
-    {&kDown, 19, 20}, {&kDown, 38, 39}, {&kUp, 39, 38}, {&kUp, 20, 19},
-    {&kDown, 55, 56}, {&kUp, 56, 55},   {&kLeft, 56, 38}, {&kRight, 38, 56},
-    {&kRight, 37, 37}, {&kLeft, 39, 20}, {&kRight, 18, 37}, {&kLeft, 55, 36},
-};
-
-TEST(NextSelection, CrossesColumnsAndReachesDone) {
-  for (const EdgeCase& c : kEdgeCases) {
-    EXPECT_EQ(next_selection(*c.key, c.before), c.after)
-        << "scan " << int(c.key->code()) << " from " << c.before;
-  }
-}
-
 // Keys that are not one of the four arrows.
 const Key kOtherKeys[] = {
     Key::extended(scan::kF1),

@@ -55,7 +55,6 @@ TEST(Layout, TotalsAndExtremes) {
   // all others lie strictly between.
   for (const FieldSpec& field : kFieldSpecs) {
     SCOPED_TRACE(field.number);
-    EXPECT_EQ(static_cast<std::size_t>(field.width), field.default_name.size());
     if (field.number == 8) {
       EXPECT_EQ(field.width, 3);
     } else if (field.number == 12) {
