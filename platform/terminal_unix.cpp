@@ -353,8 +353,8 @@ void TerminalBackend::read_input() {
   int waiting = 0;
   while (!stopping && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0) {
     std::array<std::uint8_t, 256> buffer;
-    const auto wanted = std::min(static_cast<std::size_t>(waiting), buffer.size());
-    const ssize_t got = read(STDIN_FILENO, buffer.data(), wanted);
+    const auto to_read = std::min(static_cast<std::size_t>(waiting), buffer.size());
+    const ssize_t got = read(STDIN_FILENO, buffer.data(), to_read);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return hang_up();
     decoder.feed({buffer.data(), static_cast<std::size_t>(got)}, Clock::now(), events);

@@ -154,8 +154,8 @@ TEST(RepaintNeighbourhood, WritesTheNeighboursInOrderWithTheSelectionHighlighted
     // and every written item holds its own text.
     const Screen& screen = rig.console.screen();
     for (int k = 1; k <= kItemCount; ++k) {
-      const bool written = std::find(c.items.begin(), c.items.end(), k) != c.items.end();
-      const int colour = !written ? kUnwritten : k == c.selection ? kHighlightColour : kItemColour;
+      const bool is_written = std::find(c.items.begin(), c.items.end(), k) != c.items.end();
+      const int colour = !is_written ? kUnwritten : k == c.selection ? kHighlightColour : kItemColour;
       EXPECT_TRUE(item_in_colour(screen, table, k, colour)) << "item " << k;
       const ItemPosition at = item_position(k);
       EXPECT_EQ(cells_text(screen, at.row, at.column, item_text(table, k).size()),

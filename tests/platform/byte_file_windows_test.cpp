@@ -216,7 +216,7 @@ TEST_P(ProvokedErrors, AreReportedWithTheirMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProvokedErrors, ::testing::ValuesIn(kErrorCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(WindowsByteFileTest, SyncingAFileOpenedReadOnlyIsNoFailure) {
   write_file("elma.res", "abcd");

@@ -74,7 +74,7 @@ TEST_P(ByteRules, WritesAndMovesAsTheByteSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Console, ByteRules, ::testing::ValuesIn(kByteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ConsoleFixture, BellRingsAndShowsNothing) {
   console.clear_screen();

@@ -107,7 +107,7 @@ TEST_P(KeysForEvent, GivesTheConsoleKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeysForEvent, ::testing::ValuesIn(kKeyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- Changed rectangles --------------------------------------------------
 
@@ -164,7 +164,7 @@ TEST_P(ChangedRectangles, CoverTheChangedCells) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChangedRectangles, ::testing::ValuesIn(kRectCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ChangedRectanglesOf, AWholeNewScreenIsOneRectangle) {
   const Screen shown;

@@ -54,7 +54,7 @@ TEST_P(SplitCommandLine, GivesTheArgumentsTheRuntimeWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitCommandLine, ::testing::ValuesIn(kSplitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The test program's own arguments come back without its name, as UTF-8.
 TEST(Utf8Arguments, LeaveOutTheProgramName) {

@@ -70,7 +70,7 @@ TEST_P(LineInput, ReturnsTheEditedLineAndEchoesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Console, LineInput, ::testing::ValuesIn(kLineCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct LineFixture : ::testing::Test {
   ScriptedKeyboard keys;
