@@ -1,8 +1,12 @@
 // Escape sequences follow their grammar (ECMA-48): CSI is ESC [, parameter
 // bytes 0x30-0x3F, intermediate bytes 0x20-0x2F and one final byte
-// 0x40-0x7E; SS3 is ESC O and one byte. A sequence is read whole before it
-// is looked up, so an unknown one is dropped whole instead of leaking its
-// tail as typed characters.
+// 0x40-0x7E; SS3 is ESC O, parameter bytes as in CSI (xterm's modified F1-F4,
+// ESC O 5 P) and one byte. Terminals add forms of their own: rxvt ends its
+// modified editing and function keys in '$' (an intermediate byte by the
+// grammar), '^' or '@', and an X10 mouse report is ESC [ M and three raw
+// bytes. DEL inside a sequence is skipped, as terminals' own parsers do. A
+// sequence is read whole before it is looked up, so an unknown one is
+// dropped whole instead of leaking its tail as typed characters.
 #include "platform/key_decoder.hpp"
 
 #include <array>
@@ -21,6 +25,8 @@ constexpr char32_t kC1Csi = 0x9B;
 constexpr char32_t kC1Ss3 = 0x8F;
 // Longest parameter or intermediate string kept; a longer one is no key.
 constexpr std::size_t kMaxSequenceBytes = 16;
+// The raw bytes of an X10 mouse report after its ESC [ M: button, column, row.
+constexpr int kMouseReportBytes = 3;
 
 // The extended key with this scan code.
 constexpr Key ext(std::uint8_t scan_code) { return Key::extended(scan_code); }
@@ -38,12 +44,14 @@ struct NumberKey {
 };
 
 // CSI and SS3 sequences that end in a letter. Modifier parameters (1;5A for
-// Ctrl+Up) leave the key as it is.
+// Ctrl+Up) leave the key as it is; so do rxvt's modified arrows, whose
+// lower-case letters are Shift (CSI a) and Ctrl (SS3 a).
 constexpr auto kLetterKeys = std::to_array<FinalKey>({
     {'A', ext(scan::kUp)},     {'B', ext(scan::kDown)},   {'C', ext(scan::kRight)},
     {'D', ext(scan::kLeft)},   {'H', ext(scan::kHome)},   {'F', ext(scan::kEnd)},
     {'P', ext(scan::kF1)},     {'Q', ext(scan::kF1 + 1)}, {'R', ext(scan::kF1 + 2)},
-    {'S', ext(scan::kF1 + 3)},
+    {'S', ext(scan::kF1 + 3)}, {'a', ext(scan::kUp)},     {'b', ext(scan::kDown)},
+    {'c', ext(scan::kRight)},  {'d', ext(scan::kLeft)},
 });
 
 // SS3 sequences of the keypad in application mode: Enter, Tab, the operators,
@@ -57,7 +65,9 @@ constexpr auto kKeypadKeys = std::to_array<FinalKey>({
 });
 
 // CSI n ~ sequences: the editing keys (1 and 7 Home, 4 and 8 End, as the
-// VT220, rxvt and the Linux console send them) and F1 to F12.
+// VT220, rxvt and the Linux console send them) and F1 to F12. rxvt sends
+// the same numbers with Shift as CSI n $, with Ctrl as CSI n ^ and with
+// both as CSI n @.
 constexpr auto kTildeKeys = std::to_array<NumberKey>({
     {1, ext(scan::kHome)},      {7, ext(scan::kHome)},      {4, ext(scan::kEnd)},
     {8, ext(scan::kEnd)},       {2, ext(scan::kInsert)},    {3, ext(scan::kDelete)},
@@ -91,6 +101,17 @@ std::optional<KeyEvent> find_tilde(int number) {
   return std::nullopt;
 }
 
+// True for a final byte of rxvt's modified CSI n ~ keys.
+constexpr bool is_rxvt_final(std::uint8_t final) {
+  return final == '$' || final == '^' || final == '@';
+}
+
+// True when parameters are one number alone, as in rxvt's CSI n $.
+bool single_number(std::string_view parameters) {
+  return !parameters.empty() &&
+         parameters.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 // The first number of a parameter string of digits and ';' (1 when it is
 // empty, as for a missing parameter); none for any other form.
 std::optional<int> first_parameter(std::string_view parameters) {
@@ -110,6 +131,10 @@ std::optional<KeyEvent> csi_key(std::string_view parameters, std::string_view in
   const std::optional<int> number = first_parameter(parameters);
   if (!number) return std::nullopt;  // private forms: mouse reports, replies
   if (final == '~') return find_tilde(*number);
+  if (is_rxvt_final(final)) {
+    if (!single_number(parameters)) return std::nullopt;
+    return find_tilde(*number);
+  }
   // Modified letter keys come as 1;m: another first number is no key (a
   // cursor position reply ends in R, like F3).
   if (*number != 1) return std::nullopt;
@@ -152,6 +177,8 @@ void KeyDecoder::feed(std::span<const std::uint8_t> bytes, Clock::time_point now
 void KeyDecoder::settle(Clock::time_point now, std::vector<KeyEvent>& out) {
   if (state_ == State::kGround || now < last_byte_ + settings_.escape_delay) return;
   if (state_ == State::kEscape) {
+    // A lone ESC, or a quick double tap of Esc: one Esc, not Alt+Esc.
+    alt_ = false;
     finish(KeyEvent::of(Key::character(key_byte::kEscape)), out);
   } else if (state_ == State::kUtf8) {
     finish(KeyEvent::ring(), out);  // a character cut short
@@ -171,6 +198,7 @@ void KeyDecoder::reset() {
   parameters_.clear();
   intermediates_.clear();
   malformed_ = false;
+  mouse_left_ = 0;
   continuation_left_ = 0;
 }
 
@@ -186,14 +214,14 @@ void KeyDecoder::take(std::uint8_t byte, std::vector<KeyEvent>& out) {
     case State::kCsi:
       take_csi(byte, out);
       break;
-    case State::kCsiBracket:
     case State::kSs3:
-      if (byte < 0x20 || byte >= kDel) {
-        finish(std::nullopt, out);  // not a sequence after all: the byte stands alone
-        take_ground(byte, out);
-      } else {
-        finish(state_ == State::kSs3 ? ss3_key(byte) : find_final(kLinuxFunctionKeys, byte), out);
-      }
+      take_ss3(byte, out);
+      break;
+    case State::kCsiBracket:
+      take_linux_key(byte, out);
+      break;
+    case State::kMouse:
+      if (--mouse_left_ == 0) finish(std::nullopt, out);  // any byte counts, dropped whole
       break;
     case State::kUtf8:
       take_utf8(byte, out);
@@ -219,7 +247,8 @@ void KeyDecoder::take_ground(std::uint8_t byte, std::vector<KeyEvent>& out) {
 
 // The byte after an ESC: a CSI or SS3 sequence begins, or the ESC was Alt
 // held with a key, which is then ignored. ESC ESC is Alt with a key that
-// itself begins with ESC (rxvt's Alt+arrow), ignored whole too.
+// itself begins with ESC (rxvt's Alt+arrow), ignored whole too; when nothing
+// follows it in time it is a double tap of Esc instead (see settle).
 void KeyDecoder::take_escape(std::uint8_t byte, std::vector<KeyEvent>& out) {
   if (byte == '[') return start_sequence(State::kCsi);
   if (byte == 'O') return start_sequence(State::kSs3);
@@ -231,7 +260,13 @@ void KeyDecoder::take_escape(std::uint8_t byte, std::vector<KeyEvent>& out) {
 
 // A byte inside a CSI sequence.
 void KeyDecoder::take_csi(std::uint8_t byte, std::vector<KeyEvent>& out) {
-  if (byte >= 0x30 && byte <= 0x3F) {
+  if (byte == kDel) return;
+  const bool bare = parameters_.empty() && intermediates_.empty() && !malformed_;
+  if (byte == '$' && !malformed_ && intermediates_.empty() && single_number(parameters_)) {
+    // rxvt's Shift keys end in '$' where the grammar would still wait for a
+    // final byte; CSI n $ is no other sequence a terminal sends.
+    finish(csi_key(parameters_, intermediates_, byte), out);
+  } else if (byte >= 0x30 && byte <= 0x3F) {
     // Parameters after intermediates break the grammar.
     malformed_ = malformed_ || !intermediates_.empty() || parameters_.size() == kMaxSequenceBytes;
     if (!malformed_) parameters_ += static_cast<char>(byte);
@@ -239,14 +274,46 @@ void KeyDecoder::take_csi(std::uint8_t byte, std::vector<KeyEvent>& out) {
     malformed_ = malformed_ || intermediates_.size() == kMaxSequenceBytes;
     if (!malformed_) intermediates_ += static_cast<char>(byte);
   } else if (byte >= 0x40 && byte < kDel) {
-    const bool bare = parameters_.empty() && intermediates_.empty() && !malformed_;
     // The Linux console's F1-F5 put a second '[' where a final byte stands.
     if (byte == '[' && bare) return start_sequence(State::kCsiBracket);
+    if (byte == 'M' && bare) {
+      // An X10 mouse report: its three bytes may be anything, so they are
+      // counted, not parsed.
+      state_ = State::kMouse;
+      mouse_left_ = kMouseReportBytes;
+      return;
+    }
     finish(malformed_ ? std::nullopt : csi_key(parameters_, intermediates_, byte), out);
   } else {
     // A control or non-ASCII byte ends the sequence unfinished and stands alone.
     finish(std::nullopt, out);
     take_ground(byte, out);
+  }
+}
+
+// A byte after ESC O: parameter bytes gather until the final byte. SS3 with
+// parameters (xterm's Ctrl+F1 as ESC O 5 P or ESC O 1;5 P) is no key of
+// the console's and is dropped whole.
+void KeyDecoder::take_ss3(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  if (byte == kDel) return;
+  if (byte < 0x20 || byte > kDel) {
+    finish(std::nullopt, out);  // not a sequence after all: the byte stands alone
+    take_ground(byte, out);
+  } else if (byte >= 0x30 && byte <= 0x3F) {
+    if (parameters_.size() < kMaxSequenceBytes) parameters_ += static_cast<char>(byte);
+  } else {
+    finish(parameters_.empty() ? ss3_key(byte) : std::nullopt, out);
+  }
+}
+
+// The byte after the Linux console's ESC [ [: the letter of F1 to F5.
+void KeyDecoder::take_linux_key(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  if (byte == kDel) return;
+  if (byte < 0x20 || byte > kDel) {
+    finish(std::nullopt, out);  // not a sequence after all: the byte stands alone
+    take_ground(byte, out);
+  } else {
+    finish(find_final(kLinuxFunctionKeys, byte), out);
   }
 }
 

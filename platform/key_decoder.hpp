@@ -57,8 +57,9 @@ class KeyDecoder {
   // sequence left pending whose delay ran out before now is settled first.
   void feed(std::span<const std::uint8_t> bytes, Clock::time_point now,
             std::vector<KeyEvent>& out);
-  // Settles a pending sequence whose delay has run out by now: a lone ESC
-  // becomes Esc, anything else left unfinished is dropped.
+  // Settles a pending sequence whose delay has run out by now: a lone ESC,
+  // or ESC ESC (a quick double tap), becomes Esc; anything else left
+  // unfinished is dropped.
   void settle(Clock::time_point now, std::vector<KeyEvent>& out);
   // When the pending sequence's delay runs out; nothing when none is pending.
   std::optional<Clock::time_point> deadline() const;
@@ -66,12 +67,14 @@ class KeyDecoder {
   void reset();
 
  private:
-  enum class State : std::uint8_t { kGround, kEscape, kCsi, kCsiBracket, kSs3, kUtf8 };
+  enum class State : std::uint8_t { kGround, kEscape, kCsi, kCsiBracket, kSs3, kMouse, kUtf8 };
 
   void take(std::uint8_t byte, std::vector<KeyEvent>& out);
   void take_ground(std::uint8_t byte, std::vector<KeyEvent>& out);
   void take_escape(std::uint8_t byte, std::vector<KeyEvent>& out);
   void take_csi(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void take_ss3(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void take_linux_key(std::uint8_t byte, std::vector<KeyEvent>& out);
   void take_utf8(std::uint8_t byte, std::vector<KeyEvent>& out);
   void start_utf8(std::uint8_t byte, std::vector<KeyEvent>& out);
   void finish_utf8(std::vector<KeyEvent>& out);
@@ -89,6 +92,9 @@ class KeyDecoder {
   std::string parameters_;
   std::string intermediates_;
   bool malformed_ = false;
+
+  // Bytes still to come of an X10 mouse report (ESC [ M and three bytes).
+  int mouse_left_ = 0;
 
   // The UTF-8 sequence under way.
   char32_t code_point_ = 0;

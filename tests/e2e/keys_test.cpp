@@ -1,7 +1,7 @@
 // Keys as terminals and links really deliver them, in the menu and the
 // rename prompt: the keypad in application mode, arrows whose bytes arrive
-// apart, Alt with a key, unknown sequences, a lone Esc, and typed glyphs of
-// control bytes.
+// apart, Alt with a key, unknown sequences, other terminals' own forms, a
+// lone Esc and a double tap of it, and typed glyphs of control bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -219,6 +219,120 @@ TEST(Keys, ALoneEscActsAfterTheEscapeDelay) {
   ::testing::Test::RecordProperty("esc_to_end_ms", static_cast<int>(elapsed.count()));
   ASSERT_TRUE(status.has_value()) << "Esc did not end the menu\n" << term->dump();
   EXPECT_GE(elapsed, kEscapeDelay);
+  EXPECT_TRUE(ended_cleanly(*term));
+  EXPECT_TRUE(sample.file_is(sample.bytes));
+}
+
+// Other terminals send keys in forms of their own: xterm's Ctrl+F1 as SS3
+// with a parameter, rxvt's modified keys ending in '$', '^' or '@', an X10
+// mouse report with three raw bytes after it, and a DEL inside a sequence.
+// Between two letters in the prompt each leaves the line as the two letters:
+// nothing of it is typed, deleted or swallowed. The bytes arrive in one
+// read, then one byte per read.
+TEST(Keys, OtherTerminalsSequencesLeaveTheLineAsTyped) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case kCases[] = {
+      {"Ctrl+F1 as ESC O 5 P", "\x1bO5P"},
+      {"Ctrl+F1 as ESC O 1;5 P", "\x1bO1;5P"},
+      {"rxvt's Shift+F11", "\x1b[23$"},
+      {"rxvt's Ctrl+F1", "\x1b[11^"},
+      {"rxvt's Ctrl+Shift+Ins", "\x1b[2@"},
+      {"an X10 mouse click", "\x1b[M !!"},
+      {"an X10 mouse report with DEL bytes", "\x1b[M#\x7f\x7f"},
+      {"DEL inside CSI", "\x1b[2\x7f" "3~"},
+      {"DEL inside SS3", "\x1bO\x7f" "P"},
+  };
+  SampleDir sample;
+  auto term = start_program(sample.dir);
+  MenuTexts texts;
+  ExpectedFile expected{sample};
+  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+  int item = 1;
+  for (const bool bytewise : {false, true}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.name) + (bytewise ? ", one byte per read" : ", in one read"));
+      term->send("\r");
+      ASSERT_TRUE(prompt_holds(*term, ""));
+      const std::string typed = "A" + c.bytes + "B";
+      if (bytewise) {
+        for (const char b : typed) {
+          term->send(std::string(1, b));
+          term->pump_for(20ms);
+        }
+      } else {
+        term->send(typed);
+      }
+      ASSERT_TRUE(prompt_holds(*term, "AB"));
+      term->send("\r");
+      texts[item] = texts[item].substr(0, 4) + "AB";
+      expected.rename(item, "AB");
+      ASSERT_TRUE(wait_for_menu(*term, texts, item));
+      ASSERT_TRUE(next_item(*term, texts, item));
+    }
+  }
+  press(*term, VTERM_KEY_DOWN, kDone - item);
+  ASSERT_TRUE(wait_for_menu(*term, texts, kDone));
+  term->send("\r");
+  EXPECT_TRUE(ended_cleanly(*term));
+  EXPECT_TRUE(sample.file_is(expected.bytes));
+}
+
+// rxvt sends Shift+arrow as ESC [ and a lower-case letter, Ctrl+arrow as
+// ESC O and one: they move the highlight as the plain arrows do.
+TEST(Keys, RxvtModifiedArrowsMoveTheHighlight) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int item;
+  };
+  const Case kCases[] = {
+      {"Shift+Down", "\x1b[b", 2}, {"Ctrl+Down", "\x1bOb", 3},  {"Shift+Right", "\x1b[c", 22},
+      {"Ctrl+Left", "\x1bOd", 3},  {"Shift+Up", "\x1b[a", 2},   {"Ctrl+Up", "\x1bOa", 1},
+      {"Ctrl+Right", "\x1bOc", 20}, {"Shift+Left", "\x1b[d", 1},
+  };
+  SampleDir sample;
+  auto term = start_program(sample.dir);
+  const MenuTexts texts;
+  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    term->send(c.bytes);
+    ASSERT_TRUE(wait_for_menu(*term, texts, c.item));
+  }
+  term->send("\x1b");
+  EXPECT_TRUE(ended_cleanly(*term));
+  EXPECT_TRUE(sample.file_is(sample.bytes));
+}
+
+// A quick double tap of Esc, the second 60 ms after the first, is one Esc:
+// in the prompt it erases the line, and in the menu it ends the program
+// with the file untouched.
+TEST(Keys, EscTwiceInQuickSuccessionActsAsEsc) {
+  SampleDir sample;
+  auto term = start_program(sample.dir);
+  MenuTexts texts;
+  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+  const auto double_esc = [&] {
+    term->send("\x1b");
+    term->pump_for(60ms);
+    term->send("\x1b");
+  };
+
+  term->send("\r");
+  ASSERT_TRUE(prompt_holds(*term, ""));
+  term->send("abc");
+  ASSERT_TRUE(prompt_holds(*term, "abc"));
+  double_esc();
+  ASSERT_TRUE(prompt_holds(*term, ""));
+  term->send("d\r");
+  texts[1] = "01. d";
+  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+  ASSERT_TRUE(term->wait_quiet(100ms));
+
+  double_esc();
   EXPECT_TRUE(ended_cleanly(*term));
   EXPECT_TRUE(sample.file_is(sample.bytes));
 }

@@ -83,10 +83,23 @@ struct StreamCase {
   std::vector<KeyEvent> expected;
 };
 
-// Runs cases whose bytes arrive at once.
+// Runs each case with its bytes all in one read, one byte per read, and cut
+// in two reads at every place. The reads follow each other well within the
+// Esc delay, so every way gives the same keys.
 void expect_streams(const std::vector<StreamCase>& cases, KeyDecoderSettings settings = {}) {
+  const std::chrono::milliseconds gap = settings.escape_delay / 2;
   for (const StreamCase& c : cases) {
     EXPECT_EQ(decode_all(c.bytes, settings), c.expected) << c.name;
+    std::vector<Arrival> bytewise;
+    for (const char b : c.bytes) bytewise.push_back({gap, std::string(1, b)});
+    EXPECT_EQ(decode(bytewise, true, settings), c.expected) << c.name << ", one byte per read";
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      const std::vector<Arrival> halves = {{0ms, c.bytes.substr(0, cut)},
+                                           {gap, c.bytes.substr(cut)}};
+      const std::vector<KeyEvent> got = decode(halves, true, settings);
+      EXPECT_EQ(got, c.expected) << c.name << ", cut after byte " << cut;
+      if (got != c.expected) break;  // the first place that fails is enough to show
+    }
   }
 }
 
@@ -133,6 +146,8 @@ TEST(KeyDecoderSequences, ArrowsInEveryFormAreThePlainArrows) {
        {kUp, kDown, kRight, kLeft}},
       {"8-bit CSI and SS3 from a UTF-8 terminal", "\xc2\x9b" "A\xc2\x8f" "B", {kUp, kDown}},
       {"arrows back to back with characters", "x\x1b[Bx\x1bOAy", {ch('x'), kDown, ch('x'), kUp, ch('y')}},
+      {"rxvt's Shift arrows", "\x1b[a\x1b[b\x1b[c\x1b[d", {kUp, kDown, kRight, kLeft}},
+      {"rxvt's Ctrl arrows", "\x1bOa\x1bOb\x1bOc\x1bOd", {kUp, kDown, kRight, kLeft}},
   });
 }
 
@@ -186,8 +201,75 @@ TEST(KeyDecoderSequences, UnknownSequencesAreSkippedWhole) {
       {"bracketed paste marks", "\x1b[200~ab\x1b[201~", {ch('a'), ch('b')}},
       {"long parameter string", "\x1b[" + std::string(40, '1') + "~x", {ch('x')}},
       {"unknown SS3", "\x1bOzx", {ch('x')}},
-      {"SS3 with a digit", "\x1bO5x", {ch('x')}},
+      {"SS3 with a digit is a parameter", "\x1bO5xy", {ch('y')}},
       {"unknown Linux console key", "\x1b[[Zx", {ch('x')}},
+  });
+}
+
+// SS3 takes parameter bytes as CSI does: xterm's Ctrl+F1 is ESC O 5 P, and
+// ESC O 1;5 P in other settings. No such key is one of the console's.
+TEST(KeyDecoderSequences, Ss3WithParametersIsDroppedWhole) {
+  expect_streams({
+      {"ESC O 5 P between letters", "A\x1bO5PB", {ch('A'), ch('B')}},
+      {"ESC O 1;5 P between letters", "A\x1bO1;5PB", {ch('A'), ch('B')}},
+      {"a modified arrow", "\x1bO2Ax", {ch('x')}},
+      {"a keypad letter", "\x1bO5Mx", {ch('x')}},
+      {"a private parameter", "\x1bO?Bx", {ch('x')}},
+      {"long parameter string", "\x1bO" + std::string(40, '5') + "Px", {ch('x')}},
+      {"then a plain SS3 key", "\x1bO5S\x1bOA", {kUp}},
+      {"8-bit SS3", "\xc2\x8f" "5Px", {ch('x')}},
+  });
+}
+
+// rxvt sends its CSI n ~ keys with Shift as CSI n $, with Ctrl as CSI n ^
+// and with both as CSI n @. Each is its key, as xterm's modified CSI n;m ~
+// is, and the key after it is read as itself. '$' is an intermediate byte by
+// the grammar, so it ends a sequence only in this one form.
+TEST(KeyDecoderSequences, RxvtModifiedKeysAreTheirKeys) {
+  const KeyEvent kInsert = ext(scan::kInsert);
+  const KeyEvent kDelete = ext(scan::kDelete);
+  expect_streams({
+      {"Shift+F11", "\x1b[23$x", {fkey(11), ch('x')}},
+      {"Ctrl+F1", "\x1b[11^x", {fkey(1), ch('x')}},
+      {"Ctrl+Shift+Ins", "\x1b[2@x", {kInsert, ch('x')}},
+      {"Del with each modifier", "\x1b[3$\x1b[3^\x1b[3@", {kDelete, kDelete, kDelete}},
+      {"Shift+Home and Ctrl+End", "\x1b[7$\x1b[8^", {kHome, kEnd}},
+      {"8-bit CSI", "\xc2\x9b" "24$x", {fkey(12), ch('x')}},
+      {"a number no key sends", "\x1b[99$x\x1b[99^y\x1b[99@z", {ch('x'), ch('y'), ch('z')}},
+      {"'$' after two parameters is an intermediate", "\x1b[1;2$yx", {ch('x')}},
+      {"'$' with no parameter is an intermediate", "\x1b[$yx", {ch('x')}},
+      {"'$' after a private marker is an intermediate", "\x1b[?2$yx", {ch('x')}},
+      {"'^' and '@' after two parameters", "\x1b[3;5^\x1b[3;5@x", {ch('x')}},
+      {"'^' and '@' with no parameter", "\x1b[^\x1b[@x", {ch('x')}},
+  });
+}
+
+// An X10 mouse report is ESC [ M and three raw bytes: button, column and row,
+// each plus 32. Whatever the bytes are, none of them is typed.
+TEST(KeyDecoderSequences, AnX10MouseReportIsDroppedWhole) {
+  expect_streams({
+      {"a click between letters", "A\x1b[M !!B", {ch('A'), ch('B')}},
+      {"letters and DEL as coordinates", "\x1b[MaA\x7fx", {ch('x')}},
+      {"high bytes are not UTF-8 here", "\x1b[M#\xc3\xa9x", {ch('x')}},
+      {"bytes that would begin a sequence", "\x1b[M \x1b[x", {ch('x')}},
+      {"8-bit CSI", "\xc2\x9bM !!x", {ch('x')}},
+      {"with parameters it is an ordinary CSI", "\x1b[1;5Mx", {ch('x')}},
+  });
+}
+
+// Terminals' own parsers skip DEL inside a sequence; after ESC alone it is
+// Alt+Backspace, and after a sequence it is Backspace.
+TEST(KeyDecoderSequences, DelInsideASequenceIsSkipped) {
+  expect_streams({
+      {"after CSI", "\x1b[\x7f" "A", {kUp}},
+      {"among parameters", "\x1b[1;\x7f" "5A", {kUp}},
+      {"before an rxvt '$'", "\x1b[23\x7f$x", {fkey(11), ch('x')}},
+      {"after an intermediate", "\x1b[1 \x7f" "Ax", {ch('x')}},
+      {"after SS3", "\x1bO\x7f" "B", {kDown}},
+      {"among SS3 parameters", "\x1bO5\x7fPx", {ch('x')}},
+      {"after the Linux prefix", "\x1b[[\x7f" "A", {fkey(1)}},
+      {"after ESC it is Alt+Backspace", "\x1b\x7fx", {ch('x')}},
+      {"after a sequence it is Backspace", "\x1b[A\x7f", {kUp, kBackspace}},
   });
 }
 
@@ -197,6 +279,9 @@ TEST(KeyDecoderSequences, AControlByteInsideASequenceEndsItAndActs) {
       {"CR inside CSI", "\x1b[\r", {kEnter}},
       {"ESC restarts", "\x1b[1\x1b[B", {kDown}},
       {"Ctrl+C after SS3", "\x1bO\x03", {byte(3)}},
+      {"Ctrl+C among SS3 parameters", "\x1bO5\x03", {byte(3)}},
+      {"ESC restarts from SS3 parameters", "\x1bO1;\x1b[B", {kDown}},
+      {"a high byte ends SS3 parameters", "\x1bO5\xc3\xa9", {byte(0x82)}},
       {"Enter after the Linux prefix", "\x1b[[\r", {kEnter}},
   });
 }
@@ -210,7 +295,8 @@ TEST(KeyDecoderAlt, AKeyWithAltIsIgnoredWhole) {
       {"Alt+Ctrl+C", "\x1b\x03", {}},
       {"Alt with a UTF-8 character", "\x1b\xc3\xa9z", {ch('z')}},
       {"Alt+arrow as rxvt sends it", "\x1b\x1b[Az", {ch('z')}},
-      {"Alt+Esc", "\x1b\x1b", {}},
+      {"Alt+SS3 arrow", "\x1b\x1bOAz", {ch('z')}},
+      {"ESC ESC and a letter at once is Alt with it", "\x1b\x1bxy", {ch('y')}},
       {"Alt+[ and Alt+O settle to nothing", "\x1b[", {}},
   });
   EXPECT_EQ(decode_all("\x1bO"), std::vector<KeyEvent>{});
@@ -239,6 +325,20 @@ TEST(KeyDecoderTiming, OnlyALoneEscIsEsc) {
       {"unfinished CSI then a letter late", {{0ms, "\x1b[1;"}, {150ms, "5A"}}, true,
        {ch('5'), ch('A')}},
       {"two lone Escs", {{0ms, "\x1b"}, {200ms, "\x1b"}}, true, {kEsc, kEsc}},
+      {"Esc Esc in one read is one Esc", {{0ms, "\x1b\x1b"}}, true, {kEsc}},
+      {"Esc, Esc 60 ms later, is one Esc", {{0ms, "\x1b"}, {60ms, "\x1b"}}, true, {kEsc}},
+      {"Esc Esc pending before the delay", {{0ms, "\x1b"}, {60ms, "\x1b"}}, false, {}},
+      {"three quick Escs are one Esc", {{0ms, "\x1b"}, {40ms, "\x1b"}, {40ms, "\x1b"}}, true,
+       {kEsc}},
+      {"Esc Esc, a letter after the delay", {{0ms, "\x1b\x1b"}, {150ms, "x"}}, true,
+       {kEsc, ch('x')}},
+      {"Esc Esc, then an arrow at once, is Alt+arrow",
+       {{0ms, "\x1b"}, {60ms, "\x1b"}, {10ms, "[Bx"}}, true, {ch('x')}},
+      {"the delay after Esc Esc counts from the second Esc",
+       {{0ms, "\x1b"}, {90ms, "\x1b"}, {90ms, "[Bx"}}, true, {ch('x')}},
+      {"X10 mouse report cut short by silence", {{0ms, "\x1b[M!"}, {150ms, "xy"}}, true,
+       {ch('x'), ch('y')}},
+      {"X10 mouse report split", {{0ms, "\x1b[M"}, {50ms, " "}, {50ms, "!!x"}}, true, {ch('x')}},
       {"Esc after an arrow in the same read", {{0ms, "\x1b[A\x1b"}}, true, {kUp, kEsc}},
       {"Esc after a character", {{0ms, "a\x1b"}}, true, {ch('a'), kEsc}},
   };
@@ -293,8 +393,8 @@ TEST(KeyDecoderReset, DropsWhateverWasBegun) {
     std::string begun;
   };
   const Case kCases[] = {
-      {"ESC", "\x1b"}, {"CSI", "\x1b[1;"}, {"SS3", "\x1bO"}, {"Alt", "\x1b\x1b"},
-      {"UTF-8 lead byte", "\xe2\x99"},
+      {"ESC", "\x1b"}, {"CSI", "\x1b[1;"}, {"SS3", "\x1bO"}, {"SS3 parameters", "\x1bO1;"},
+      {"Alt", "\x1b\x1b"}, {"X10 mouse report", "\x1b[M!"}, {"UTF-8 lead byte", "\xe2\x99"},
   };
   for (const Case& c : kCases) {
     KeyDecoder decoder;
