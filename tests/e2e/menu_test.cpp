@@ -1,33 +1,38 @@
-// The menu on a sample resource file: its layout and colours, the arrow keys,
-// renaming, saving with "Done", leaving with Esc, and what a key costs.
+// The menu on a sample resource file, on both programs: its layout and
+// colours, the arrow keys, renaming, saving with "Done", leaving with Esc,
+// typed characters, Ctrl+C at the prompt, a path in any characters, what a
+// key costs, and names holding control bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <fstream>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
-#include "tests/e2e/menu_driver.hpp"
-#include "tests/e2e/program.hpp"
+#include "tests/e2e/program_under_test.hpp"
 
 namespace tibrask::e2e {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
-TEST(Menu, ShowsTheBoxAndAllNamesWithTheFirstHighlighted) {
+TEST_P(Menu, ShowsTheBoxAndAllNamesWithTheFirstHighlighted) {
   SampleDir sample;
-  auto term = start_program(sample.dir);
+  auto term = start(sample.dir);
   MenuTexts texts;
-  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+  ASSERT_TRUE(menu_shows(*term, texts, 1));
   ASSERT_TRUE(term->wait_quiet(200ms));
 
   // Spot checks that do not depend on the helpers above.
   EXPECT_EQ(term->text(1, 1, 3), "┌──");
   EXPECT_EQ(term->text(1, 79, 2), "─┐");
-  EXPECT_EQ(term->cell(1, 1).foreground, 7);
+  EXPECT_EQ(term->text(10, 1, 1), "│");
+  EXPECT_EQ(term->text(21, 79, 2), "─┘");
+  EXPECT_EQ(foreground(term->cell(1, 1)), 7);
+  EXPECT_EQ(foreground(term->cell(10, 80)), 7);
   EXPECT_EQ(term->text(2, 3, 11), "01. Warm Up");
   EXPECT_EQ(term->cell(2, 3).foreground, 15);
   EXPECT_EQ(term->text(3, 3, 14), "02. Flat Track");
@@ -38,6 +43,10 @@ TEST(Menu, ShowsTheBoxAndAllNamesWithTheFirstHighlighted) {
   EXPECT_EQ(term->cell(20, 63).foreground, 8);
   EXPECT_EQ(term->text(19, 59, 21), std::string(21, ' '));
   for (int row = 22; row <= 25; ++row) EXPECT_EQ(term->row_text(row), std::string(80, ' '));
+  for (const CellInfo& c : {term->cell(1, 1), term->cell(2, 3), term->cell(3, 3)}) {
+    EXPECT_EQ(background(c), 0);
+    EXPECT_FALSE(c.blink);
+  }
   EXPECT_FALSE(term->cursor_visible());
 
   term->send("\x1b");
@@ -45,7 +54,7 @@ TEST(Menu, ShowsTheBoxAndAllNamesWithTheFirstHighlighted) {
   EXPECT_TRUE(sample.file_is(sample.bytes));
 }
 
-TEST(Menu, ArrowKeysMoveTheHighlightOverTheThreeColumnsAndDone) {
+TEST_P(Menu, ArrowKeysMoveTheHighlightOverTheThreeColumnsAndDone) {
   struct Step {
     const char* name;
     VTermKey key;  // VTERM_KEY_NONE: type bytes instead
@@ -93,9 +102,9 @@ TEST(Menu, ArrowKeysMoveTheHighlightOverTheThreeColumnsAndDone) {
       {"Up after the ignored keys", VTERM_KEY_UP, 1, 35},
   };
   SampleDir sample;
-  auto term = start_program(sample.dir);
+  auto term = start(sample.dir);
   const MenuTexts texts;
-  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+  ASSERT_TRUE(menu_shows(*term, texts, 1));
   for (const Step& step : kWalk) {
     SCOPED_TRACE(step.name);
     if (step.bytes != nullptr) {
@@ -104,7 +113,7 @@ TEST(Menu, ArrowKeysMoveTheHighlightOverTheThreeColumnsAndDone) {
       press(*term, step.key, step.count);
     }
     ASSERT_TRUE(term->wait_quiet(100ms));
-    ASSERT_TRUE(wait_for_menu(*term, texts, step.selected_after));
+    ASSERT_TRUE(menu_shows(*term, texts, step.selected_after));
   }
   term->send("\x1b");
   EXPECT_TRUE(ended_cleanly(*term));
@@ -113,7 +122,7 @@ TEST(Menu, ArrowKeysMoveTheHighlightOverTheThreeColumnsAndDone) {
 
 // Renames, then "Done": the file differs from the sample in the renamed
 // field only, which holds the typed text cut or padded to its width.
-TEST(Menu, RenameThenDoneWritesTheFieldCutOrPaddedToItsWidth) {
+TEST_P(Menu, RenameThenDoneWritesTheFieldCutOrPaddedToItsWidth) {
   struct Case {
     const char* name;
     int entry;
@@ -129,12 +138,12 @@ TEST(Menu, RenameThenDoneWritesTheFieldCutOrPaddedToItsWidth) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     SampleDir sample;
-    auto term = start_program(sample.dir);
+    auto term = start(sample.dir);
     MenuTexts texts;
-    ASSERT_TRUE(wait_for_menu(*term, texts, 1));
-    ASSERT_TRUE(go_down_to(*term, texts, 1, c.entry));
-    ASSERT_TRUE(rename(*term, texts, c.entry, c.text));
-    ASSERT_TRUE(go_down_to(*term, texts, c.entry, kDone));
+    ASSERT_TRUE(menu_shows(*term, texts, 1));
+    ASSERT_TRUE(move_down(*term, texts, 1, c.entry));
+    ASSERT_TRUE(rename_to(*term, texts, c.entry, c.text));
+    ASSERT_TRUE(move_down(*term, texts, c.entry, kDone));
     term->send("\r");
     EXPECT_TRUE(ended_cleanly(*term));
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(term->row_text(row), std::string(80, ' '));
@@ -143,16 +152,16 @@ TEST(Menu, RenameThenDoneWritesTheFieldCutOrPaddedToItsWidth) {
 }
 
 // Esc writes nothing, also after renames.
-TEST(Menu, EscLeavesTheFileUnchanged) {
+TEST_P(Menu, EscLeavesTheFileUnchanged) {
   for (bool renamed : {false, true}) {
     SCOPED_TRACE(renamed ? "after a rename" : "at once");
     SampleDir sample;
-    auto term = start_program(sample.dir);
+    auto term = start(sample.dir);
     MenuTexts texts;
-    ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+    ASSERT_TRUE(menu_shows(*term, texts, 1));
     if (renamed) {
-      ASSERT_TRUE(go_down_to(*term, texts, 1, 3));
-      ASSERT_TRUE(rename(*term, texts, 3, "Zed"));
+      ASSERT_TRUE(move_down(*term, texts, 1, 3));
+      ASSERT_TRUE(rename_to(*term, texts, 3, "Zed"));
     }
     term->send("\x1b");
     EXPECT_TRUE(ended_cleanly(*term));
@@ -160,14 +169,60 @@ TEST(Menu, EscLeavesTheFileUnchanged) {
   }
 }
 
+// Characters typed on the terminal arrive as UTF-8 or Unicode and are
+// stored as their code page 437 bytes; one whose byte is a control byte
+// rings the bell and is dropped.
+TEST_P(Menu, TypedCharactersBecomeTheirCodePageBytes) {
+  SampleDir sample;
+  auto term = start(sample.dir);
+  const MenuTexts texts;
+  ASSERT_TRUE(menu_shows(*term, texts, 1));
+  term->send("\r");
+  ASSERT_TRUE(term->wait_for_text(22, 3, "Type a new name: "));
+  term->send("\xC3\x9C");  // Ü, 0x9A
+  term->send("n");
+  term->send("\xE2\x99\xA5");  // ♥, whose byte 3 is Ctrl+C
+  term->send("\xC3\xAF");  // ï, 0x8B
+  ASSERT_TRUE(term->wait_for_text(22, 3, "Type a new name: Ünï"));
+  ASSERT_TRUE(term->wait_for([&] { return term->bell_count() == 1; }, "one bell"));
+  term->send("\r");
+  ASSERT_TRUE(term->wait_for_text(2, 3, "01. Ünï    "));
+  press(*term, VTERM_KEY_RIGHT, 2);
+  press(*term, VTERM_KEY_DOWN, 18);
+  ASSERT_TRUE(term->wait_for([&] { return term->cell(20, 63).foreground == 15; }, "Done"));
+  term->send("\r");
+  EXPECT_TRUE(ended_cleanly(*term));
+  EXPECT_TRUE(sample.file_is(sample.with_name(1, "\x9An\x8B")));
+}
+
+// Ctrl+C at the prompt (a byte on Unix, a console control event under
+// wine) breaks it off: the line shows *Break*, nothing is saved, and a key
+// after the report ends the program.
+TEST_P(Menu, CtrlCAtThePromptBreaksOffAndEndsWithoutSaving) {
+  SampleDir sample;
+  auto term = start(sample.dir);
+  const MenuTexts texts;
+  ASSERT_TRUE(menu_shows(*term, texts, 1));
+  term->send("\r");
+  ASSERT_TRUE(term->wait_for_text(22, 3, "Type a new name: "));
+  term->send("New");
+  ASSERT_TRUE(term->wait_for_text(22, 3, "Type a new name: New"));
+  term->send("\x03");
+  ASSERT_TRUE(term->wait_for_text(22, 3, "Type a new name: New*Break*"));
+  const auto closing = [&] { return term->screen_contains("Hit any key to return to system"); };
+  ASSERT_TRUE(term->wait_for(closing, "the closing line"));
+  EXPECT_TRUE(keep_pressing_until_the_end(*term));
+  EXPECT_TRUE(sample.file_is(sample.bytes));
+}
+
 // A line of 255 bytes wraps under the menu and scrolls it; a 256th byte is
 // refused with the bell; after Enter the menu is whole again.
-TEST(Menu, LongTypedLineWrapsScrollsAndIsCutToTheFieldWidth) {
+TEST_P(Menu, LongTypedLineWrapsScrollsAndIsCutToTheFieldWidth) {
   SampleDir sample;
-  auto term = start_program(sample.dir);
+  auto term = start(sample.dir);
   MenuTexts texts;
-  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
-  ASSERT_TRUE(go_down_to(*term, texts, 1, 12));
+  ASSERT_TRUE(menu_shows(*term, texts, 1));
+  ASSERT_TRUE(move_down(*term, texts, 1, 12));
   term->send("\r");
   ASSERT_TRUE(term->wait_for_text(22, 3, "Type a new name: "));
 
@@ -200,22 +255,51 @@ TEST(Menu, LongTypedLineWrapsScrollsAndIsCutToTheFieldWidth) {
 
   term->send("\r");
   texts[12] = "12. " + line.substr(0, 18);
-  ASSERT_TRUE(wait_for_menu(*term, texts, 12));
-  EXPECT_FALSE(term->cursor_visible());
+  ASSERT_TRUE(menu_shows(*term, texts, 12));
+  // wine's console may hide its cursor a moment after the redraw.
+  EXPECT_TRUE(term->wait_for([&] { return !term->cursor_visible(); }, "the cursor hidden"));
 
-  ASSERT_TRUE(go_down_to(*term, texts, 12, kDone));
+  ASSERT_TRUE(move_down(*term, texts, 12, kDone));
   term->send("\r");
   EXPECT_TRUE(ended_cleanly(*term));
   EXPECT_TRUE(sample.file_is(sample.with_name(12, line)));
 }
 
+// A path in characters outside every code page reaches the program whole
+// (on Windows it is taken from the wide command line) and names the file
+// edited.
+TEST_P(Menu, APathInAnyCharactersOnTheCommandLineIsTheFileEdited) {
+  TempDir dir;
+  const std::string folder = "\xC3\x9Cn\xC3\xAF \xE2\x98\xBA \xF0\x9F\x98\x80";  // Ünï ☺ 😀
+  fs::create_directory(dir.file(folder));
+  const SampleOptions sample_options;
+  write_sample(dir.file(folder + "/elma.res"), sample_options);
+  SampleDir expected;  // the same sample, for its bytes and the renamed form
+
+  PtyOptions run = options(dir);
+  run.argv.push_back(folder + "/elma.res");
+  PtyTerminal term(run);
+  MenuTexts texts;
+  ASSERT_TRUE(menu_shows(term, texts, 1));
+  ASSERT_TRUE(rename_to(term, texts, 1, "Uni"));
+  ASSERT_TRUE(move_down(term, texts, 1, 19));
+  press(term, VTERM_KEY_RIGHT, 2);
+  ASSERT_TRUE(menu_shows(term, texts, kDone));
+  term.send("\r");
+  EXPECT_TRUE(ended_cleanly(term));
+  const auto bytes = read_file_bytes(dir.file(folder + "/elma.res"));
+  ASSERT_TRUE(bytes);
+  EXPECT_TRUE(*bytes == expected.with_name(1, "Uni")) << "the file in the folder was not saved";
+  EXPECT_FALSE(fs::exists(dir.file("elma.res")));
+}
+
 // An arrow key rewrites a few items, not the screen, and an idle menu
 // writes nothing at all.
-TEST(Menu, OneKeySendsOnlyTheChangedItemsAndIdleSendsNothing) {
+TEST_P(Menu, OneKeySendsOnlyTheChangedItemsAndIdleSendsNothing) {
   SampleDir sample;
-  auto term = start_program(sample.dir);
+  auto term = start(sample.dir);
   const MenuTexts texts;
-  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+  ASSERT_TRUE(menu_shows(*term, texts, 1));
   ASSERT_TRUE(term->wait_quiet(300ms));
   const std::size_t whole_screen = term->bytes_total();
 
@@ -225,7 +309,7 @@ TEST(Menu, OneKeySendsOnlyTheChangedItemsAndIdleSendsNothing) {
 
   term->mark();
   press(*term, VTERM_KEY_DOWN);
-  ASSERT_TRUE(wait_for_menu(*term, texts, 2));
+  ASSERT_TRUE(menu_shows(*term, texts, 2));
   ASSERT_TRUE(term->wait_quiet(300ms));
   const std::size_t one_key = term->bytes_since_mark();
   EXPECT_GT(one_key, 0u);
@@ -236,13 +320,13 @@ TEST(Menu, OneKeySendsOnlyTheChangedItemsAndIdleSendsNothing) {
   EXPECT_TRUE(ended_cleanly(*term));
 }
 
-// Names holding terminal control bytes (escape sequences, C1 controls, NUL,
-// DEL) are drawn as their code page 437 glyphs, or as "?" or a line-drawing
-// look-alike where the locale has no such characters; none of them reaches
-// the terminal as a control.
-TEST(Menu, ControlBytesInNamesAreShownAsGlyphsAndNeverSentAsControls) {
+// Names holding terminal control bytes (escape sequences, C0 and C1
+// controls, NUL, DEL) are drawn as their code page 437 glyphs, or as "?" or
+// a line-drawing look-alike where the locale has no such characters; none
+// of them reaches the terminal as a control.
+TEST_P(Menu, ControlBytesInNamesAreShownAsGlyphsAndNeverSentAsControls) {
   // Field 1 is 7 bytes wide, field 2 ten.
-  const std::string osc_title = "\x1b]2;pw\x9b";
+  const std::string osc_title = std::string("\x1b]2;\x01\x9b\x7f", 7);
   const std::string clear_and_reset = std::string("\x1b[2J\x1b" "c\x90\x9d\0\x7f", 10);
   struct Case {
     const char* lang;
@@ -250,12 +334,14 @@ TEST(Menu, ControlBytesInNamesAreShownAsGlyphsAndNeverSentAsControls) {
     const char* second;  // how item 2 shows
     bool ascii_only;     // no byte above 0x7F may reach the terminal
   };
-  const Case cases[] = {
-      {"C.UTF-8", "01. ←]2;pw¢", "02. ←[2J←cÉ¥ ⌂", false},
+  const Case kCases[] = {
+      {"C.UTF-8", "01. ←]2;☺¢⌂", "02. ←[2J←cÉ¥ ⌂", false},
       // Without UTF-8 the arrow glyph of ESC is the line-drawing set's arrow.
-      {"C", "01. <]2;pw?", "02. <[2J<c?? ?", true},
+      {"C", "01. <]2;???", "02. <[2J<c?? ?", true},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : kCases) {
+    const auto& locales = program().locales;
+    if (std::find(locales.begin(), locales.end(), c.lang) == locales.end()) continue;
     SCOPED_TRACE(c.lang);
     SampleDir sample;
     std::vector<std::uint8_t> crafted = sample.with_name(1, osc_title);
@@ -263,9 +349,9 @@ TEST(Menu, ControlBytesInNamesAreShownAsGlyphsAndNeverSentAsControls) {
     std::copy(clear_and_reset.begin(), clear_and_reset.end(),
               crafted.begin() + static_cast<std::ptrdiff_t>(base + kFieldSpecs[1].offset));
     test::write_file_bytes(sample.dir.file("elma.res"), crafted);
-    PtyOptions options = program_options(sample.dir);
-    options.lang = c.lang;
-    PtyTerminal term(options);
+    PtyOptions run = options(sample.dir);
+    run.lang = c.lang;
+    PtyTerminal term(run);
     ASSERT_TRUE(term.wait_for_text(2, 3, c.first));
     ASSERT_TRUE(term.wait_for_text(3, 3, c.second));
     ASSERT_TRUE(term.wait_quiet(200ms));
@@ -274,6 +360,7 @@ TEST(Menu, ControlBytesInNamesAreShownAsGlyphsAndNeverSentAsControls) {
     // The rest of the menu stands: nothing was cleared or reset.
     EXPECT_EQ(term.text(2, 31, 15), "20. Upside Down");
     EXPECT_EQ(term.text(20, 63, 4), "Done");
+    EXPECT_EQ(term.bell_count(), 0);
 
     const std::string& sent = term.output();
     EXPECT_EQ(sent.find("\x1b]"), std::string::npos) << escape_bytes(sent);
@@ -288,6 +375,8 @@ TEST(Menu, ControlBytesInNamesAreShownAsGlyphsAndNeverSentAsControls) {
     EXPECT_TRUE(sample.file_is(crafted));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, Menu, ::testing::Values(&program_under_test()), program_name);
 
 }  // namespace
 }  // namespace tibrask::e2e

@@ -48,6 +48,26 @@ inline ::testing::AssertionResult ended_cleanly(PtyTerminal& term,
   return term.termios_restored();
 }
 
+// The program would not start: it ended with status 1, wrote one line on
+// standard error (captured) and nothing on the terminal, and left the
+// terminal's line settings as they were.
+inline ::testing::AssertionResult refused_to_start(PtyTerminal& term) {
+  const auto status = term.wait_exit();
+  if (!status || status->signaled || status->code != 1) {
+    return ::testing::AssertionFailure() << "expected exit status 1, got " << describe(status)
+                                         << "\n"
+                                         << term.dump();
+  }
+  const std::string& err = term.stderr_text();
+  if (err.size() < 2 || err.find('\n') != err.size() - 1) {
+    return ::testing::AssertionFailure() << "not one line on standard error: " << escape_bytes(err);
+  }
+  if (term.bytes_total() != 0) {
+    return ::testing::AssertionFailure() << "wrote to the terminal: " << escape_bytes(term.output());
+  }
+  return term.termios_restored();
+}
+
 // The lines of the error screen and of the title: row, column, text.
 struct ScreenLine {
   int row;

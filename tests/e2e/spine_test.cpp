@@ -1,13 +1,14 @@
-// The program's start, its error screen, its fatal report and its ends, run
-// for real in a pseudo-terminal.
+// The program's start, its error screen, its fatal report, the terminal's
+// size at the start and a program without a console, on both programs.
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <string>
 
-#include "tests/e2e/program.hpp"
+#include "tests/e2e/program_under_test.hpp"
 
 namespace tibrask::e2e {
 namespace {
@@ -15,9 +16,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-TEST(ErrorScreen, MissingFileShowsCentredLinesInLightGreyOnBlackAndLeavesAnEmptyFile) {
+TEST_P(ErrorScreen, MissingFileShowsCentredLinesInLightGreyOnBlackAndLeavesAnEmptyFile) {
   TempDir dir;
-  auto term = start_program(dir);
+  auto term = start(dir);
   ASSERT_TRUE(wait_for_error_screen(*term));
 
   for (const ScreenLine& line : kErrorScreen) {
@@ -25,14 +26,14 @@ TEST(ErrorScreen, MissingFileShowsCentredLinesInLightGreyOnBlackAndLeavesAnEmpty
     for (int column = line.column; column < line.column + length; ++column) {
       SCOPED_TRACE("row " + std::to_string(line.row) + ", column " + std::to_string(column));
       const CellInfo c = term->cell(line.row, column);
-      EXPECT_EQ(c.foreground, 7);
-      EXPECT_EQ(c.background, 0);
+      EXPECT_EQ(foreground(c), 7);
+      EXPECT_EQ(background(c), 0);
       EXPECT_FALSE(c.bold);
       EXPECT_FALSE(c.reverse);
       EXPECT_FALSE(c.blink);
     }
   }
-  EXPECT_TRUE(term->alt_screen());
+  EXPECT_EQ(term->alt_screen(), program().alternate_screen);
   EXPECT_FALSE(term->cursor_visible());
   ASSERT_TRUE(fs::is_regular_file(dir.file("elma.res")));
   EXPECT_EQ(fs::file_size(dir.file("elma.res")), 0u);
@@ -44,7 +45,7 @@ TEST(ErrorScreen, MissingFileShowsCentredLinesInLightGreyOnBlackAndLeavesAnEmpty
 }
 
 // Any key ends the error screen, extended keys and Esc included.
-TEST(ErrorScreen, AnyKeyEndsItWithStatusZero) {
+TEST_P(ErrorScreen, AnyKeyEndsItWithStatusZero) {
   struct Key {
     const char* name;
     const char* bytes;  // typed as they are, or
@@ -58,7 +59,7 @@ TEST(ErrorScreen, AnyKeyEndsItWithStatusZero) {
   for (const Key& key : kKeys) {
     SCOPED_TRACE(key.name);
     TempDir dir;
-    auto term = start_program(dir);
+    auto term = start(dir);
     ASSERT_TRUE(wait_for_error_screen(*term));
     if (key.bytes != nullptr) {
       term->send(key.bytes);
@@ -70,11 +71,11 @@ TEST(ErrorScreen, AnyKeyEndsItWithStatusZero) {
 }
 
 // A file with fewer than 750001 bytes holds no table either.
-TEST(ErrorScreen, ShortFileIsLeftUnchanged) {
+TEST_P(ErrorScreen, ShortFileIsLeftUnchanged) {
   TempDir dir;
   const std::string content(750000, '?');
-  std::ofstream(dir.file("elma.res"), std::ios::binary) << content;
-  auto term = start_program(dir);
+  test::write_file_text(dir.file("elma.res"), content);
+  auto term = start(dir);
   ASSERT_TRUE(wait_for_error_screen(*term));
   term->send("q");
   EXPECT_TRUE(ended_cleanly(*term));
@@ -85,11 +86,11 @@ TEST(ErrorScreen, ShortFileIsLeftUnchanged) {
 
 // Keys typed before the program starts are thrown away: the error screen
 // still waits for a key of its own.
-TEST(ErrorScreen, KeysTypedBeforeTheStartDoNotDismissIt) {
+TEST_P(ErrorScreen, KeysTypedBeforeTheStartDoNotDismissIt) {
   TempDir dir;
-  PtyOptions options = program_options(dir);
-  options.typed_ahead = "abc\r \x1b[B\x1b";
-  PtyTerminal term(options);
+  PtyOptions run = options(dir);
+  run.typed_ahead = "abc\r \x1b[B\x1b";
+  PtyTerminal term(run);
   ASSERT_TRUE(wait_for_error_screen(term));
   term.pump_for(300ms);
   ASSERT_TRUE(term.running()) << "a key typed before the start ended the program";
@@ -98,14 +99,14 @@ TEST(ErrorScreen, KeysTypedBeforeTheStartDoNotDismissIt) {
 }
 
 // Keys typed while the title is up, during the search, are thrown away too.
-TEST(ErrorScreen, KeysTypedDuringTheTitleDoNotDismissIt) {
+TEST_P(ErrorScreen, KeysTypedDuringTheTitleDoNotDismissIt) {
   using Clock = std::chrono::steady_clock;
   TempDir dir;
   // A large file without the marker keeps the search busy for a while; it
   // is sparse, so it costs no disk space.
   std::ofstream(dir.file("elma.res"), std::ios::binary).put('x');
   fs::resize_file(dir.file("elma.res"), std::uintmax_t{2} << 30);
-  auto term = start_program(dir);
+  auto term = start(dir);
   ASSERT_TRUE(term->wait_for_text(4, 19, "Please wait - checking your elma.res-file..."));
   const auto title_seen = Clock::now();
   auto last_key = title_seen;
@@ -129,12 +130,13 @@ TEST(ErrorScreen, KeysTypedDuringTheTitleDoNotDismissIt) {
   EXPECT_TRUE(ended_cleanly(*term));
 }
 
-// A fatal failure of the file layer: the report under the title screen,
-// then a key ends the program with status 0.
-TEST(FatalError, UnreadableResourceFileIsReportedUnderTheTitle) {
+// A fatal failure of the file layer (a folder named elma.res cannot be
+// read): the report under the title screen, then a key ends the program
+// with status 0.
+TEST_P(FatalError, UnreadableResourceFileIsReportedUnderTheTitle) {
   TempDir dir;
   fs::create_directory(dir.file("elma.res"));
-  auto term = start_program(dir);
+  auto term = start(dir);
   ASSERT_TRUE(term->wait_for_text(8, 1, "Hit any key to return to system"));
   ASSERT_TRUE(term->wait_quiet(200ms));
 
@@ -152,89 +154,78 @@ TEST(FatalError, UnreadableResourceFileIsReportedUnderTheTitle) {
   EXPECT_TRUE(keep_pressing_until_the_end(*term));
 }
 
-// SIGTERM and SIGHUP while the error screen waits: the program ends by that
-// signal and still gives the terminal back.
-TEST(Signals, EndTheProgramBySignalAndGiveTheTerminalBack) {
-  for (int sig : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(sig));
-    TempDir dir;
-    auto term = start_program(dir);
-    ASSERT_TRUE(wait_for_error_screen(*term));
-    term->signal(sig);
-    const auto status = term->wait_exit();
-    ASSERT_TRUE(status) << term->dump();
-    EXPECT_TRUE(status->signaled) << describe(status);
-    EXPECT_EQ(status->signal, sig);
-    EXPECT_FALSE(term->alt_screen());
-    EXPECT_TRUE(term->cursor_visible());
-    EXPECT_TRUE(term->termios_restored());
-  }
-}
-
-// Without a usable terminal the program says why on standard error, ends
-// with status 1 and touches neither the terminal nor the directory.
-TEST(NoTerminal, EndsWithStatusOneAndOneLineOnStandardError) {
-  struct Case {
-    const char* name;
-    bool stdin_from_null;
-    std::optional<std::string> term;
-  };
-  const Case kCases[] = {
-      {"input from /dev/null", true, "xterm-256color"},
-      {"TERM=dumb", false, "dumb"},
-      {"TERM unset", false, std::nullopt},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    PtyOptions options = program_options(dir);
-    options.stdin_from_null = c.stdin_from_null;
-    options.term = c.term;
-    options.capture_stderr = true;
-    PtyTerminal term(options);
-    const auto status = term.wait_exit();
-    ASSERT_TRUE(status) << term.dump();
-    EXPECT_FALSE(status->signaled);
-    EXPECT_EQ(status->code, 1);
-    const std::string& err = term.stderr_text();
-    EXPECT_GT(err.size(), 1u);
-    EXPECT_EQ(err.find('\n'), err.size() - 1) << escape_bytes(err);
-    EXPECT_EQ(term.bytes_total(), 0u) << escape_bytes(term.output());
-    EXPECT_FALSE(fs::exists(dir.file("elma.res")));
-    EXPECT_TRUE(term.termios_restored());
-  }
-}
-
-// A terminal smaller than 80 x 25 shows a notice; at full size the whole
-// screen comes back, and shrinking again brings the notice back.
-TEST(SmallTerminal, ShowsANoticeUntilEnlargedTo80By25) {
+// A terminal smaller than 80 x 25 at the start shows the notice, and keys
+// do nothing while it is up.
+TEST_P(ScreenSize, ASmallerTerminalShowsTheNoticeAndTakesNoKeys) {
   struct Size {
     int rows;
     int columns;
+    const char* first_line;
   };
-  constexpr Size kSizes[] = {{24, 80}, {25, 79}, {10, 40}};
+  const Size kSizes[] = {
+      {24, 80, "Tibrask: enlarge the terminal to 80 × 25 (it is 80 × 24)"},
+      {25, 79, "Tibrask: enlarge the terminal to 80 × 25 (it is 79 × 25)"},
+      {10, 40, "Tibrask: enlarge the terminal to 80 × "},
+  };
   for (const Size& size : kSizes) {
-    SCOPED_TRACE(std::to_string(size.rows) + " x " + std::to_string(size.columns));
-    TempDir dir;
-    PtyOptions options = program_options(dir);
-    options.rows = size.rows;
-    options.columns = size.columns;
-    PtyTerminal term(options);
-    const auto notice = [&] { return term.screen_contains("enlarge the terminal to 80"); };
-    ASSERT_TRUE(term.wait_for(notice, "the notice"));
-    EXPECT_FALSE(term.screen_contains("ERROR!"));
-
-    term.resize(25, 80);
-    ASSERT_TRUE(wait_for_error_screen(term));
-    term.resize(size.rows, size.columns);
-    ASSERT_TRUE(term.wait_for(notice, "the notice again"));
-    term.resize(25, 80);
-    ASSERT_TRUE(wait_for_error_screen(term));
-    EXPECT_TRUE(term.running());
-    term.send("x");
-    EXPECT_TRUE(ended_cleanly(term));
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+    SampleDir sample;
+    PtyOptions run = options(sample.dir);
+    run.rows = size.rows;
+    run.columns = size.columns;
+    PtyTerminal term(run);
+    ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).starts_with(size.first_line); },
+                              "the notice"));
+    ASSERT_TRUE(term.wait_quiet(200ms));
+    EXPECT_FALSE(term.screen_contains("Warm Up"));
+    term.send("\x1b");
+    term.send("\r");
+    term.pump_for(300ms);
+    EXPECT_TRUE(term.running()) << "a key ended the program behind the notice";
+    EXPECT_TRUE(sample.file_is(sample.bytes));
   }
 }
+
+// A larger terminal shows the screen at its top left and nothing elsewhere.
+TEST_P(ScreenSize, ALargerTerminalShowsTheScreenAtTheTopLeft) {
+  SampleDir sample;
+  PtyOptions run = options(sample.dir);
+  run.rows = 30;
+  run.columns = 100;
+  PtyTerminal term(run);
+  const MenuTexts texts;
+  ASSERT_TRUE(menu_shows(term, texts, 1));
+  ASSERT_TRUE(term.wait_quiet(200ms));
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(term.text(row, 81, 20), std::string(20, ' ')) << "row " << row;
+  }
+  for (int row = 26; row <= 30; ++row) {
+    EXPECT_EQ(term.row_text(row), std::string(100, ' ')) << "row " << row;
+  }
+  EXPECT_EQ(term.cell(2, 3).foreground, 15);
+  press(term, VTERM_KEY_DOWN);
+  ASSERT_TRUE(menu_shows(term, texts, 2));
+  term.send("\x1b");
+  EXPECT_TRUE(ended_cleanly(term));
+}
+
+// With its input redirected the program has nothing to draw on: one line
+// on standard error, status 1, nothing written, and elma.res never opened.
+TEST_P(NoConsole, InputFromNullEndsWithStatusOneAndOneLine) {
+  TempDir dir;
+  PtyOptions run = options(dir);
+  run.stdin_from_null = true;
+  run.capture_stderr = true;
+  PtyTerminal term(run);
+  EXPECT_TRUE(refused_to_start(term));
+  EXPECT_EQ(term.stderr_text(), program().no_console_line) << escape_bytes(term.stderr_text());
+  EXPECT_FALSE(fs::exists(dir.file("elma.res")));
+}
+
+INSTANTIATE_TEST_SUITE_P(, ErrorScreen, ::testing::Values(&program_under_test()), program_name);
+INSTANTIATE_TEST_SUITE_P(, FatalError, ::testing::Values(&program_under_test()), program_name);
+INSTANTIATE_TEST_SUITE_P(, ScreenSize, ::testing::Values(&program_under_test()), program_name);
+INSTANTIATE_TEST_SUITE_P(, NoConsole, ::testing::Values(&program_under_test()), program_name);
 
 }  // namespace
 }  // namespace tibrask::e2e

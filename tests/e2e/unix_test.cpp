@@ -1,0 +1,119 @@
+// The Unix program: how the shared scenarios start it and read its colours,
+// and what only a Unix terminal does to it: signals, terminal descriptions
+// it cannot use, and a resize.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tests/e2e/program_under_test.hpp"
+
+namespace tibrask::e2e {
+
+namespace {
+
+// The background's palette index; the program sets black (0) itself.
+int background_of(const CellInfo& cell) { return cell.background; }
+
+}  // namespace
+
+// It runs in the pseudo-terminal as it is, and the emulator's palette index
+// is the console colour. With UTF-8 it draws the code page 437 glyphs; in
+// plain C the line-drawing set and "?" stand in.
+const ProgramUnderTest& program_under_test() {
+  static const ProgramUnderTest kUnix{
+      .name = "Unix",
+      .options = program_options,
+      .foreground = foreground_of,
+      .background = background_of,
+      .locales = {"C.UTF-8", "C"},
+      .alternate_screen = true,
+      .no_console_line = "tibrask: standard input is not a terminal\n",
+  };
+  return kUnix;
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// SIGTERM and SIGHUP while the error screen waits: the program ends by that
+// signal and still gives the terminal back.
+TEST(Signals, EndTheProgramBySignalAndGiveTheTerminalBack) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    auto term = start_program(dir);
+    ASSERT_TRUE(wait_for_error_screen(*term));
+    term->signal(sig);
+    const auto status = term->wait_exit();
+    ASSERT_TRUE(status) << term->dump();
+    EXPECT_TRUE(status->signaled) << describe(status);
+    EXPECT_EQ(status->signal, sig);
+    EXPECT_FALSE(term->alt_screen());
+    EXPECT_TRUE(term->cursor_visible());
+    EXPECT_TRUE(term->termios_restored());
+  }
+}
+
+// Without a terminal description it can use the program says why on
+// standard error, ends with status 1 and touches neither the terminal nor
+// the directory. (Input from /dev/null is a shared scenario: NoConsole.)
+TEST(NoTerminal, EndsWithStatusOneAndOneLineOnStandardError) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> term;
+  };
+  const Case kCases[] = {
+      {"TERM=dumb", "dumb"},
+      {"TERM unset", std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    PtyOptions options = program_options(dir);
+    options.term = c.term;
+    options.capture_stderr = true;
+    PtyTerminal term(options);
+    EXPECT_TRUE(refused_to_start(term));
+    EXPECT_FALSE(fs::exists(dir.file("elma.res")));
+  }
+}
+
+// A terminal smaller than 80 x 25 shows a notice; at full size the whole
+// screen comes back, and shrinking again brings the notice back.
+TEST(SmallTerminal, ShowsANoticeUntilEnlargedTo80By25) {
+  struct Size {
+    int rows;
+    int columns;
+  };
+  constexpr Size kSizes[] = {{24, 80}, {25, 79}, {10, 40}};
+  for (const Size& size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.rows) + " x " + std::to_string(size.columns));
+    TempDir dir;
+    PtyOptions options = program_options(dir);
+    options.rows = size.rows;
+    options.columns = size.columns;
+    PtyTerminal term(options);
+    const auto notice = [&] { return term.screen_contains("enlarge the terminal to 80"); };
+    ASSERT_TRUE(term.wait_for(notice, "the notice"));
+    EXPECT_FALSE(term.screen_contains("ERROR!"));
+
+    term.resize(25, 80);
+    ASSERT_TRUE(wait_for_error_screen(term));
+    term.resize(size.rows, size.columns);
+    ASSERT_TRUE(term.wait_for(notice, "the notice again"));
+    term.resize(25, 80);
+    ASSERT_TRUE(wait_for_error_screen(term));
+    EXPECT_TRUE(term.running());
+    term.send("x");
+    EXPECT_TRUE(ended_cleanly(term));
+  }
+}
+
+}  // namespace
+}  // namespace tibrask::e2e
