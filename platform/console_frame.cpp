@@ -37,7 +37,9 @@ std::vector<CellRect> changed_rectangles(const Screen& shown, const Screen& want
   std::vector<std::size_t> open;  // the rectangles that end on the row above
   for (int row = 0; row < kRows; ++row) {
     std::vector<std::size_t> next_open;
-    for (const auto& [left, right] : changed_runs(shown, wanted, row)) {
+    for (const std::pair<int, int>& run : changed_runs(shown, wanted, row)) {
+      const int left = run.first;
+      const int right = run.second;
       const auto above = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
         return rects[i].left == left && rects[i].right == right;
       });
