@@ -1,194 +1,31 @@
 // The console shown on the Windows console through the Win32 console API:
 // a screen buffer of our own, cells written as their code page 437 glyphs,
 // keys read as console input events, and the user's console handed back as
-// it was on every end.
+// it was on every end. The frames' rectangles and the key mapping are
+// worked out in console_frame and console_key_event; the queue and its loop
+// in the backend core.
 #include <windows.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "platform/console_windows.hpp"
+#include "platform/backend_core.hpp"
+#include "platform/console_frame.hpp"
+#include "platform/console_key_event.hpp"
 #include "platform/cp437.hpp"
 #include "platform/fatal_error.hpp"
-#include "platform/stop.hpp"
 #include "platform/stop_windows.hpp"
 #include "platform/system_console.hpp"
-#include "platform/terminal_tables.hpp"
 
 namespace tibrask {
 
 namespace {
 
-// ---- Pure tables ---------------------------------------------------------
-
-struct VirtualKeyEntry {
-  std::uint16_t virtual_key;
-  Key key;
-};
-
-// Keys known by their virtual key: the extended keys by their PC scan code,
-// and the keys that act by their byte whatever character comes with them
-// (wine gives Esc the character 0, Windows Ctrl+Backspace 127).
-constexpr auto kVirtualKeys = std::to_array<VirtualKeyEntry>({
-    {VK_UP, Key::extended(scan::kUp)},
-    {VK_DOWN, Key::extended(scan::kDown)},
-    {VK_LEFT, Key::extended(scan::kLeft)},
-    {VK_RIGHT, Key::extended(scan::kRight)},
-    {VK_HOME, Key::extended(scan::kHome)},
-    {VK_END, Key::extended(scan::kEnd)},
-    {VK_PRIOR, Key::extended(scan::kPageUp)},
-    {VK_NEXT, Key::extended(scan::kPageDown)},
-    {VK_INSERT, Key::extended(scan::kInsert)},
-    {VK_DELETE, Key::extended(scan::kDelete)},
-    {VK_F1, Key::extended(scan::kF1)},
-    {VK_F2, Key::extended(scan::kF1 + 1)},
-    {VK_F3, Key::extended(scan::kF1 + 2)},
-    {VK_F4, Key::extended(scan::kF1 + 3)},
-    {VK_F5, Key::extended(scan::kF1 + 4)},
-    {VK_F6, Key::extended(scan::kF1 + 5)},
-    {VK_F7, Key::extended(scan::kF1 + 6)},
-    {VK_F8, Key::extended(scan::kF1 + 7)},
-    {VK_F9, Key::extended(scan::kF1 + 8)},
-    {VK_F10, Key::extended(scan::kF1 + 9)},
-    {VK_F11, Key::extended(scan::kF11)},
-    {VK_F12, Key::extended(scan::kF12)},
-    {VK_RETURN, Key::character(key_byte::kEnter)},
-    {VK_BACK, Key::character(key_byte::kBackspace)},
-    {VK_TAB, Key::character(key_byte::kTab)},
-    {VK_ESCAPE, Key::character(key_byte::kEscape)},
-});
-
-constexpr DWORD kAltKeys = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
-constexpr DWORD kCtrlKeys = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
-
-// Changed cells closer than this on a row share a rectangle: a new
-// rectangle costs about as much output as this many unchanged cells.
-constexpr int kJoinGap = 8;
-
-constexpr int kNoticeWidth = 80;
 constexpr std::uint16_t kNoticeAttribute = kStartColour;
-
-// The table's key for a virtual key, none when it has no entry.
-Key virtual_key(std::uint16_t code) {
-  for (const VirtualKeyEntry& entry : kVirtualKeys) {
-    if (entry.virtual_key == code) return entry.key;
-  }
-  return Key();
-}
-
-// True when Alt is held without Ctrl; Ctrl+Alt is AltGr.
-bool alt_only(std::uint32_t control_keys) {
-  return (control_keys & kAltKeys) != 0 && (control_keys & kCtrlKeys) == 0;
-}
-
-// The key of a typed character (not a control code): its code page 437 byte,
-// or a bell when it has none or only one below 32 or 127, which a typed
-// character must never become.
-EventKeys typed_character(char16_t ch, int count) {
-  // The second half of a character beyond the BMP; its first half rang.
-  if (ch >= 0xDC00 && ch <= 0xDFFF) return {};
-  const std::optional<std::uint8_t> byte = typed_character_byte(ch);
-  if (!byte) return {Key(), 0, true};
-  return {Key::character(*byte), count, false};
-}
-
-// The runs of changed cells on a 0-based row, as first and last column;
-// runs closer than kJoinGap unchanged cells are one.
-std::vector<std::pair<int, int>> changed_runs(const Screen& shown, const Screen& wanted, int row) {
-  std::vector<std::pair<int, int>> runs;
-  for (int column = 0; column < kColumns; ++column) {
-    if (shown.at(row + 1, column + 1) == wanted.at(row + 1, column + 1)) continue;
-    if (!runs.empty() && column - runs.back().second <= kJoinGap) {
-      runs.back().second = column;
-    } else {
-      runs.emplace_back(column, column);
-    }
-  }
-  return runs;
-}
-
-}  // namespace
-
-// ---- Pure decisions ------------------------------------------------------
-
-EventKeys keys_for_event(const ConsoleKeyEvent& event) {
-  const int count = std::max<int>(event.repeat_count, 1);
-  if (!event.key_down) {
-    // Alt+numpad entry delivers its character as Alt is released.
-    if (event.virtual_key == VK_MENU && event.character != 0) {
-      return typed_character(event.character, 1);
-    }
-    return {};
-  }
-  if (const Key key = virtual_key(event.virtual_key); !key.empty()) {
-    // Modified extended keys act as the plain ones; Alt with a byte key is
-    // an Alt key, which the program ignores.
-    if (key.kind() == Key::Kind::kCharacter && alt_only(event.control_keys)) return {};
-    return {key, count, false};
-  }
-  const char16_t ch = event.character;
-  // Shift, Ctrl and Alt themselves, dead keys and sequences wine does not
-  // know come with no character.
-  if (ch == 0 || alt_only(event.control_keys)) return {};
-  if (ch == u'\n') return {Key::character(key_byte::kEnter), count, false};
-  // A control code is a Ctrl key (Ctrl+C is 3), as the terminal sends it.
-  if (ch < 0x20) return {Key::character(static_cast<std::uint8_t>(ch)), count, false};
-  return typed_character(ch, count);
-}
-
-std::vector<CellRect> changed_rectangles(const Screen& shown, const Screen& wanted) {
-  std::vector<CellRect> rects;
-  std::vector<std::size_t> open;  // the rectangles that end on the row above
-  for (int row = 0; row < kRows; ++row) {
-    std::vector<std::size_t> next_open;
-    for (const auto& [left, right] : changed_runs(shown, wanted, row)) {
-      const auto above = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
-        return rects[i].left == left && rects[i].right == right;
-      });
-      if (above != open.end()) {
-        rects[*above].bottom = row;
-        next_open.push_back(*above);
-      } else {
-        next_open.push_back(rects.size());
-        rects.push_back(CellRect{row, left, row, right});
-      }
-    }
-    open = std::move(next_open);
-  }
-  return rects;
-}
-
-std::uint16_t cell_attribute(std::uint8_t colour) {
-  // The console numbers its colours as the PC did: blue 1, green 2, red 4,
-  // bright 8.
-  return static_cast<std::uint16_t>(colour & 0x0F);
-}
-
-bool window_too_small(int columns, int rows) { return columns < kColumns || rows < kRows; }
-
-std::u16string notice_cells(int columns, int rows) {
-  if (columns <= 0 || rows <= 0) return {};
-  std::u16string cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), u' ');
-  const std::vector<std::wstring> lines =
-      wrap_words(size_notice(columns, rows, true), std::min(columns, kNoticeWidth));
-  for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < rows; ++i) {
-    const std::size_t start = i * static_cast<std::size_t>(columns);
-    for (std::size_t j = 0; j < lines[i].size(); ++j) {
-      cells[start + j] = static_cast<char16_t>(lines[i][j]);
-    }
-  }
-  return cells;
-}
-
-namespace {
-
-// ---- The backend ---------------------------------------------------------
 
 // A handle closed when it goes out of use.
 struct HandleCloser {
@@ -254,39 +91,32 @@ LONG WINAPI restore_on_crash(EXCEPTION_POINTERS* exception) {
   return g_previous_filter != nullptr ? g_previous_filter(exception) : EXCEPTION_CONTINUE_SEARCH;
 }
 
-class WindowsConsole final : public ConsoleBackend {
+class WindowsConsole final : public BackendCore {
  public:
   WindowsConsole();
   ~WindowsConsole() override;
   WindowsConsole(const WindowsConsole&) = delete;
   WindowsConsole& operator=(const WindowsConsole&) = delete;
 
-  void show(const Screen& screen) override;
-  Key read_key(bool wait) override;
-  void wait_for_input() override;
-  void discard_typeahead() override;
   void bell() override;
-  void pause() override;
 
  private:
+  void paint(bool everything) override;
+  void show_notice(int columns, int rows) override;
+  void take_notices() override;
+  void read_input() override;
+  void wait_for_wake() override;
+  void sleep_for(std::chrono::milliseconds time) override;
+  void flush_input() override;
+
   // Sizes our buffer to the window, at its top left, and repaints all.
   void follow_size();
-  // Shows the notice of a window that is too small.
-  void show_notice();
-  // Brings the console up to date with the wanted screen.
-  void paint(bool everything);
   // Writes the wanted cells of one rectangle.
   void write_rect(const CellRect& rect);
   // Shows the cursor where the wanted screen has it, or hides it.
   void place_cursor();
-  // Takes every waiting input event into the key queue, without blocking.
-  void drain_events();
   // Takes the keys of one key event.
   void take_key_event(const KEY_EVENT_RECORD& record);
-  // Fills the key queue; blocks until a key or a stop when block is true.
-  void pump(bool block);
-  // Blocks until input or a control event arrives.
-  void wait_readable();
   // The console failed under us: from now on the program is asked to stop.
   void lose_console();
 
@@ -295,17 +125,8 @@ class WindowsConsole final : public ConsoleBackend {
   UniqueHandle buffer_;
   SavedConsole saved_;
 
-  Screen wanted_;
-  Screen shown_;
-  bool shown_valid_ = false;
-  bool too_small_ = false;
-  int window_columns_ = kColumns;
-  int window_rows_ = kRows;
   bool cursor_shown_ = false;
   COORD cursor_at_{-1, -1};
-  bool lost_ = false;
-
-  std::deque<Key> keys_;
 };
 
 WindowsConsole::WindowsConsole() {
@@ -355,9 +176,11 @@ WindowsConsole::~WindowsConsole() {
 }
 
 void WindowsConsole::lose_console() {
-  lost_ = true;
+  lose_terminal();
   request_stop(CTRL_CLOSE_EVENT);
 }
+
+// ---- Output --------------------------------------------------------------
 
 void WindowsConsole::follow_size() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -378,27 +201,18 @@ void WindowsConsole::follow_size() {
       SetConsoleScreenBufferSize(buffer_.get(), COORD{columns, rows});
     }
   }
-  window_columns_ = columns;
-  window_rows_ = rows;
-  too_small_ = window_too_small(columns, rows);
-  shown_valid_ = false;
-  if (too_small_) {
-    show_notice();
-  } else {
-    paint(true);
-  }
+  follow_window(columns, rows, true);
 }
 
-void WindowsConsole::show_notice() {
-  const std::u16string text = notice_cells(window_columns_, window_rows_);
+void WindowsConsole::show_notice(int columns, int rows) {
+  const std::u16string text = notice_cells(columns, rows);
   std::vector<CHAR_INFO> cells(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     cells[i].Char.UnicodeChar = static_cast<WCHAR>(text[i]);
     cells[i].Attributes = kNoticeAttribute;
   }
-  SMALL_RECT region{0, 0, static_cast<SHORT>(window_columns_ - 1),
-                    static_cast<SHORT>(window_rows_ - 1)};
-  const COORD size{static_cast<SHORT>(window_columns_), static_cast<SHORT>(window_rows_)};
+  SMALL_RECT region{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+  const COORD size{static_cast<SHORT>(columns), static_cast<SHORT>(rows)};
   if (!WriteConsoleOutputW(buffer_.get(), cells.data(), size, COORD{0, 0}, &region)) {
     lose_console();
     return;
@@ -415,7 +229,7 @@ void WindowsConsole::write_rect(const CellRect& rect) {
   std::size_t i = 0;
   for (int row = rect.top; row <= rect.bottom; ++row) {
     for (int column = rect.left; column <= rect.right; ++column, ++i) {
-      const Cell& cell = wanted_.at(row + 1, column + 1);
+      const Cell& cell = wanted().at(row + 1, column + 1);
       cells[i].Char.UnicodeChar = static_cast<WCHAR>(kCp437Glyphs[cell.byte]);
       cells[i].Attributes = cell_attribute(cell.colour);
     }
@@ -429,9 +243,9 @@ void WindowsConsole::write_rect(const CellRect& rect) {
 }
 
 void WindowsConsole::place_cursor() {
-  const bool want = wanted_.cursor_visible;
-  const COORD at{static_cast<SHORT>(std::clamp(wanted_.cursor_column, 1, kColumns) - 1),
-                 static_cast<SHORT>(std::clamp(wanted_.cursor_row, 1, kRows) - 1)};
+  const bool want = wanted().cursor_visible;
+  const COORD at{static_cast<SHORT>(std::clamp(wanted().cursor_column, 1, kColumns) - 1),
+                 static_cast<SHORT>(std::clamp(wanted().cursor_row, 1, kRows) - 1)};
   if (want && (at.X != cursor_at_.X || at.Y != cursor_at_.Y || !cursor_shown_)) {
     if (!SetConsoleCursorPosition(buffer_.get(), at)) lose_console();
     cursor_at_ = at;
@@ -445,22 +259,23 @@ void WindowsConsole::place_cursor() {
 }
 
 void WindowsConsole::paint(bool everything) {
-  if (lost_) return;
-  if (everything || !shown_valid_) {
+  if (lost()) return;
+  const Screen* before = shown();
+  if (everything || before == nullptr) {
     write_rect(kWholeScreen);
   } else {
-    for (const CellRect& rect : changed_rectangles(shown_, wanted_)) write_rect(rect);
+    for (const CellRect& rect : changed_rectangles(*before, wanted())) write_rect(rect);
   }
-  shown_ = wanted_;
-  shown_valid_ = true;
+  mark_shown();
   place_cursor();
 }
 
-void WindowsConsole::show(const Screen& screen) {
-  wanted_ = screen;
-  if (too_small_) return;
-  paint(false);
+void WindowsConsole::bell() {
+  // Beep reaches a terminal under wine as a bell; a written BEL does not.
+  Beep(750, 100);
 }
+
+// ---- Input ---------------------------------------------------------------
 
 void WindowsConsole::take_key_event(const KEY_EVENT_RECORD& record) {
   ConsoleKeyEvent event;
@@ -470,13 +285,15 @@ void WindowsConsole::take_key_event(const KEY_EVENT_RECORD& record) {
   event.character = static_cast<char16_t>(record.uChar.UnicodeChar);
   event.control_keys = record.dwControlKeyState;
   const EventKeys keys = keys_for_event(event);
-  // While the window is too small the screen cannot be seen: keys are lost.
-  if (too_small_) return;
-  if (keys.bell) bell();
-  for (int i = 0; i < keys.count; ++i) keys_.push_back(keys.key);
+  if (keys.bell) take_bell();
+  take_key(keys.key, keys.count);
 }
 
-void WindowsConsole::drain_events() {
+void WindowsConsole::take_notices() {
+  take_key(Key::character(key_byte::kBreak), take_break_keys());
+}
+
+void WindowsConsole::read_input() {
   std::array<INPUT_RECORD, 64> records;
   for (;;) {
     DWORD waiting = 0;
@@ -486,8 +303,8 @@ void WindowsConsole::drain_events() {
     }
     if (waiting == 0) return;
     DWORD got = 0;
-    const DWORD wanted = std::min<DWORD>(waiting, records.size());
-    if (!ReadConsoleInputW(input_.get(), records.data(), wanted, &got)) {
+    const DWORD asked = std::min<DWORD>(waiting, records.size());
+    if (!ReadConsoleInputW(input_.get(), records.data(), asked, &got)) {
       lose_console();
       return;
     }
@@ -501,7 +318,7 @@ void WindowsConsole::drain_events() {
   }
 }
 
-void WindowsConsole::wait_readable() {
+void WindowsConsole::wait_for_wake() {
   const std::array<HANDLE, 2> handles = {input_.get(), stop_wake_event()};
   const DWORD count = handles[1] != nullptr ? 2 : 1;
   if (WaitForMultipleObjects(count, handles.data(), FALSE, INFINITE) == WAIT_FAILED) {
@@ -509,55 +326,18 @@ void WindowsConsole::wait_readable() {
   }
 }
 
-void WindowsConsole::pump(bool block) {
-  for (;;) {
-    if (pending_stop() != 0 || lost_) return;
-    for (int breaks = take_break_keys(); breaks > 0 && !too_small_; --breaks) {
-      keys_.push_back(Key::character(key_byte::kBreak));
-    }
-    drain_events();
-    if (!keys_.empty() || !block) return;
-    wait_readable();
+void WindowsConsole::sleep_for(std::chrono::milliseconds time) {
+  HANDLE wake = stop_wake_event();
+  if (wake == nullptr) {
+    Sleep(static_cast<DWORD>(time.count()));
+  } else {
+    WaitForSingleObject(wake, static_cast<DWORD>(time.count()));
   }
 }
 
-Key WindowsConsole::read_key(bool wait) {
-  pump(wait);
-  if (pending_stop() != 0 || lost_) return Key::stop();
-  if (keys_.empty()) return Key();
-  const Key key = keys_.front();
-  keys_.pop_front();
-  return key;
-}
-
-void WindowsConsole::wait_for_input() { pump(true); }
-
-void WindowsConsole::discard_typeahead() {
-  if (!lost_ && !FlushConsoleInputBuffer(input_.get())) lose_console();
+void WindowsConsole::flush_input() {
+  if (!lost() && !FlushConsoleInputBuffer(input_.get())) lose_console();
   take_break_keys();
-  keys_.clear();
-}
-
-void WindowsConsole::bell() {
-  // Beep reaches a terminal under wine as a bell; a written BEL does not.
-  Beep(750, 100);
-}
-
-void WindowsConsole::pause() {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(500);
-  for (;;) {
-    if (pending_stop() != 0) return;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    if (left <= 0) return;
-    HANDLE wake = stop_wake_event();
-    if (wake == nullptr) {
-      Sleep(static_cast<DWORD>(left));
-    } else {
-      WaitForSingleObject(wake, static_cast<DWORD>(left));
-    }
-  }
 }
 
 }  // namespace

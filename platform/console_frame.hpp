@@ -1,6 +1,6 @@
-// The pure decisions of the Windows console backend: how a console key
-// event becomes a key, which rectangles of the screen changed, the console
-// attribute of a colour and the notice of a window that is too small. No
+// What the Windows console backend writes for a frame, in plain numbers:
+// the rectangles of the screen that changed, the console attribute of a
+// colour and the cells of the notice of a window that is too small. No
 // console is needed to use them.
 #pragma once
 
@@ -9,30 +9,8 @@
 #include <vector>
 
 #include "platform/console.hpp"
-#include "platform/key.hpp"
 
 namespace tibrask {
-
-// The fields of a console KEY_EVENT_RECORD that decide the key.
-struct ConsoleKeyEvent {
-  bool key_down = true;
-  std::uint16_t repeat_count = 1;
-  std::uint16_t virtual_key = 0;
-  char16_t character = 0;
-  std::uint32_t control_keys = 0;  // the dwControlKeyState bits
-};
-
-// What one key event gives: count times key (none for an event that is no
-// key), or a bell for a character that has no byte.
-struct EventKeys {
-  Key key;
-  int count = 0;
-  bool bell = false;
-  friend bool operator==(const EventKeys&, const EventKeys&) = default;
-};
-
-// The keys of a console key event.
-EventKeys keys_for_event(const ConsoleKeyEvent& event);
 
 // A rectangle of cells, 0-based, edges included.
 struct CellRect {
@@ -54,9 +32,6 @@ inline constexpr CellRect kWholeScreen{0, 0, kRows - 1, kColumns - 1};
 // The console attribute of a cell colour: the 16 colours are the console's
 // own, on black; the blinking ones (16 to 31) show as their steady colour.
 std::uint16_t cell_attribute(std::uint8_t colour);
-
-// True when a window of that many columns and rows cannot show the screen.
-bool window_too_small(int columns, int rows);
 
 // The characters of a window of columns x rows (row by row) while it is too
 // small: the notice wrapped at the top left, spaces elsewhere.

@@ -1,0 +1,82 @@
+// Standard input to keys: the bytes that are waiting, fed to the key decoder
+// as they come, and a poll on standard input and the signals' wake-up pipe.
+#include "platform/terminal_input_unix.hpp"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <optional>
+
+#include "platform/stop_unix.hpp"
+
+namespace tibrask {
+
+namespace {
+
+// The decoder's settings for a terminal with these line settings.
+KeyDecoderSettings decoder_settings(const termios& original, bool utf8) {
+  KeyDecoderSettings settings;
+  if (original.c_cc[VERASE] != _POSIX_VDISABLE) settings.erase_byte = original.c_cc[VERASE];
+  settings.utf8 = utf8;
+  return settings;
+}
+
+}  // namespace
+
+TerminalInput::TerminalInput(const termios& original, bool utf8)
+    : decoder_(decoder_settings(original, utf8)) {}
+
+bool TerminalInput::read(std::vector<KeyEvent>& events) {
+  using Clock = KeyDecoder::Clock;
+  // Reading only what is waiting keeps the read from blocking without
+  // setting O_NONBLOCK, which the shell shares through the same open file.
+  int waiting = 0;
+  while (ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0) {
+    std::array<std::uint8_t, 256> buffer;
+    const auto asked = std::min(static_cast<std::size_t>(waiting), buffer.size());
+    const ssize_t got = ::read(STDIN_FILENO, buffer.data(), asked);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    decoder_.feed({buffer.data(), static_cast<std::size_t>(got)}, Clock::now(), events);
+  }
+  decoder_.settle(Clock::now(), events);
+  return true;
+}
+
+int TerminalInput::wait_timeout_ms() const {
+  const std::optional<KeyDecoder::Clock::time_point> due = decoder_.deadline();
+  if (!due) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - KeyDecoder::Clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+bool TerminalInput::wait() {
+  const int wake_fd = stop_wake_fd();
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+  const nfds_t count = wake_fd >= 0 ? 2 : 1;
+  if (poll(fds, count, wait_timeout_ms()) <= 0) return true;  // timeout or EINTR
+  if (count == 2 && (fds[1].revents & POLLIN) != 0) drain_stop_wake();
+  if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
+  if ((fds[0].revents & POLLIN) != 0) {
+    // Readable with nothing to read: the terminal is gone.
+    int waiting = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0) return false;
+  }
+  return true;
+}
+
+void TerminalInput::discard() {
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  decoder_.reset();
+}
+
+void sleep_unless_signalled(std::chrono::milliseconds time) {
+  pollfd wake = {stop_wake_fd(), POLLIN, 0};
+  if (poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(time.count())) > 0) drain_stop_wake();
+}
+
+}  // namespace tibrask

@@ -1,0 +1,242 @@
+// The output half of the Unix terminal backend: whether the terminal can
+// show us at all, the curses session, and the frames drawn as code page 437
+// glyphs (or their narrow stand-ins) in the styles the terminal offers.
+#include "platform/terminal_output_unix.hpp"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "platform/backend_core.hpp"
+#include "platform/cp437.hpp"
+#include "platform/fatal_error.hpp"
+#include "platform/stop_unix.hpp"
+#include "platform/system_console.hpp"
+#include "platform/terminal_tables.hpp"
+
+#include <term.h>
+// term.h names every capability as a macro; these clash with our own names.
+#undef bell
+#undef clear_screen
+#undef columns
+#undef cursor_visible
+#undef lines
+#undef set_foreground
+
+namespace tibrask {
+
+namespace {
+
+// True when a terminfo string capability is present.
+bool has_capability(const char* name) {
+  const char* value = tigetstr(name);
+  return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
+}
+
+// The curses attributes of a style (without colour).
+attr_t style_attributes(const CellStyle& style) {
+  attr_t attributes = A_NORMAL;
+  if (style.bold) attributes |= A_BOLD;
+  if (style.dim) attributes |= A_DIM;
+  if (style.reverse) attributes |= A_REVERSE;
+  if (style.blink) attributes |= A_BLINK;
+  return attributes;
+}
+
+// The bytes that give the terminal back in a crash: leave the alternate
+// screen, show the cursor, plain colours.
+std::string crash_reset_bytes() {
+  std::string bytes;
+  for (const char* name : {"sgr0", "cnorm", "rmcup"}) {
+    const char* value = tigetstr(name);
+    if (value != nullptr && value != reinterpret_cast<char*>(-1)) bytes += value;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::string console_problem() {
+  if (isatty(STDIN_FILENO) == 0) return "standard input is not a terminal";
+  if (isatty(STDOUT_FILENO) == 0) return "standard output is not a terminal";
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+    if (error == 1) return "the terminal is a hardcopy terminal";
+    return "the terminal type is not known (set TERM)";
+  }
+  const bool can_place_cursor = has_capability("cup");
+  const std::string name = termname() != nullptr ? termname() : "";
+  del_curterm(cur_term);
+  if (!can_place_cursor) return "the terminal (" + name + ") cannot place the cursor";
+  return "";
+}
+
+// ---- The session ---------------------------------------------------------
+
+CursesSession::CursesSession(const termios& original) : screen_(newterm(nullptr, stdout, stdin)) {
+  if (screen_ == nullptr) throw FatalError{"cannot start the terminal", 0};
+  // Until its first endwin, ncurses writes at every cursor move of an
+  // update; leaving and entering once puts it in its running state, where
+  // a whole update goes out in as few writes as its buffer allows.
+  endwin();
+  doupdate();
+  set_crash_restore(crash_reset_bytes(), original);
+  // No keypad mode: the terminal keeps sending its keys in its normal forms,
+  // which the key decoder reads along with the application forms; curses
+  // itself reads no input.
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  typeahead(-1);  // never leave a refresh half done because a key is waiting
+  leaveok(stdscr, TRUE);
+  curs_set(0);
+}
+
+CursesSession::~CursesSession() {
+  clear_crash_restore();
+  endwin();
+  delscreen(screen_);
+}
+
+// ---- Drawing -------------------------------------------------------------
+
+TerminalScreen::TerminalScreen(bool unicode) : unicode_(unicode) {
+  choose_styles();
+  choose_glyphs();
+}
+
+void TerminalScreen::choose_styles() {
+  TerminalLook look;
+  const attr_t offered = termattrs();
+  look.has_dim = (offered & A_DIM) != 0;
+  look.has_bold = (offered & A_BOLD) != 0;
+  look.has_reverse = (offered & A_REVERSE) != 0;
+
+  // Some terminals drop attributes next to colours (the ncv capability):
+  // with colours, only the others count.
+  TerminalLook colour_look = look;
+  if (const int no_colour_video = tigetnum("ncv"); no_colour_video > 0) {
+    colour_look.has_reverse = look.has_reverse && (no_colour_video & 4) == 0;
+    colour_look.has_dim = look.has_dim && (no_colour_video & 16) == 0;
+    colour_look.has_bold = look.has_bold && (no_colour_video & 32) == 0;
+  }
+  const bool colour = has_colors() && start_color() == OK;
+  for (const ColourDepth depth : {ColourDepth::kSixteen, ColourDepth::kEight}) {
+    if (!colour) break;
+    if (depth == ColourDepth::kSixteen && COLORS < 16) continue;
+    colour_look.depth = depth;
+    bool all_set = true;
+    for (int c = 0; c < 32 && all_set; ++c) {
+      const CellStyle style = cell_style(c, colour_look);
+      const auto pair = static_cast<short>(style.colour + 1);
+      all_set = pair < COLOR_PAIRS &&
+                init_pair(pair, static_cast<short>(style.colour), COLOR_BLACK) == OK;
+      attributes_[static_cast<std::size_t>(c)] = style_attributes(style);
+      pairs_[static_cast<std::size_t>(c)] = pair;
+    }
+    if (all_set) return;
+  }
+  // No usable colour pairs: attributes alone, on the terminal's own colours.
+  look.depth = ColourDepth::kNone;
+  for (int c = 0; c < 32; ++c) {
+    attributes_[static_cast<std::size_t>(c)] = style_attributes(cell_style(c, look));
+    pairs_[static_cast<std::size_t>(c)] = 0;
+  }
+}
+
+void TerminalScreen::choose_glyphs() {
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    const auto glyph = static_cast<wchar_t>(kCp437Glyphs[byte]);
+    // A glyph the locale cannot show in one column would shift the row.
+    wide_glyphs_[byte] = wcwidth(glyph) == 1 ? glyph : L'?';
+    const NarrowGlyph narrow = narrow_glyph(static_cast<std::uint8_t>(byte));
+    narrow_glyphs_[byte] = narrow.acs != 0
+                               ? NCURSES_ACS(static_cast<unsigned char>(narrow.acs))
+                               : static_cast<chtype>(static_cast<unsigned char>(narrow.ascii));
+  }
+}
+
+void TerminalScreen::draw_cell(int row, int column, const Cell& cell) {
+  const std::size_t colour = cell.colour % 32u;
+  if (unicode_) {
+    const wchar_t text[2] = {wide_glyphs_[cell.byte], L'\0'};
+    cchar_t drawn;
+    setcchar(&drawn, text, attributes_[colour], pairs_[colour], nullptr);
+    mvwadd_wchnstr(stdscr, row - 1, column - 1, &drawn, 1);
+  } else {
+    const chtype drawn = narrow_glyphs_[cell.byte] | attributes_[colour] |
+                         static_cast<chtype>(COLOR_PAIR(pairs_[colour]));
+    mvwaddchnstr(stdscr, row - 1, column - 1, &drawn, 1);
+  }
+}
+
+void TerminalScreen::paint(const Screen& wanted, const Screen* shown, bool everything) {
+  bool changed = everything;
+  if (everything) {
+    werase(stdscr);
+    clearok(curscr, TRUE);
+  }
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = wanted.at(row, column);
+      if (!everything && shown != nullptr && cell == shown->at(row, column)) continue;
+      draw_cell(row, column, cell);
+      changed = true;
+    }
+  }
+
+  const int row = std::clamp(wanted.cursor_row, 1, kRows) - 1;
+  const int column = std::clamp(wanted.cursor_column, 1, kColumns) - 1;
+  const bool want_cursor = wanted.cursor_visible;
+  if (want_cursor) {
+    changed = changed || !cursor_on_ || row != cursor_row_ || column != cursor_column_;
+    leaveok(stdscr, FALSE);
+    wmove(stdscr, row, column);
+  } else {
+    leaveok(stdscr, TRUE);
+    if (cursor_on_) {
+      curs_set(0);
+      cursor_on_ = false;
+    }
+  }
+  if (!changed) return;
+  wrefresh(stdscr);
+  if (want_cursor && !cursor_on_) {
+    curs_set(1);
+    cursor_on_ = true;
+  }
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+void TerminalScreen::show_notice(int columns, int rows) {
+  werase(stdscr);
+  const std::vector<std::wstring> lines = notice_lines(columns, rows, unicode_);
+  for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < rows; ++i) {
+    mvwaddnwstr(stdscr, static_cast<int>(i), 0, lines[i].c_str(), static_cast<int>(lines[i].size()));
+  }
+  leaveok(stdscr, TRUE);
+  curs_set(0);
+  cursor_on_ = false;
+  clearok(curscr, TRUE);
+  wrefresh(stdscr);
+}
+
+TerminalSize TerminalScreen::follow_size() {
+  winsize size{};
+  TerminalSize now{COLS, LINES};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    now = {size.ws_col, size.ws_row};
+  }
+  if (now.rows != LINES || now.columns != COLS) resize_term(now.rows, now.columns);
+  return now;
+}
+
+void TerminalScreen::bell() { beep(); }
+
+}  // namespace tibrask
