@@ -52,15 +52,15 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/version.hpp.in ${TIBRASK_GENERATED}/v
 add_library(tibrask_version INTERFACE)
 target_include_directories(tibrask_version INTERFACE ${TIBRASK_GENERATED})
 
-# The manual pages, dated with the release.
-foreach(page tibrask.1 tibrask-sample.1)
-  configure_file(${PROJECT_SOURCE_DIR}/doc/${page}.in ${TIBRASK_GENERATED}/${page} @ONLY)
-endforeach()
-
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows_release.cmake)
   return()
 endif()
+
+# The manual pages, dated with the release.
+foreach(page tibrask.1 tibrask-sample.1)
+  configure_file(${PROJECT_SOURCE_DIR}/doc/${page}.in ${TIBRASK_GENERATED}/${page} @ONLY)
+endforeach()
 
 # --- The Debian changelog, made from NEWS.md --------------------------------
 # Sets out to the day of the week of the date, as Debian writes it ("Thu").
