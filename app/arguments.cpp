@@ -1,8 +1,6 @@
 #include "app/arguments.hpp"
 
-#ifndef TIBRASK_VERSION
-#error "TIBRASK_VERSION must be defined by the build (the project version)"
-#endif
+#include "version.hpp"
 
 namespace tibrask {
 namespace {
@@ -31,7 +29,8 @@ constexpr std::string_view kHelp =
     "is cut to fit, with a warning. Any bad line is reported and nothing is\n"
     "written.\n"
     "\n"
-    "Exit status: 0 success, 1 a file, table or name-list error, 2 bad usage.\n";
+    "Exit status: 0 success, 1 a file, table or name-list error, 2 bad usage.\n"
+    "\n";
 
 // Sets the action an option asks for, or the problem when another one was
 // chosen already.
@@ -139,8 +138,14 @@ std::string usage_error_text(std::string_view problem) {
          std::string(kProgramName) + " --help' for more information.\n";
 }
 
-std::string_view help_text() { return kHelp; }
+std::string_view help_text() {
+  static const std::string text = std::string(kHelp) + std::string(kDocumentation) + "\n";
+  return text;
+}
 
-std::string version_text() { return std::string(kProgramName) + " " TIBRASK_VERSION "\n"; }
+std::string version_text() {
+  return std::string(kProgramName) + " " + std::string(kVersion) + "\n" +
+         std::string(kVersionNotice);
+}
 
 }  // namespace tibrask

@@ -29,10 +29,12 @@ Command parse_command_line(const std::vector<std::string>& arguments);
 // The two lines for a usage error: the problem, and a pointer to --help.
 std::string usage_error_text(std::string_view problem);
 
-// The usage, options, list format and exit statuses.
+// The usage, options, list format and exit statuses, then where the
+// documentation is.
 std::string_view help_text();
 
-// "tibrask X.Y.Z" and a line end.
+// The GNU form: "tibrask X.Y.Z", the copyright, the licence, and that there
+// is no warranty, a line each.
 std::string version_text();
 
 }  // namespace tibrask

@@ -9,6 +9,7 @@ set(TIBRASK_MINGW_PREFIX x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${TIBRASK_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TIBRASK_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${TIBRASK_MINGW_PREFIX}-windres)
+set(CMAKE_STRIP ${TIBRASK_MINGW_PREFIX}-strip CACHE FILEPATH "The strip for the target's programs")
 
 # Headers and libraries from the target's own sysroot only; programs from
 # the build machine.
@@ -17,10 +18,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# GCC 12 warns falsely of overlapping copies inside libstdc++ when an
-# optimised build makes a string of "literal" + std::string (GCC bug 105329).
-set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
 
 # libgcc, libstdc++ and winpthread inside the exe, not as DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

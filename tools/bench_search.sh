@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release), runs them, then times `grep -c -F '?u/I'`
-# on the same search files, so that the figures can be compared. The build
-# goes to $TIBRASK_BUILD_ROOT/build-bench, or build-bench in the repository;
-# the files live in a temporary directory that is removed at the end.
+# Builds the benchmarks (the release preset), runs them, then times
+# `grep -c -F '?u/I'` on the same search files, so that the figures can be
+# compared. The build goes to $TIBRASK_BUILD_ROOT/build-bench (relative to
+# the current directory), or build-bench in the repository; the files live
+# in a temporary directory that is removed at the end.
 # Extra arguments go to the benchmark, e.g. --benchmark_filter=64MiB.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${TIBRASK_BUILD_ROOT:-$repo}/build-bench"
+build=$(realpath -m "${TIBRASK_BUILD_ROOT:-$repo}/build-bench")
 
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DTIBRASK_TESTS=OFF -DTIBRASK_BENCH=ON >/dev/null
-cmake --build "$build" --target tibrask_bench >/dev/null
+cmake -S "$repo" --preset release -B "$build" -DTIBRASK_TESTS=OFF -DTIBRASK_BENCH=ON >/dev/null
+cmake --build "$build" --parallel "${TIBRASK_JOBS:-$(nproc)}" --target tibrask_bench >/dev/null
 
 files="$(mktemp -d "${TMPDIR:-/tmp}/tibrask-bench-XXXXXX")"
 trap 'rm -rf "$files"' EXIT

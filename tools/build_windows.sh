@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows program with Debian's mingw-w64: a static
-# tibrask.exe and tibrask-sample.exe that import only system DLLs, the unit
-# tests cross-built for wine, and a release .zip (the exe and the README)
-# beside them. Installs the Debian packages it needs when run as root.
+# Cross-builds the Windows program with Debian's mingw-w64 (the windows
+# preset): a static tibrask.exe and tibrask-sample.exe that import only
+# system DLLs and carry their version information and manifest, the unit
+# tests cross-built for wine, and the release .zip that cpack makes (the
+# exe, README.txt and LICENSE.txt). Installs the Debian packages it needs
+# when run as root.
 # Usage: tools/build_windows.sh [BUILD_DIR]   (default: build-windows/ in the checkout)
 # TIBRASK_WINDOWS_TESTS=OFF builds the programs alone.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${1:-$repo/build-windows}
+build=$(realpath -m "${1:-$repo/build-windows}")
 tests=${TIBRASK_WINDOWS_TESTS:-ON}
-jobs=$(nproc)
+jobs=${TIBRASK_JOBS:-$(nproc)}
+
+fail() {
+  echo "build_windows.sh: $*" >&2
+  exit 1
+}
 
 "$repo/tools/deps.sh" windows
 
-cmake -S "$repo" -B "$build" \
-  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DTIBRASK_WERROR=ON -DTIBRASK_BENCH=OFF \
-  -DTIBRASK_TESTS="$tests" >/dev/null
+cmake -S "$repo" --preset windows -B "$build" -DTIBRASK_TESTS="$tests" >/dev/null
 cmake --build "$build" --parallel "$jobs" >/dev/null
 
 # Only DLLs that come with Windows may be imported: a DLL of the compiler's
@@ -25,24 +29,36 @@ cmake --build "$build" --parallel "$jobs" >/dev/null
 # loads it): Windows sends no logoff or shutdown event to a console program
 # that has user32 loaded, and the program could not give the console back.
 for exe in "$build/tibrask.exe" "$build/tools/tibrask-sample.exe"; do
-  dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  name=$(basename "$exe")
+  headers=$(x86_64-w64-mingw32-objdump -p "$exe")
+  dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
   allowed='^(kernel32|msvcrt|advapi32)\.dll$|^api-ms-win-'
-  foreign=$(echo "$dlls" | grep -viE "$allowed" || true)
-  if [ -n "$foreign" ]; then
-    echo "build_windows.sh: $(basename "$exe") imports DLLs it must not:" $foreign >&2
-    exit 1
-  fi
-  echo "$(basename "$exe"): $(stat -c %s "$exe") bytes, imports $(echo $dlls)"
+  foreign=$(grep -viE "$allowed" <<<"$dlls" || true)
+  [ -z "$foreign" ] || fail "$name imports DLLs it must not:" $foreign
+  # The resources: the version information (UTF-16 strings) and the
+  # manifest, as resource 1 of type 24 (RT_MANIFEST).
+  grep -q 'The .rsrc Resource Directory section' <<<"$headers" || fail "$name has no resources"
+  grep -qx ProductVersion <<<"$(strings -el "$exe")" || fail "$name has no ProductVersion"
+  grep -A2 'Entry: ID: 0x000018,' <<<"$headers" | grep -q 'Entry: ID: 0x000001,' ||
+    fail "$name has no manifest resource 1"
+  grep -q longPathAware <<<"$(strings "$exe")" || fail "$name has no long-path manifest"
+  echo "$name: $(stat -c %s "$exe") bytes, imports $(echo $dlls), with version information and manifest"
 done
 
-# The release: the exe without its symbols, and the README.
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-name=tibrask${version:+-$version}-windows-x86_64
-stage="$build/release/$name"
-rm -rf "$build/release"
-mkdir -p "$stage"
-x86_64-w64-mingw32-strip -o "$stage/tibrask.exe" "$build/tibrask.exe"
-cp "$repo/README.md" "$stage/README.md"
-rm -f "$build/$name.zip"
-(cd "$stage" && cmake -E tar cf "$build/$name.zip" --format=zip tibrask.exe README.md)
-echo "release: $build/$name.zip ($(stat -c %s "$build/$name.zip") bytes)"
+# The release: cpack's .zip of the stripped exe and the texts for Windows
+# users, every line of which ends in CR LF.
+rm -f "$build"/tibrask-*-windows-x86_64.zip
+(cd "$build" && cpack >/dev/null)
+zips=("$build"/tibrask-*-windows-x86_64.zip)
+[ -f "${zips[0]}" ] || fail "cpack made no .zip in $build"
+zip=${zips[0]}
+contents=$(cd "$build" && cmake -E tar tf "$zip" | sort | tr '\n' ' ')
+[ "$contents" = "LICENSE.txt README.txt tibrask.exe " ] || fail "the .zip holds $contents"
+unpacked=$build/release
+rm -rf "$unpacked"
+mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+for text in README.txt LICENSE.txt; do
+  ! grep -q -v $'\r$' "$unpacked/$text" || fail "$text in the .zip has lines without CR LF"
+done
+echo "release: $zip ($(stat -c %s "$zip") bytes: $contents)"

@@ -4,7 +4,7 @@
 # Usage: tools/deps.sh [MODE...], each MODE one of
 #   run      what the program needs to build (also the default)
 #   test     that, and the test, benchmark and fuzz tools
-#   package  that, and what CPack's Debian package needs
+#   package  that, and what CPack's Debian package and its checks need
 #   windows  the mingw-w64 cross compiler and GoogleTest's source
 #   wine     wine, to run the Windows programs
 set -euo pipefail
@@ -14,7 +14,7 @@ for mode in "${@:-run}"; do
   case $mode in
     run) ;;
     test) need+=(libgtest-dev libbenchmark-dev libvterm-dev clang libclang-rt-dev) ;;
-    package) need+=(dpkg-dev file) ;;
+    package) need+=(dpkg-dev file lintian) ;;
     windows) need+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest) ;;
     wine) need+=(wine64) ;;
     *)

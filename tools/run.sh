@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Builds Tibrask and starts it on elma.res in the directory you run this from.
-# With --sample it starts on a fresh synthetic elma.res in a scratch
-# directory instead, for trying the editor without a resource file.
+# Builds Tibrask (the release preset, in build-run/ of the checkout, or in
+# TIBRASK_BUILD_DIR) and runs it from the directory you run this in, with
+# the arguments given: none opens the menu on elma.res there,
+# `tools/run.sh ~/game` the menu on that folder's elma.res, and
+# `tools/run.sh --list ~/game` lists its names.
+# `tools/run.sh --sample [ARGS...]` runs it instead in a scratch directory
+# holding a fresh synthetic elma.res, whose path it prints first.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${TIBRASK_BUILD_DIR:-$repo/build}
+build=$(realpath -m "${TIBRASK_BUILD_DIR:-$repo/build-run}")
+jobs=${TIBRASK_JOBS:-$(nproc)}
 
 "$repo/tools/deps.sh" run
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTIBRASK_TESTS=OFF -DTIBRASK_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel --target tibrask tibrask-sample >/dev/null
+cmake -S "$repo" --preset release -B "$build" -DTIBRASK_TESTS=OFF -DTIBRASK_BENCH=OFF >/dev/null
+cmake --build "$build" --parallel "$jobs" --target tibrask tibrask-sample >/dev/null
 
 if [ "${1:-}" = --sample ]; then
+  shift
   scratch=$(mktemp -d "${TMPDIR:-/tmp}/tibrask-sample-XXXXXX")
   "$build/tools/tibrask-sample" "$scratch/elma.res"
+  # The menu's screen is given back when it ends, so this line shows again.
   echo "Sample resource file: $scratch/elma.res" >&2
   cd "$scratch"
 fi
-exec "$build/tibrask"
+exec "$build/tibrask" "$@"

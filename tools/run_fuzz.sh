@@ -2,8 +2,8 @@
 # Builds the fuzz targets with clang (the table's search, load and save; the
 # name list's round trip) and runs them for SECONDS in all (default 20),
 # shared between them.
-# The build goes to $TIBRASK_BUILD_ROOT/build-fuzz, or build-fuzz in the
-# repository; the corpus lives in a temporary directory that is removed at the
+# The build goes to $TIBRASK_BUILD_ROOT/build-fuzz (relative to the current
+# directory), or build-fuzz in the repository; the corpus lives in a temporary directory that is removed at the
 # end. Exits non-zero when the fuzzer finds a fault (the input that shows it
 # is kept under the build directory's fuzz-artifacts/).
 set -euo pipefail
@@ -15,14 +15,14 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
 fi
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${TIBRASK_BUILD_ROOT:-$repo}/build-fuzz"
+build=$(realpath -m "${TIBRASK_BUILD_ROOT:-$repo}/build-fuzz")
 
 cmake -S "$repo" -B "$build" \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTIBRASK_FUZZ=ON -DTIBRASK_SANITIZE=ON -DTIBRASK_BENCH=OFF >/dev/null
 targets=(tibrask_fuzz_table tibrask_fuzz_name_list)
-cmake --build "$build" --parallel --target "${targets[@]}" >/dev/null
+cmake --build "$build" --parallel "${TIBRASK_JOBS:-$(nproc)}" --target "${targets[@]}" >/dev/null
 each=$(( seconds / ${#targets[@]} ))
 [ "$each" -ge 1 ] || each=1
 

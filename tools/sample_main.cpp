@@ -1,22 +1,27 @@
 // tibrask-sample: writes a synthetic elma.res with the marker, the 55 default
 // names in their fields and deterministic filler around them.
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
 
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
+#include "version.hpp"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tibrask-sample PATH [--marker POS] [--size BYTES] [--seed N] [--no-marker]\n"
+    "usage: tibrask-sample [--marker POS] [--size BYTES] [--seed N] [--no-marker] [--] PATH\n"
     "  --marker POS  1-based position of the marker's first byte (default 800001)\n"
     "  --size BYTES  file length; cuts or extends the file (default: table + 16 bytes)\n"
     "  --seed N      seed of the filler bytes (default 1)\n"
-    "  --no-marker   leave the marker out: the file holds no marker at all\n";
+    "  --no-marker   leave the marker out: the file holds no marker at all\n"
+    "  --            end of the options: PATH may start with '-'\n"
+    "  -h, --help    show this help;  -V, --version  show the version\n";
 
 // Parses a whole decimal argument into value; false when it is not one.
 template <typename Integer>
@@ -24,6 +29,16 @@ bool parse_number(std::string_view text, Integer& value) {
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   return error == std::errc{} && stop == end;
+}
+
+// Writes text to standard output; on failure says why and returns 1, else 0.
+int print_text(const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) != 0 || !written || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "tibrask-sample: standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
 }
 
 // Prints the usage with a reason and returns the exit status for bad usage.
@@ -38,11 +53,22 @@ int bad_usage(const std::string& reason) {
 int main(int argc, char** argv) {
   tibrask::SampleOptions options;
   std::string path;
+  bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
+    if (options_ended || arg.empty() || arg[0] != '-' || arg == "-") {
+      if (!path.empty()) return bad_usage("more than one PATH");
+      path = arg;
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") return print_text(kUsage);
+    if (arg == "--version" || arg == "-V") {
+      return print_text("tibrask-sample " + std::string(tibrask::kVersion) + "\n" +
+                        std::string(tibrask::kVersionNotice));
     }
     if (arg == "--no-marker") {
       options.include_marker = false;
@@ -62,9 +88,7 @@ int main(int argc, char** argv) {
       if (!ok) return bad_usage("bad value for " + std::string(arg) + ": " + std::string(value));
       continue;
     }
-    if (!arg.empty() && arg[0] == '-') return bad_usage("unknown option " + std::string(arg));
-    if (!path.empty()) return bad_usage("more than one PATH");
-    path = arg;
+    return bad_usage("unknown option " + std::string(arg));
   }
   if (path.empty()) return bad_usage("PATH is missing");
 

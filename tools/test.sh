@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Runs every test: a build with warnings as errors, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzz run, the
-# Debian package built, unpacked and run, and the Windows build cross-built
-# and tested under wine.
-# Installs missing Debian packages first when run as root.
+# Runs every test, in five legs:
+#   werror    the release preset with warnings as errors (and Debian's
+#             hardening flags), all tests
+#   sanitize  the debug preset: the same tests under AddressSanitizer and
+#             UndefinedBehaviorSanitizer
+#   fuzz      a bounded fuzz run (TIBRASK_FUZZ_SECONDS, default 20)
+#   package   the werror build packaged, the .deb unpacked and run, lintian
+#   windows   the windows preset cross-built, its tests and the exe under wine
+# The builds go to $TIBRASK_BUILD_ROOT (relative to the current directory),
+# or build-test/ in the checkout. Installs missing Debian packages first
+# when run as root. TIBRASK_JOBS caps the parallel jobs (default: all cores).
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-root=${TIBRASK_BUILD_ROOT:-$repo/build-test}
-jobs=$(nproc)
+root=$(realpath -m "${TIBRASK_BUILD_ROOT:-$repo/build-test}")
+jobs=${TIBRASK_JOBS:-$(nproc)}
 fuzz_seconds=${TIBRASK_FUZZ_SECONDS:-20}
 
 "$repo/tools/deps.sh" test package
@@ -17,16 +23,13 @@ run_suite() {
   local name=$1
   shift
   echo "== $name"
-  cmake -S "$repo" -B "$root/$name" -DTIBRASK_WERROR=ON "$@" >/dev/null
+  cmake -S "$repo" -B "$root/$name" "$@" >/dev/null
   cmake --build "$root/$name" --parallel "$jobs" >/dev/null
   ctest --test-dir "$root/$name" --output-on-failure --no-tests=error --parallel "$jobs"
 }
 
-# The warnings build carries Debian's hardening flags, so that the package
-# test can package it instead of building everything once more.
-. "$repo/tools/package_flags.sh"
-run_suite werror -DCMAKE_BUILD_TYPE=RelWithDebInfo "${package_flags[@]}"
-run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DTIBRASK_SANITIZE=ON -DTIBRASK_BENCH=OFF
+run_suite werror --preset release -DTIBRASK_WERROR=ON
+run_suite sanitize --preset debug
 
 echo "== fuzz (${fuzz_seconds}s)"
 TIBRASK_BUILD_ROOT=$root "$repo/tools/run_fuzz.sh" "$fuzz_seconds"

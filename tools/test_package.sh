@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Builds the Debian package and the .tar.gz with CPack in a build folder of
-# their own, unpacks the .deb into a scratch folder with dpkg-deb -x and runs
-# the unpacked program there: --version, --list on a sample, an --apply and
-# the manual page. Runs lintian on the package when it is installed (and
-# installs it first when run as root), printing what it says.
-# The build goes to $TIBRASK_BUILD_ROOT/build-package, or build-package in
-# the repository; TIBRASK_PACKAGE_BUILD names a build folder already built
-# (with the flags of tools/package_flags.sh) to package instead. Set
-# TIBRASK_LINTIAN=0 to skip lintian.
+# Builds the Debian package and the .tar.gz with CPack (the README's route:
+# the release preset, which carries Debian's hardening flags), unpacks the
+# .deb into a scratch folder with dpkg-deb -x and runs the unpacked program
+# there: --version, --list on a sample, an --apply and the manual page.
+# Checks the package's copyright file and changelog, makes the source
+# package and checks that it leaves the build folders out, and runs
+# lintian, which must report no error and no warning.
+# The build goes to $TIBRASK_BUILD_ROOT/build-package (relative to the
+# current directory), or build-package in the checkout; TIBRASK_PACKAGE_BUILD
+# names a build folder already built with the release preset to package
+# instead. Set TIBRASK_LINTIAN=0 to skip lintian.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${TIBRASK_PACKAGE_BUILD:-${TIBRASK_BUILD_ROOT:-$repo}/build-package}
-jobs=$(nproc)
+build=$(realpath -m "${TIBRASK_PACKAGE_BUILD:-${TIBRASK_BUILD_ROOT:-$repo}/build-package}")
+jobs=${TIBRASK_JOBS:-$(nproc)}
 
 "$repo/tools/deps.sh" package
 
@@ -24,10 +26,8 @@ fail() {
 echo "== build and package"
 rm -rf "$build/_CPack_Packages" "$build"/tibrask*.deb "$build"/tibrask*.tar.gz
 if [ -z "${TIBRASK_PACKAGE_BUILD:-}" ]; then
-  # shellcheck source=tools/package_flags.sh
-  . "$repo/tools/package_flags.sh"
-  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTIBRASK_WERROR=ON \
-    -DTIBRASK_TESTS=OFF -DTIBRASK_BENCH=OFF "${package_flags[@]}" >/dev/null
+  cmake -S "$repo" --preset release -B "$build" -DTIBRASK_WERROR=ON \
+    -DTIBRASK_TESTS=OFF -DTIBRASK_BENCH=OFF >/dev/null
   cmake --build "$build" --parallel "$jobs" >/dev/null
 fi
 (cd "$build" && cpack -G "DEB;TGZ" >/dev/null)
@@ -56,19 +56,34 @@ echo "size: $(stat -c %s "$deb") bytes"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ "$depends" == *libc6* ]] || fail "Depends lacks libc6 (dpkg-shlibdeps did not run?): $depends"
 
+doc=usr/share/doc/tibrask
 for file in usr/bin/tibrask usr/bin/tibrask-sample usr/share/man/man1/tibrask.1.gz \
-  usr/share/man/man1/tibrask-sample.1.gz \
-  usr/share/doc/tibrask/README.md; do
+  usr/share/man/man1/tibrask-sample.1.gz $doc/README.md $doc/copyright $doc/changelog.gz; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
-zcat "$root/usr/share/man/man1/tibrask.1.gz" | grep -q "^\.TH TIBRASK 1 .*\"tibrask $version\"" ||
-  fail "the manual page is not for version $version"
+for page in tibrask tibrask-sample; do
+  zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH [A-Z-]* 1 .*\"tibrask $version\"" ||
+    fail "the manual page of $page is not for version $version"
+done
+# The copyright file in Debian's machine-readable form, with the licence.
+head -1 "$root/$doc/copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in Debian's machine-readable format"
+grep -q '^ Permission is hereby granted' "$root/$doc/copyright" ||
+  fail "the copyright file lacks the licence's text"
+# The changelog as Debian reads it, newest entry first.
+zcat "$root/$doc/changelog.gz" >"$scratch/changelog"
+newest=$(dpkg-parsechangelog -l "$scratch/changelog" --show-field Version)
+[ "$newest" = "$version" ] || fail "the changelog's newest entry is $newest, not $version"
 
 echo "== the unpacked program, without a terminal"
 # No terminal and no TERM: the command line must not need one.
 run() { env -u TERM "$@" </dev/null; }
 tibrask=$root/usr/bin/tibrask
-[ "$(run "$tibrask" --version)" = "tibrask $version" ] || fail "--version does not print tibrask $version"
+run "$tibrask" --version >"$scratch/version.txt"
+[ "$(sed -n 1p "$scratch/version.txt")" = "tibrask $version" ] ||
+  fail "--version does not start with tibrask $version"
+grep -q '^Copyright (C) [0-9]' "$scratch/version.txt" || fail "--version has no copyright line"
 run "$root/usr/bin/tibrask-sample" "$scratch/elma.res"
 cp "$scratch/elma.res" "$scratch/before.res"
 run "$tibrask" --list "$scratch/elma.res" >"$scratch/names.txt"
@@ -91,17 +106,30 @@ echo "== $(basename "$tar")"
 tar -tzf "$tar" | grep -q '/bin/tibrask$' || fail "the .tar.gz lacks bin/tibrask"
 echo "size: $(stat -c %s "$tar") bytes"
 
+echo "== the source package"
+(cd "$build" && cpack --config CPackSourceConfig.cmake -B "$scratch/source" >/dev/null)
+sources=("$scratch"/source/tibrask-"$version".tar.gz)
+[ -f "${sources[0]}" ] || fail "cpack made no source package tibrask-$version.tar.gz"
+tar -tzf "${sources[0]}" >"$scratch/sources.txt"
+for file in CMakeLists.txt CMakePresets.json LICENSE NEWS.md README.md; do
+  grep -qx "tibrask-$version/$file" "$scratch/sources.txt" || fail "the source package lacks $file"
+done
+if grep -qE "^tibrask-$version/(build[^/]*|\.git)(/|$)" "$scratch/sources.txt"; then
+  fail "the source package holds build folders or git's files"
+fi
+echo "$(basename "${sources[0]}"): $(wc -l <"$scratch/sources.txt") entries," \
+  "$(stat -c %s "${sources[0]}") bytes, no build folders"
+
 if [ "${TIBRASK_LINTIAN:-1}" != 0 ]; then
-  if ! command -v lintian >/dev/null && [ "$(id -u)" -eq 0 ]; then
-    echo "Installing lintian" >&2
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq lintian >/dev/null 2>&1 ||
-      echo "lintian could not be installed" >&2
-  fi
-  if command -v lintian >/dev/null; then
-    echo "== lintian (reported, not enforced)"
-    lintian --tag-display-limit 0 "$deb" || true
-  else
-    echo "== lintian not installed: skipped"
+  echo "== lintian"
+  # Information tags (I:) are shown too; an error or a warning fails, and so
+  # does a lintian that could not check the package.
+  status=0
+  lintian --display-info --tag-display-limit 0 --fail-on error,warning "$deb" \
+    >"$scratch/lintian.txt" 2>&1 || status=$?
+  cat "$scratch/lintian.txt"
+  if [ "$status" -ne 0 ] || grep -qE '^[EW]: ' "$scratch/lintian.txt"; then
+    fail "lintian reports errors or warnings, or could not run (exit $status)"
   fi
 fi
 echo "package test passed"

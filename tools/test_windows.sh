@@ -8,9 +8,9 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${1:-$repo/build-windows}
+build=$(realpath -m "${1:-$repo/build-windows}")
 host=$build/e2e-host
-jobs=$(nproc)
+jobs=${TIBRASK_JOBS:-$(nproc)}
 
 # A prefix of this run's own, unless the caller brings one.
 given_prefix=${WINEPREFIX:-}

@@ -86,9 +86,15 @@ TEST(CommandLineTexts, UsageErrorIsTheProblemAndAHint) {
             "tibrask: unknown option '--x'\nTry 'tibrask --help' for more information.\n");
 }
 
-TEST(CommandLineTexts, VersionIsTheProgramAndThreeNumbers) {
-  EXPECT_TRUE(std::regex_match(version_text(), std::regex("tibrask [0-9]+\\.[0-9]+\\.[0-9]+\n")))
-      << version_text();
+// The GNU form: name and version, copyright, licence, no warranty.
+TEST(CommandLineTexts, VersionIsTheGnuFormWithTheCopyrightAndLicence) {
+  const std::regex form(
+      "tibrask [0-9]+\\.[0-9]+\\.[0-9]+\n"
+      "Copyright \\(C\\) 20[0-9][0-9]([-, 0-9]*)? [^\n]+\n"
+      "License MIT[^\n]*\n"
+      "This is free software: you are free to change and redistribute it\\.\n"
+      "There is NO WARRANTY, to the extent permitted by law\\.\n");
+  EXPECT_TRUE(std::regex_match(version_text(), form)) << version_text();
 }
 
 // The help names every option and the list's escapes, so that a reader can
@@ -99,7 +105,11 @@ TEST(CommandLineTexts, HelpNamesTheOptionsAndTheEscapes) {
                            "00-1F, 7F and FF", "\\\\", "Exit status"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
-  EXPECT_EQ(help.back(), '\n');
+  // Its last line says where the rest is.
+  ASSERT_EQ(help.back(), '\n');
+  const std::string last = help.substr(help.rfind('\n', help.size() - 2) + 1);
+  EXPECT_TRUE(last.starts_with("Documentation: ")) << last;
+  EXPECT_NE(last.find("README"), std::string::npos) << last;
 }
 
 }  // namespace

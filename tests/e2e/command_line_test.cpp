@@ -141,9 +141,18 @@ bool text_matches(const std::string& text, const std::string& expected) {
 }
 
 const CliCase kCliCases[] = {
-    {{"--version"}, "", 0, "~tibrask [0-9]+\\.[0-9]+\\.[0-9]+\n", ""},
-    {{"-V"}, "", 0, "~tibrask [0-9]+\\.[0-9]+\\.[0-9]+\n", ""},
-    {{"--help"}, "", 0, "~Usage: tibrask \\[PATH\\]\n(.|\n)*\\\\xNN(.|\n)*Exit status(.|\n)*", ""},
+    {{"--version"},
+     "",
+     0,
+     "~tibrask [0-9]+\\.[0-9]+\\.[0-9]+\nCopyright \\(C\\) (.|\n)*NO WARRANTY(.|\n)*",
+     ""},
+    {{"-V"}, "", 0, "~tibrask [0-9]+\\.[0-9]+\\.[0-9]+\nCopyright \\(C\\) (.|\n)*", ""},
+    {{"--help"},
+     "",
+     0,
+     "~Usage: tibrask \\[PATH\\]\n(.|\n)*\\\\xNN(.|\n)*Exit status(.|\n)*"
+     "\nDocumentation: [^\n]*README[^\n]*\n",
+     ""},
     {{"-h", "--bogus"}, "", 0, "~Usage: (.|\n)*", ""},
     {{"--bogus"}, "", 2, "", std::string("tibrask: unknown option '--bogus'\n") + kUsageHint},
     {{"-x", "missing.res"}, "", 2, "", std::string("tibrask: unknown option '-x'\n") + kUsageHint},
