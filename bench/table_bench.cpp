@@ -1,16 +1,22 @@
-// Benchmarks: locate_table over large files with the marker near the end and
-// with none, and a load followed by a save. The files are made on first use
+// Benchmarks: locate_table over large files with the marker near the end, with
+// none, and with "?" as one byte in 64 before the marker (dense), and a load
+// followed by a save. The files are made on first use
 // in a temporary directory that is removed at the end, or, when
 // TIBRASK_BENCH_DIR names a directory, kept there for other tools to read.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
@@ -21,40 +27,98 @@ namespace {
 
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+
+// What fills a search file around its table.
+enum class Filler {
+  kPlain,  // sample filler: no "?" at all
+  kDense,  // sample filler with one byte in 64 turned into "?"
+};
+
+struct SearchFile {
+  std::int64_t size;
+  bool marker;
+  Filler filler;
+};
+
 std::filesystem::path g_dir;
 
-// The name of a search file of this size, with or without a marker.
-std::string search_file_name(std::int64_t size, bool marker) {
-  return "search-" + std::to_string(size / kMiB) + "MiB-" + (marker ? "end" : "none") + ".res";
+// The file's name, from its size, marker and filler.
+std::string search_file_name(const SearchFile& file) {
+  return "search-" + std::to_string(file.size / kMiB) + "MiB-" +
+         (file.marker ? "end" : "none") + (file.filler == Filler::kDense ? "-dense" : "") +
+         ".res";
 }
 
-// The options of that file: the marker just before a short tail at the end,
-// or no marker at all.
-SampleOptions search_file_options(std::int64_t size, bool marker) {
+// The sample options of the file: the marker just before a short tail at the
+// end, or no marker at all.
+SampleOptions search_file_options(const SearchFile& file) {
   SampleOptions options;
-  options.size = size;
-  options.include_marker = marker;
-  options.marker_position = size - (kBaseOffset + kTableExtent - 1 + kSampleTailLength);
+  options.size = file.size;
+  options.include_marker = file.marker;
+  options.marker_position = file.size - (kBaseOffset + kTableExtent - 1 + kSampleTailLength);
   return options;
 }
 
+// Turns the filler bytes below 4 (one in 64) into "?" and every "u" into "v",
+// so that "?" is common but no marker can form; bytes 0-based from table_begin
+// to table_end (the marker and the names) stay as they are.
+void make_dense(std::int64_t offset, std::uint8_t* bytes, std::size_t count,
+                std::int64_t table_begin, std::int64_t table_end) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int64_t index = offset + static_cast<std::int64_t>(i);
+    if (index >= table_begin && index < table_end) continue;
+    if (bytes[i] < 4) {
+      bytes[i] = static_cast<std::uint8_t>(kMarker[0]);
+    } else if (bytes[i] == kMarker[1]) {
+      bytes[i] = static_cast<std::uint8_t>(kMarker[1] + 1);
+    }
+  }
+}
+
+// Writes the dense variant of the sample in chunks; throws std::runtime_error
+// when the file cannot be written.
+void write_dense(const std::string& path, const SampleOptions& options) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) throw std::runtime_error(path + ": " + std::strerror(errno));
+  const std::int64_t size = sample_size(options);
+  const std::int64_t table_begin = options.marker_position - 1;
+  const std::int64_t table_end = table_begin + kBaseOffset + kTableExtent;
+  std::vector<std::uint8_t> chunk(kWriteChunk);
+  bool ok = true;
+  for (std::int64_t offset = 0; ok && offset < size;
+       offset += static_cast<std::int64_t>(kWriteChunk)) {
+    const auto count =
+        static_cast<std::size_t>(std::min<std::int64_t>(size - offset, kWriteChunk));
+    fill_sample(options, offset, chunk.data(), count);
+    make_dense(offset, chunk.data(), count, table_begin, table_end);
+    ok = std::fwrite(chunk.data(), 1, count, out) == count;
+  }
+  if (std::fclose(out) != 0 || !ok) throw std::runtime_error(path + ": write failed");
+}
+
 // Makes the file unless it is there with the right size; returns its path.
-std::string ensure_file(const std::string& name, const SampleOptions& options) {
+std::string ensure_file(const std::string& name, const SampleOptions& options,
+                        Filler filler = Filler::kPlain) {
   const std::filesystem::path path = g_dir / name;
   std::error_code error;
   const auto size = static_cast<std::uintmax_t>(sample_size(options));
   if (std::filesystem::file_size(path, error) != size) {
-    write_sample(path.string(), options);
+    if (filler == Filler::kDense) {
+      write_dense(path.string(), options);
+    } else {
+      write_sample(path.string(), options);
+    }
   }
   return path.string();
 }
 
 // One search of a file per iteration, opened afresh as the program does.
-void locate(benchmark::State& state, std::int64_t size, bool marker) {
-  const SampleOptions options = search_file_options(size, marker);
-  const std::string path = ensure_file(search_file_name(size, marker), options);
+void locate(benchmark::State& state, SearchFile file) {
+  const SampleOptions options = search_file_options(file);
+  const std::string path = ensure_file(search_file_name(file), options, file.filler);
   // -1 stands for "not found".
-  const FilePosition want = marker ? options.marker_position + kBaseOffset : -1;
+  const FilePosition want = file.marker ? options.marker_position + kBaseOffset : -1;
   for (auto _ : state) {
     ByteFile files;
     files.open_bytes(path, kResourceFileNumber);
@@ -66,7 +130,9 @@ void locate(benchmark::State& state, std::int64_t size, bool marker) {
       break;
     }
   }
-  state.SetBytesProcessed(state.iterations() * (size - (kScanStart - 1)));
+  state.SetBytesProcessed(state.iterations() * (file.size - (kScanStart - 1)));
+  // tools/bench_search.sh puts the figure beside dd and grep on this file.
+  state.SetLabel(search_file_name(file));
 }
 
 // A load of the 55 fields and a save of them, on a small sample file.
@@ -82,16 +148,22 @@ void load_and_save(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 2 * kNameBytes);  // read and written
 }
 
-BENCHMARK_CAPTURE(locate, 64MiB_marker_at_end, 64 * kMiB, true)
+BENCHMARK_CAPTURE(locate, 64MiB_marker_at_end, SearchFile{64 * kMiB, true, Filler::kPlain})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(locate, 64MiB_no_marker, 64 * kMiB, false)
+BENCHMARK_CAPTURE(locate, 64MiB_no_marker, SearchFile{64 * kMiB, false, Filler::kPlain})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(locate, 1GiB_marker_at_end, 1024 * kMiB, true)
+BENCHMARK_CAPTURE(locate, 64MiB_dense_marker_at_end, SearchFile{64 * kMiB, true, Filler::kDense})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(locate, 1GiB_no_marker, 1024 * kMiB, false)
+BENCHMARK_CAPTURE(locate, 1GiB_marker_at_end, SearchFile{1024 * kMiB, true, Filler::kPlain})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(locate, 1GiB_no_marker, SearchFile{1024 * kMiB, false, Filler::kPlain})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(locate, 1GiB_dense_marker_at_end, SearchFile{1024 * kMiB, true, Filler::kDense})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(load_and_save)->Unit(benchmark::kMicrosecond);

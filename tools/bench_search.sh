@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (the release preset), runs them, then times
-# `grep -c -F '?u/I'` on the same search files, so that the figures can be
-# compared. The build goes to $TIBRASK_BUILD_ROOT/build-bench (relative to
-# the current directory), or build-bench in the repository; the files live
-# in a temporary directory that is removed at the end.
+# Builds the benchmarks (the release preset), runs them, then times `dd bs=1M` and
+# `grep -c -F '?u/I'` on the same search files (in the page cache), and puts
+# the search's median beside dd's best as a ratio. The build goes to
+# $TIBRASK_BUILD_ROOT/build-bench, or build-bench in the repository. The
+# files live in a temporary directory that is removed at the end, or in
+# $TIBRASK_BENCH_DIR, kept there for the next run.
 # Extra arguments go to the benchmark, e.g. --benchmark_filter=64MiB.
 set -euo pipefail
+export LC_ALL=C
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build=$(realpath -m "${TIBRASK_BUILD_ROOT:-$repo}/build-bench")
@@ -13,28 +15,53 @@ build=$(realpath -m "${TIBRASK_BUILD_ROOT:-$repo}/build-bench")
 cmake -S "$repo" --preset release -B "$build" -DTIBRASK_TESTS=OFF -DTIBRASK_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "${TIBRASK_JOBS:-$(nproc)}" --target tibrask_bench >/dev/null
 
-files="$(mktemp -d "${TMPDIR:-/tmp}/tibrask-bench-XXXXXX")"
-trap 'rm -rf "$files"' EXIT
+if [ -n "${TIBRASK_BENCH_DIR:-}" ]; then
+  files="$TIBRASK_BENCH_DIR"
+  mkdir -p "$files"
+  results="$(mktemp "${TMPDIR:-/tmp}/tibrask-bench-XXXXXX.csv")"
+  trap 'rm -f "$results"' EXIT
+else
+  files="$(mktemp -d "${TMPDIR:-/tmp}/tibrask-bench-XXXXXX")"
+  results="$files/results.csv"
+  trap 'rm -rf "$files"' EXIT
+fi
 
 echo "== tibrask_bench"
 TIBRASK_BENCH_DIR="$files" "$build/bench/tibrask_bench" --benchmark_repetitions=3 \
-  --benchmark_report_aggregates_only=true "$@"
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out="$results" --benchmark_out_format=csv "$@"
 
-echo
-echo "== grep -c -F '?u/I' on the same files (best of 5, after one warm-up read)"
-TIMEFORMAT=%R
-for file in "$files"/search-*.res; do
-  [ -e "$file" ] || continue
-  size=$(stat -c %s "$file")
-  cat "$file" >/dev/null
-  best=""
+# The best of five wall-clock times of the command given, in milliseconds
+# (bash's clock, to the microsecond).
+best_of_5() {
+  local best="" start end ms
   for _ in 1 2 3 4 5; do
-    seconds=$( { time LC_ALL=C grep -c -F '?u/I' "$file" >/dev/null || true; } 2>&1 )
-    if [ -z "$best" ] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-      best="$seconds"
+    start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1 || true
+    end=$EPOCHREALTIME
+    ms=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) * 1000 }')
+    if [ -z "$best" ] || awk -v a="$ms" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+      best="$ms"
     fi
   done
-  count=$(LC_ALL=C grep -c -F '?u/I' "$file" || true)
-  awk -v name="$(basename "$file")" -v s="$best" -v n="$size" -v c="$count" \
-    'BEGIN { printf "%-28s %8.3f s  %8.2f GiB/s  (matching lines: %s)\n", name, s, n / s / 2^30, c }'
+  echo "$best"
+}
+
+echo
+echo "== the search's median against dd bs=1M and grep -c -F '?u/I' on the same file"
+echo "   (dd and grep: best of 5 after one warm-up read, whole process)"
+printf '%-30s %11s %11s %7s %11s\n' file search dd ratio grep
+for file in "$files"/search-*.res; do
+  [ -e "$file" ] || continue
+  name=$(basename "$file")
+  # The median of this file's benchmark, in milliseconds; the label column
+  # names the file.
+  search_ms=$(awk -F, -v label="\"$name\"" \
+    '$1 ~ /_median"$/ && $8 == label { print $3; exit }' "$results")
+  [ -n "$search_ms" ] || continue
+  cat "$file" >/dev/null
+  dd_ms=$(best_of_5 dd if="$file" of=/dev/null bs=1M)
+  grep_ms=$(best_of_5 grep -c -F '?u/I' "$file")
+  awk -v name="$name" -v s="$search_ms" -v d="$dd_ms" -v g="$grep_ms" \
+    'BEGIN { printf "%-30s %8.2f ms %8.2f ms %6.2fx %8.2f ms\n", name, s, d, s / d, g }'
 done

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "table/locate.hpp"
 #include "table/name_table.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/round_trip.hpp"
@@ -25,6 +29,7 @@ struct SearchCase {
   std::int64_t size;
   std::vector<Piece> pieces;
   std::optional<FilePosition> base;
+  std::string_view background = {};  // repeated under the pieces; filler when empty
 };
 
 // The search fixtures and the base position each must give.
@@ -72,6 +77,36 @@ const std::vector<SearchCase>& search_cases() {
       {"file ending past the block edge with three marker bytes", kSecondBlock + 1,
        {{kSecondBlock - 1, "?u/"}}, std::nullopt},
       {"no marker over two blocks", 1'800'000, {}, std::nullopt},
+      // Where "?" is common the search leaves memchr for the vector scans;
+      // the same edges again there.
+      {"? everywhere: marker at the scan start", 751'000, {{750'001, "?u/I"}}, 750'006, "?"},
+      {"? everywhere: marker at 750000 only", 751'000, {{750'000, "?u/I"}}, std::nullopt, "?"},
+      {"? everywhere: file ending with the marker", 750'500, {{750'497, "?u/I"}}, 750'502, "?"},
+      {"? everywhere: file ending with three marker bytes", 750'500, {{750'498, "?u/"}},
+       std::nullopt, "?"},
+      // Every "?" passes the first-and-last-byte test, and every block read
+      // leaves an "I" where a look past the end could find it.
+      {"?I everywhere: file ending with three marker bytes", 751'000, {{750'998, "?u/"}},
+       std::nullopt, "?I"},
+      {"?I everywhere: marker in the middle", 751'000, {{750'600, "?u/I"}}, 750'605, "?I"},
+      {"?u/X everywhere: no marker", 751'000, {}, std::nullopt, "?u/X"},
+      {"?x/I everywhere: marker in the middle", 751'000, {{750'601, "?u/I"}}, 750'606, "?x/I"},
+      {"? everywhere: marker three bytes before the block edge", 1'800'000,
+       {{kSecondBlock - 3, "?u/I"}}, kSecondBlock + 2, "?"},
+      {"? everywhere: marker two bytes before the block edge", 1'800'000,
+       {{kSecondBlock - 2, "?u/I"}}, kSecondBlock + 3, "?"},
+      {"? everywhere: marker one byte before the block edge", 1'800'000,
+       {{kSecondBlock - 1, "?u/I"}}, kSecondBlock + 4, "?"},
+      {"? everywhere: marker right after the block edge", 1'800'000, {{kSecondBlock, "?u/I"}},
+       kSecondBlock + 5, "?"},
+      {"?x/I everywhere: marker across the block edge", 1'800'000,
+       {{kSecondBlock - 2, "?u/I"}}, kSecondBlock + 3, "?x/I"},
+      {"? everywhere: file ending at the block edge with the marker", kSecondBlock - 1,
+       {{kSecondBlock - 4, "?u/I"}}, kSecondBlock + 1, "?"},
+      {"? everywhere: file ending past the block edge with three marker bytes",
+       kSecondBlock + 1, {{kSecondBlock - 1, "?u/"}}, std::nullopt, "?"},
+      {"?u/X everywhere: no marker over two blocks", 1'800'000, {}, std::nullopt, "?u/X"},
+      {"?x/I everywhere: no marker over two blocks", 1'800'000, {}, std::nullopt, "?x/I"},
   };
   return cases;
 }
@@ -81,7 +116,7 @@ TEST(Search, FindsTheFirstWholeMarkerFromTheScanStart) {
   const std::string path = dir.file("elma.res");
   for (const SearchCase& c : search_cases()) {
     SCOPED_TRACE(c.name);
-    const std::vector<std::uint8_t> bytes = file_with(c.size, c.pieces);
+    const std::vector<std::uint8_t> bytes = file_with(c.size, c.pieces, c.background);
     test::write_file_bytes(path, bytes);
     // The literal byte-by-byte search agrees with the table of cases.
     EXPECT_EQ(test::reference_search(bytes), c.base);
@@ -107,6 +142,101 @@ TEST(Search, FindsTheFirstWholeMarkerFromTheScanStart) {
     EXPECT_EQ(find_table(files, path), c.base);
     EXPECT_FALSE(files.is_open(kResourceFileNumber));
     EXPECT_EQ(test::read_file_bytes(path), bytes) << "the search changed the file";
+  }
+}
+
+// The index of the first marker whose four bytes all lie in block, each start
+// compared byte by byte; the block's size when there is none.
+std::size_t literal_find(const std::vector<std::uint8_t>& block) {
+  for (std::size_t i = 0; i + kMarker.size() <= block.size(); ++i) {
+    if (std::equal(kMarker.begin(), kMarker.end(), block.begin() + static_cast<std::ptrdiff_t>(i))) {
+      return i;
+    }
+  }
+  return block.size();
+}
+
+// Bytes from the letters of alphabet, each drawn from a fixed seed.
+std::vector<std::uint8_t> drawn_from(std::string_view alphabet, std::size_t size) {
+  std::vector<std::uint8_t> bytes(size);
+  std::uint64_t state = 0x9E37'79B9'7F4A'7C15ULL;
+  for (std::uint8_t& byte : bytes) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    byte = static_cast<std::uint8_t>(alphabet[(state >> 32) % alphabet.size()]);
+  }
+  return bytes;
+}
+
+// Blocks on which the vector scans must agree with the literal search: "?"
+// everywhere, near misses that pass part of their test, random bytes where
+// whole markers form by chance, and ordinary filler.
+struct BlockBackground {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+};
+
+const std::vector<BlockBackground>& block_backgrounds() {
+  constexpr std::size_t kLength = 320;
+  static const std::vector<BlockBackground> backgrounds = {
+      {"? everywhere", file_with(kLength, {}, "?")},
+      {"?u/X: the first three bytes", file_with(kLength, {}, "?u/X")},
+      {"?x/I: the first and the last byte", file_with(kLength, {}, "?x/I")},
+      {"?I: every ? passes the first-and-last test", file_with(kLength, {}, "?I")},
+      {"?u/I?u/: markers every seven bytes", file_with(kLength, {}, "?u/I?u/")},
+      {"random ?, u, / and I", drawn_from("?u/I", kLength)},
+      {"random ?, u, /, I and x", drawn_from("?u/Ix", kLength)},
+      {"filler without ?", file_with(kLength, {})},
+  };
+  return backgrounds;
+}
+
+// Every block length up to 320 bytes and a marker at every start in it (cut
+// short where it runs past the block's end), or none: the vector steps meet
+// every marker at each of their edges, in front of the step and behind it.
+TEST(MarkerScans, AgreeWithTheLiteralSearchAtEveryBlockEdge) {
+  for (const MarkerScan scan : available_marker_scans()) {
+    SCOPED_TRACE("scan " + std::to_string(static_cast<int>(scan)));
+    for (const BlockBackground& background : block_backgrounds()) {
+      SCOPED_TRACE(background.name);
+      for (std::size_t length = 0; length <= background.bytes.size(); ++length) {
+        const auto end = background.bytes.begin() + static_cast<std::ptrdiff_t>(length);
+        for (std::size_t at = 0; at <= length; ++at) {
+          std::vector<std::uint8_t> block(background.bytes.begin(), end);
+          // at == length leaves the background alone.
+          for (std::size_t k = 0; k < kMarker.size() && at + k < length; ++k) {
+            block[at + k] = static_cast<std::uint8_t>(kMarker[k]);
+          }
+          // The block sits alone on the heap, so a read past its end is
+          // also a fault the sanitizers see.
+          ASSERT_EQ(find_marker(block.data(), block.size(), scan), literal_find(block))
+              << "block of " << length << " bytes, marker at " << at;
+        }
+      }
+    }
+  }
+}
+
+// A block of 128 KiB: stretches where "?" is rare, where memchr stays, then
+// where it is common, where the vector scan takes over; markers in each.
+TEST(MarkerScans, AgreeWithTheLiteralSearchWhereQuestionMarksBecomeCommon) {
+  constexpr std::size_t kLength = 128 * 1024;
+  std::vector<std::uint8_t> background = file_with(kLength, {});
+  for (std::size_t i = 0; i < kLength; i += i < 64 * 1024 ? 3'000 : 5) background[i] = '?';
+  const std::size_t starts[] = {0,      2'999,  3'000,  40'000, 65'535, 65'536,
+                                65'600, 65'601, 65'602, 65'603, 90'001, kLength - 4,
+                                kLength - 3, kLength};
+  for (const MarkerScan scan : available_marker_scans()) {
+    SCOPED_TRACE("scan " + std::to_string(static_cast<int>(scan)));
+    for (const std::size_t at : starts) {
+      std::vector<std::uint8_t> block = background;
+      for (std::size_t k = 0; k < kMarker.size() && at + k < kLength; ++k) {
+        block[at + k] = static_cast<std::uint8_t>(kMarker[k]);
+      }
+      EXPECT_EQ(find_marker(block.data(), block.size(), scan), literal_find(block))
+          << "marker at " << at;
+    }
   }
 }
 
