@@ -1,5 +1,11 @@
 #include "app/arguments.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "table/name_list.hpp"
 #include "version.hpp"
 
 namespace tibrask {
@@ -9,6 +15,8 @@ constexpr std::string_view kHelp =
     "Usage: tibrask [PATH]\n"
     "       tibrask --list [PATH]\n"
     "       tibrask --apply FILE [PATH]\n"
+    "       tibrask --apply FILE --dry-run [PATH]\n"
+    "       tibrask --defaults\n"
     "Renames the 55 level names inside a resource file: in a full-screen menu,\n"
     "or without one through a text file of names.\n"
     "\n"
@@ -17,6 +25,10 @@ constexpr std::string_view kHelp =
     "      --list        print the 55 names, one line \"NN. name\" each\n"
     "      --apply FILE  set the names listed in FILE (\"-\": standard input)\n"
     "                    and print each change as \"NN. old -> new\"\n"
+    "  -n, --dry-run     with --apply: check the list and print the changes\n"
+    "                    without writing anything (the file is only read)\n"
+    "      --defaults    print the 55 default names as a name list; applied\n"
+    "                    with --apply, it puts a file's names back to them\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "\n"
@@ -32,11 +44,35 @@ constexpr std::string_view kHelp =
     "Exit status: 0 success, 1 a file, table or name-list error, 2 bad usage.\n"
     "\n";
 
+using Action = Command::Action;
+
+// The options that take no argument and the action each asks for.
+constexpr std::array<std::pair<std::string_view, Action>, 4> kFlagOptions = {{
+    {"--list", Action::kList},
+    {"--defaults", Action::kDefaults},
+    {"--help", Action::kHelp},
+    {"--version", Action::kVersion},
+}};
+
+// The option that asks for action, for a problem that names it.
+std::string_view option_name(Action action) {
+  if (action == Action::kApply) return "--apply";
+  for (const auto& [name, flag_action] : kFlagOptions) {
+    if (flag_action == action) return name;
+  }
+  return "";
+}
+
 // Sets the action an option asks for, or the problem when another one was
-// chosen already.
-void choose(Command& command, Command::Action action) {
-  if (command.action != Command::Action::kMenu && command.action != action) {
-    command.problem = "options '--list' and '--apply' cannot be used together";
+// chosen already. --help and --version win over any other.
+void choose(Command& command, Action action) {
+  if (action == Action::kHelp || action == Action::kVersion) {
+    command.action = action;
+    return;
+  }
+  if (command.action != Action::kMenu && command.action != action) {
+    command.problem = "options '" + std::string(option_name(command.action)) + "' and '" +
+                      std::string(option_name(action)) + "' cannot be used together";
     return;
   }
   command.action = action;
@@ -45,9 +81,31 @@ void choose(Command& command, Command::Action action) {
 // A usage error with this problem.
 Command usage_error(std::string problem) {
   Command command;
-  command.action = Command::Action::kUsageError;
+  command.action = Action::kUsageError;
   command.problem = std::move(problem);
   return command;
+}
+
+// Reads --apply at arguments[i], with its FILE after '=' or as the next
+// argument; i moves past an argument it takes.
+void read_apply(const std::vector<std::string>& arguments, std::size_t& i, Command& command) {
+  const std::string& argument = arguments[i];
+  if (command.action == Action::kApply) {
+    command.problem = "option '--apply' given twice";
+    return;
+  }
+  std::string file;
+  if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
+    file = argument.substr(equals + 1);
+  } else if (i + 1 < arguments.size()) {
+    file = arguments[++i];
+  }
+  if (file.empty()) {
+    command.problem = "option '--apply' needs a FILE";
+    return;
+  }
+  choose(command, Action::kApply);
+  command.names_file = file;
 }
 
 // Reads one long option at arguments[i]; i moves past an argument it takes.
@@ -57,46 +115,67 @@ void read_long_option(const std::vector<std::string>& arguments, std::size_t& i,
   const std::size_t equals = argument.find('=');
   const std::string name = argument.substr(0, equals);
   const bool has_value = equals != std::string::npos;
-  if (name == "--help" || name == "--version" || name == "--list") {
-    if (has_value) {
-      command.problem = "option '" + name + "' takes no argument";
-    } else if (name == "--list") {
-      choose(command, Command::Action::kList);
-    } else {
-      command.action = name == "--help" ? Command::Action::kHelp : Command::Action::kVersion;
-    }
-  } else if (name == "--apply") {
-    if (command.action == Command::Action::kApply) {
-      command.problem = "option '--apply' given twice";
-      return;
-    }
-    std::string file;
-    if (has_value) {
-      file = argument.substr(equals + 1);
-    } else if (i + 1 < arguments.size()) {
-      file = arguments[++i];
-    }
-    if (file.empty()) {
-      command.problem = "option '--apply' needs a FILE";
-      return;
-    }
-    choose(command, Command::Action::kApply);
-    command.names_file = file;
+  if (name == "--apply") {
+    read_apply(arguments, i, command);
+    return;
+  }
+  const bool dry_run = name == "--dry-run";
+  const auto* flag = std::find_if(kFlagOptions.begin(), kFlagOptions.end(),
+                                  [&name](const auto& option) { return option.first == name; });
+  if (flag == kFlagOptions.end() && !dry_run) {
+    command.problem = "unknown option '" + printable_text(name) + "'";
+  } else if (has_value) {
+    command.problem = "option '" + name + "' takes no argument";
+  } else if (dry_run) {
+    command.dry_run = true;
   } else {
-    command.problem = "unknown option '" + name + "'";
+    choose(command, flag->second);
   }
 }
 
-// Reads a cluster of short options such as "-h"; the first letter decides,
-// since both short options end the parse. Sets command.problem on a usage
-// error.
-void read_short_options(std::string_view argument, Command& command) {
-  const char letter = argument[1];
-  if (letter == 'h' || letter == 'V') {
-    command.action = letter == 'h' ? Command::Action::kHelp : Command::Action::kVersion;
-  } else {
-    command.problem = std::string("unknown option '-") + letter + "'";
+// The first character of text: its lead byte with the continuation bytes
+// that follow it.
+std::string_view first_character(std::string_view text) {
+  std::size_t end = 1;
+  if (static_cast<std::uint8_t>(text[0]) >= 0xC0) {
+    while (end < text.size() && end < 4 && (static_cast<std::uint8_t>(text[end]) & 0xC0) == 0x80) {
+      ++end;
+    }
   }
+  return text.substr(0, end);
+}
+
+// Reads a cluster of short options such as "-nh". -h and -V end the parse
+// as soon as they are read. Sets command.problem on a usage error.
+void read_short_options(std::string_view argument, Command& command) {
+  for (std::size_t i = 1; i < argument.size(); ++i) {
+    switch (argument[i]) {
+      case 'h':
+        choose(command, Action::kHelp);
+        return;
+      case 'V':
+        choose(command, Action::kVersion);
+        return;
+      case 'n':
+        command.dry_run = true;
+        break;
+      default:
+        command.problem =
+            "unknown option '-" + printable_text(first_character(argument.substr(i))) + "'";
+        return;
+    }
+  }
+}
+
+// The problem with a whole command line that each option alone allows, or "".
+std::string combination_problem(const Command& command) {
+  if (command.dry_run && command.action != Action::kApply) {
+    return "option '--dry-run' (-n) goes only with '--apply'";
+  }
+  if (command.action == Action::kDefaults && command.path) {
+    return "option '--defaults' takes no PATH";
+  }
+  return "";
 }
 
 // True when argument is an option, not PATH (a lone "-" is a PATH).
@@ -112,7 +191,7 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
     if (command.path) {
       const std::string hint =
           !options_ended && is_option(argument) ? " (options go before PATH)" : "";
-      return usage_error("too many arguments at '" + argument + "'" + hint);
+      return usage_error("too many arguments at '" + printable_text(argument) + "'" + hint);
     }
     if (options_ended || !is_option(argument)) {
       command.path = argument;
@@ -126,9 +205,12 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
       read_short_options(argument, command);
     }
     if (!command.problem.empty()) return usage_error(command.problem);
-    if (command.action == Command::Action::kHelp || command.action == Command::Action::kVersion) {
+    if (command.action == Action::kHelp || command.action == Action::kVersion) {
       return Command{command.action, std::nullopt, "", ""};
     }
+  }
+  if (std::string problem = combination_problem(command); !problem.empty()) {
+    return usage_error(std::move(problem));
   }
   return command;
 }

@@ -13,17 +13,19 @@ inline constexpr std::string_view kProgramName = "tibrask";
 
 // What the arguments ask for.
 struct Command {
-  enum class Action { kMenu, kList, kApply, kHelp, kVersion, kUsageError };
+  enum class Action { kMenu, kList, kApply, kDefaults, kHelp, kVersion, kUsageError };
   Action action = Action::kMenu;
   std::optional<std::string> path;  // PATH as given (UTF-8); none: elma.res here
   std::string names_file;           // --apply's FILE; "-" is standard input
   std::string problem;              // what is wrong, for a usage error
+  bool dry_run = false;             // --apply only shows its changes
 
   friend bool operator==(const Command&, const Command&) = default;
 };
 
 // Reads the arguments (without the program name). Options come before PATH;
 // "--" ends them. --help and --version act as soon as they are read.
+// Problems quote the arguments as printable_text shows them.
 Command parse_command_line(const std::vector<std::string>& arguments);
 
 // The two lines for a usage error: the problem, and a pointer to --help.

@@ -63,6 +63,7 @@ ListText read_limited(std::string_view shown, Read read) {
 
 // The name list from names_file, or from in for "-".
 ListText read_name_list(const std::string& names_file, std::FILE* in) {
+  const std::string shown = printable_text(names_file);
   if (names_file == "-") {
     ListText list = read_limited(kStandardInputName, [in](char* buffer, std::size_t size) {
       return std::fread(buffer, 1, size, in);
@@ -73,17 +74,15 @@ ListText read_name_list(const std::string& names_file, std::FILE* in) {
     return list;
   }
   const std::filesystem::path path = path_from_utf8(names_file);
-  if (std::string problem = path_problem(path, names_file); !problem.empty()) {
-    return {"", problem};
-  }
-  if (std::filesystem::is_directory(path)) return {"", names_file + ": Is a directory"};
+  if (std::string problem = path_problem(path, shown); !problem.empty()) return {"", problem};
+  if (std::filesystem::is_directory(path)) return {"", shown + ": Is a directory"};
   std::ifstream file(path, std::ios::binary);
-  if (!file) return {"", names_file + ": cannot be opened: " + std::strerror(errno)};
-  ListText list = read_limited(names_file, [&file](char* buffer, std::size_t size) {
+  if (!file) return {"", shown + ": cannot be opened: " + std::strerror(errno)};
+  ListText list = read_limited(shown, [&file](char* buffer, std::size_t size) {
     file.read(buffer, static_cast<std::streamsize>(size));
     return static_cast<std::size_t>(file.gcount());
   });
-  if (list.error.empty() && file.bad()) list.error = names_file + ": read error";
+  if (list.error.empty() && file.bad()) list.error = shown + ": read error";
   return list;
 }
 
@@ -108,6 +107,17 @@ LoadedTable load_resource(ByteFile& files, const ResourcePath& resource, std::FI
   return loaded;
 }
 
+// Reads the resource file through a read-only open, for a dry run; may
+// throw FatalError.
+LoadedTable read_resource(ByteFile& files, const ResourcePath& resource, std::FILE* err) {
+  const std::optional<FoundTable> found = read_table(files, resource.path);
+  if (!found) {
+    report(err, resource.shown + ": no level-name table found");
+    return {};
+  }
+  return {found->table, found->base, true};
+}
+
 // Saves the changed table. A stop request (a signal) that arrives during the
 // save is held until the save is done; a file-size limit becomes a write
 // error instead of killing the program half-way.
@@ -117,10 +127,10 @@ void save_holding_stops(ByteFile& files, const ResourcePath& resource, const Loa
   save_names(files, resource.path, table, loaded.base);
 }
 
-// Applies list to the loaded table and saves it when every line is good;
-// the exit status.
+// Applies list to the loaded table and saves it when every line is good
+// (in a dry run, never); the exit status.
 int apply_list(ByteFile& files, const ResourcePath& resource, const LoadedTable& loaded,
-               const ListText& list, std::string_view source, Streams streams) {
+               const ListText& list, std::string_view source, Streams streams, ApplyMode mode) {
   const AppliedList applied = apply_name_list(loaded.table, list.text);
   int errors = 0;
   for (const ListDiagnostic& diagnostic : applied.diagnostics) {
@@ -128,13 +138,13 @@ int apply_list(ByteFile& files, const ResourcePath& resource, const LoadedTable&
     if (diagnostic.kind == ListDiagnostic::Kind::kError) ++errors;
   }
   if (errors != 0) {
-    report(streams.err, std::string(source) + ": " + std::to_string(errors) +
+    report(streams.err, printable_text(source) + ": " + std::to_string(errors) +
                             (errors == 1 ? " bad line" : " bad lines") + "; nothing written");
     return 1;
   }
   // Nothing to change: the file is left alone, not even rewritten.
   if (applied.changes.empty()) return 0;
-  save_holding_stops(files, resource, loaded, applied.table);
+  if (mode == ApplyMode::kSave) save_holding_stops(files, resource, loaded, applied.table);
   std::string text;
   for (const NameChange& change : applied.changes) text += describe_change(change) + '\n';
   return print_output(text, streams);
@@ -153,12 +163,12 @@ int print_output(std::string_view text, Streams streams) {
 
 ResourcePath resolve_resource(const std::optional<std::string>& path) {
   if (!path) return {path_from_utf8(kDefaultResourceFile), std::string(kDefaultResourceFile), ""};
-  ResourcePath resource{path_from_utf8(*path), *path, ""};
+  ResourcePath resource{path_from_utf8(*path), printable_text(*path), ""};
   resource.error = path_problem(resource.path, resource.shown);
   std::error_code error;
   if (resource.error.empty() && std::filesystem::is_directory(resource.path, error)) {
     resource.path /= path_from_utf8(kDefaultResourceFile);
-    resource.shown = path_to_utf8(resource.path);
+    resource.shown = printable_text(path_to_utf8(resource.path));
     resource.error = path_problem(resource.path, resource.shown);
   }
   return resource;
@@ -176,7 +186,8 @@ int run_list(const ResourcePath& resource, Streams streams) {
   }
 }
 
-int run_apply(const ResourcePath& resource, const std::string& names_file, Streams streams) {
+int run_apply(const ResourcePath& resource, const std::string& names_file, Streams streams,
+              ApplyMode mode) {
   const ListText list = read_name_list(names_file, streams.in);
   if (!list.error.empty()) {
     report(streams.err, list.error);
@@ -186,14 +197,20 @@ int run_apply(const ResourcePath& resource, const std::string& names_file, Strea
   int status = 1;
   try {
     ByteFile files;
-    const LoadedTable loaded = load_resource(files, resource, streams.err);
-    if (loaded.found) status = apply_list(files, resource, loaded, list, source, streams);
+    const LoadedTable loaded = mode == ApplyMode::kDryRun
+                                   ? read_resource(files, resource, streams.err)
+                                   : load_resource(files, resource, streams.err);
+    if (loaded.found) status = apply_list(files, resource, loaded, list, source, streams, mode);
   } catch (const FatalError& failure) {
     report(streams.err, resource.shown + ": " + failure.message);
     status = 1;
   }
   if (const int request = pending_stop(); request != 0) end_by_stop(request);
   return status;
+}
+
+int run_defaults(Streams streams) {
+  return print_output(format_name_list(default_name_table()), streams);
 }
 
 }  // namespace tibrask

@@ -14,7 +14,7 @@ namespace tibrask {
 // there is none.
 struct ResourcePath {
   std::filesystem::path path;
-  std::string shown;
+  std::string shown;  // as printable_text shows it
   std::string error;  // the whole message, "" when the file may be opened
 };
 
@@ -37,9 +37,17 @@ int print_output(std::string_view text, Streams streams);
 // Prints the 55 names of the resource file as a list; the exit status.
 int run_list(const ResourcePath& resource, Streams streams);
 
+// Whether --apply saves the changes it prints, or (--dry-run) only reads
+// the resource file and prints them.
+enum class ApplyMode { kSave, kDryRun };
+
 // Applies the name list in names_file ("-": the input stream) to the
 // resource file and prints each change; nothing is written unless every line
-// is good. The exit status.
-int run_apply(const ResourcePath& resource, const std::string& names_file, Streams streams);
+// is good, and nothing at all in a dry run. The exit status.
+int run_apply(const ResourcePath& resource, const std::string& names_file, Streams streams,
+              ApplyMode mode = ApplyMode::kSave);
+
+// Prints the 55 default names as a list; touches no file. The exit status.
+int run_defaults(Streams streams);
 
 }  // namespace tibrask

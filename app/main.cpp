@@ -15,8 +15,15 @@
 #include "platform/host.hpp"
 #include "platform/stop.hpp"
 #include "platform/system_console.hpp"
+#include "table/name_list.hpp"
 
 namespace {
+
+// Writes "tibrask: text" and a line end to standard error, the text as
+// printable_text shows it: it may quote a terminal's name or a path.
+void report(const std::string& text) {
+  std::fprintf(stderr, "tibrask: %s\n", tibrask::printable_text(text).c_str());
+}
 
 // Runs the editor on the console; the console is given back before a stop
 // request ends the process.
@@ -24,7 +31,7 @@ int run_menu(const std::filesystem::path& path) {
   using namespace tibrask;
   std::setlocale(LC_ALL, "");
   if (const std::string problem = console_problem(); !problem.empty()) {
-    std::fprintf(stderr, "tibrask: %s\n", problem.c_str());
+    report(problem);
     return 1;
   }
   install_stop_handlers();
@@ -42,7 +49,7 @@ int run_menu(const std::filesystem::path& path) {
     failure = error.what();
   }
   if (!failure.empty()) {
-    std::fprintf(stderr, "tibrask: %s\n", failure.c_str());
+    report(failure);
     return 1;
   }
   // A stop request ends the program only now, after any save has finished.
@@ -52,8 +59,8 @@ int run_menu(const std::filesystem::path& path) {
 
 }  // namespace
 
-// Reads the command line and runs what it asks for: the texts, --list and
-// --apply without touching the console, the menu otherwise.
+// Reads the command line and runs what it asks for: the texts, --defaults,
+// --list and --apply without touching the console, the menu otherwise.
 int main(int argc, char** argv) {
   using namespace tibrask;
   use_binary_stdio();
@@ -67,17 +74,20 @@ int main(int argc, char** argv) {
       return print_output(help_text(), streams);
     case Command::Action::kVersion:
       return print_output(version_text(), streams);
+    case Command::Action::kDefaults:
+      return run_defaults(streams);
     default:
       break;
   }
   const ResourcePath resource = resolve_resource(command.path);
   if (!resource.error.empty()) {
-    std::fprintf(stderr, "tibrask: %s\n", resource.error.c_str());
+    report(resource.error);
     return 1;
   }
   if (command.action == Command::Action::kList) return run_list(resource, streams);
   if (command.action == Command::Action::kApply) {
-    return run_apply(resource, command.names_file, streams);
+    return run_apply(resource, command.names_file, streams,
+                     command.dry_run ? ApplyMode::kDryRun : ApplyMode::kSave);
   }
   return run_menu(resource.path);
 }

@@ -33,6 +33,9 @@ class ByteFile {
   // when missing (unless create is false: then a missing file is "Path not
   // found"); when that is refused, write-only, then read-only.
   void open_bytes(const std::filesystem::path& path, int number, bool create = true);
+  // Opens path as file number for reading only: a missing file is "Path not
+  // found", and the file is never created or changed through this number.
+  void open_read_only(const std::filesystem::path& path, int number);
   // The byte at position, or 0 with the end-of-file state set past the end.
   std::uint8_t read_byte_at(int number, FilePosition position);
   // Writes the byte at position; past the end the file grows.

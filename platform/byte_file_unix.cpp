@@ -58,6 +58,15 @@ void check_position(FilePosition position) {
   if (position < 1) fail("Bad record number", location::kNumber, 0);
 }
 
+// Closes fd and fails when it is a folder's.
+void refuse_directory(int fd) {
+  struct stat info{};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    fail(kAccessError, location::kOpen, EISDIR);
+  }
+}
+
 }  // namespace
 
 std::string_view file_error_message(int error, bool opening) {
@@ -89,12 +98,16 @@ void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool cr
     if (errno != EACCES && errno != EPERM && errno != EROFS && errno != EISDIR) break;
   }
   if (fd < 0) fail_errno(error, true, location::kOpen);
-  struct stat info{};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    fail(kAccessError, location::kOpen, EISDIR);
-  }
+  refuse_directory(fd);
   open_[number] = OpenFile{fd, false, read_only ? error : 0};
+}
+
+void ByteFile::open_read_only(const std::filesystem::path& path, int number) {
+  if (is_open(number)) fail("File already open", location::kOpen, 0);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail_errno(errno, true, location::kOpen);
+  refuse_directory(fd);
+  open_[number] = OpenFile{fd, false, 0};
 }
 
 std::size_t ByteFile::read_block(int number, FilePosition position, std::uint8_t* buffer,

@@ -110,6 +110,22 @@ void check_position(FilePosition position) {
   if (position < 1) fail("Bad record number", location::kNumber, 0);
 }
 
+// Opens path with the given access and disposition, shared both ways so that
+// the game may keep the file open while we use it; backup semantics open a
+// folder too, so that it is reported as on Unix.
+HANDLE open_handle(const std::filesystem::path& path, DWORD access, DWORD disposition) {
+  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Closes the handle and fails when it is a folder's.
+void refuse_directory(HANDLE handle) {
+  if (is_directory(handle)) {
+    CloseHandle(handle);
+    fail(kAccessError, location::kOpen, ERROR_DIRECTORY);
+  }
+}
+
 }  // namespace
 
 std::string_view file_error_message(int error, bool opening) {
@@ -129,17 +145,14 @@ void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool cr
   // Read-write first; when that is refused, write-only, then read-only. A
   // missing file is created empty by whichever mode may create it, unless
   // create is false. When
-  // every mode is refused, the first refusal is the one reported. Sharing
-  // both ways lets the game keep the file open while we use it.
+  // every mode is refused, the first refusal is the one reported.
   HANDLE handle = INVALID_HANDLE_VALUE;
   DWORD error = ERROR_SUCCESS;
   bool read_only = false;
   for (const OpenMode& mode : kOpenModes) {
     read_only = (mode.access & GENERIC_WRITE) == 0;
-    // Backup semantics open a directory too, so that it is reported as on Unix.
     const DWORD disposition = create && mode.may_create ? OPEN_ALWAYS : OPEN_EXISTING;
-    handle = CreateFileW(path.c_str(), mode.access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    handle = open_handle(path, mode.access, disposition);
     if (handle != INVALID_HANDLE_VALUE) break;
     const DWORD refusal = GetLastError();
     if (error == ERROR_SUCCESS) error = refusal;
@@ -149,12 +162,17 @@ void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool cr
     }
   }
   if (handle == INVALID_HANDLE_VALUE) fail_error(error, true, location::kOpen);
-  if (is_directory(handle)) {
-    CloseHandle(handle);
-    fail(kAccessError, location::kOpen, ERROR_DIRECTORY);
-  }
+  refuse_directory(handle);
   open_[number] = OpenFile{reinterpret_cast<std::intptr_t>(handle), false,
                            read_only ? static_cast<int>(error) : 0};
+}
+
+void ByteFile::open_read_only(const std::filesystem::path& path, int number) {
+  if (is_open(number)) fail("File already open", location::kOpen, 0);
+  const HANDLE handle = open_handle(path, GENERIC_READ, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) fail_error(GetLastError(), true, location::kOpen);
+  refuse_directory(handle);
+  open_[number] = OpenFile{reinterpret_cast<std::intptr_t>(handle), false, 0};
 }
 
 std::size_t ByteFile::read_block(int number, FilePosition position, std::uint8_t* buffer,

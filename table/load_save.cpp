@@ -17,6 +17,21 @@ bool marker_in_place(ByteFile& files, FilePosition base) {
   return got == found.size() && std::memcmp(found.data(), kMarker.data(), found.size()) == 0;
 }
 
+// The 55 fields of the file open as the resource file, each read with one
+// block read; bytes past the end of the file are zero, so every name has the
+// full field width.
+LevelNameTable read_fields(ByteFile& files, FilePosition base) {
+  LevelNameTable table;
+  std::string name;
+  for (const FieldSpec& field : kFieldSpecs) {
+    name.assign(static_cast<std::size_t>(field.width), '\0');
+    files.read_block(kResourceFileNumber, base + field.offset,
+                     reinterpret_cast<std::uint8_t*>(name.data()), name.size());
+    table.set_name(field.number, name);
+  }
+  return table;
+}
+
 }  // namespace
 
 // Opens the file, searches it and closes it again.
@@ -27,20 +42,23 @@ std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::p
   return base;
 }
 
-// Reads each field with one block read; bytes past the end of the file are
-// zero, so every name has the full field width.
+// Opens the file, reads the fields and closes it.
 LevelNameTable load_names(ByteFile& files, const std::filesystem::path& path, FilePosition base) {
   files.open_bytes(path, kResourceFileNumber);
-  LevelNameTable table;
-  std::string name;
-  for (const FieldSpec& field : kFieldSpecs) {
-    name.assign(static_cast<std::size_t>(field.width), '\0');
-    files.read_block(kResourceFileNumber, base + field.offset, reinterpret_cast<std::uint8_t*>(name.data()),
-                     name.size());
-    table.set_name(field.number, name);
-  }
+  LevelNameTable table = read_fields(files, base);
   files.close_all();
   return table;
+}
+
+// One read-only open for the search and the fields.
+std::optional<FoundTable> read_table(ByteFile& files, const std::filesystem::path& path) {
+  files.open_read_only(path, kResourceFileNumber);
+  std::optional<FoundTable> found;
+  if (const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber)) {
+    found = FoundTable{*base, read_fields(files, *base)};
+  }
+  files.close_all();
+  return found;
 }
 
 // Writes each field text with one write at its field; the marker, the gap

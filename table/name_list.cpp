@@ -66,6 +66,9 @@ std::string code_point_name(char32_t ch) {
   return "U+" + digits;
 }
 
+// True for the C1 controls, U+0080 to U+009F.
+constexpr bool is_c1_control(char32_t ch) { return ch >= 0x80 && ch <= 0x9F; }
+
 // A name byte read from a list line, or why the text cannot give one.
 struct ByteOrError {
   std::uint8_t byte = 0;
@@ -80,8 +83,12 @@ ByteOrError byte_of_character(char32_t ch) {
     return {0, "control character " + code_point_name(ch) + " in the name; write the byte as \\x" +
                    hex_byte(static_cast<std::uint8_t>(ch))};
   }
-  std::string shown;
-  append_utf8(shown, ch);
+  if (is_c1_control(ch)) {
+    return {0, "control character " + code_point_name(ch) + " is not in code page 437"};
+  }
+  std::string character;
+  append_utf8(character, ch);
+  const std::string shown = printable_text(character);
   // A character of the code page that typing refuses is a control byte's glyph.
   if (const auto control = cp437_byte(ch)) {
     return {0, "'" + shown + "' is the glyph of control byte 0x" + hex_byte(*control) +
@@ -291,9 +298,29 @@ std::string describe_change(const NameChange& change) {
 }
 
 std::string describe_diagnostic(std::string_view source, const ListDiagnostic& diagnostic) {
-  std::string text = std::string(source) + ":" + std::to_string(diagnostic.line) + ": ";
+  std::string text = printable_text(source) + ":" + std::to_string(diagnostic.line) + ": ";
   if (diagnostic.kind == ListDiagnostic::Kind::kWarning) text += "warning: ";
   return text + diagnostic.message;
+}
+
+std::string printable_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const std::optional<char32_t> ch = next_code_point(text, pos);
+    if (!ch) {
+      out += "\\x" + hex_byte(static_cast<std::uint8_t>(text[pos++]));
+    } else if (*ch < 0x20 || *ch == 0x7F) {
+      out += "\\x" + hex_byte(static_cast<std::uint8_t>(*ch));
+    } else if (is_c1_control(*ch)) {
+      out += code_point_name(*ch);
+    } else {
+      out += text.substr(start, pos - start);
+    }
+  }
+  return out;
 }
 
 }  // namespace tibrask

@@ -8,6 +8,12 @@ void LevelNameTable::set_name(int entry, std::string_view text) {
   names_[entry - 1] = std::string(text.substr(0, width));
 }
 
+LevelNameTable default_name_table() {
+  LevelNameTable table;
+  for (const FieldSpec& field : kFieldSpecs) table.set_name(field.number, field.default_name);
+  return table;
+}
+
 // The name, padded with spaces to the field width.
 std::string field_text(const LevelNameTable& table, int entry) {
   std::string text = table.name(entry);

@@ -92,6 +92,9 @@ class LevelNameTable {
   std::array<std::string, kEntryCount> names_{};
 };
 
+// The table holding the 55 built-in default names.
+LevelNameTable default_name_table();
+
 // Searches the file (open as number, not yet read) for the marker from the
 // scan start on; returns the base position, or nothing when it is absent or
 // when the program was asked to stop (checked once per block).
@@ -111,6 +114,17 @@ std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::p
 // Opens path, reads the 55 fields from base (zero bytes past the end of the
 // file) and closes it.
 LevelNameTable load_names(ByteFile& files, const std::filesystem::path& path, FilePosition base);
+
+// A table found in a file: where it lies and the 55 names it holds.
+struct FoundTable {
+  FilePosition base = 0;
+  LevelNameTable table;
+};
+
+// Opens path read-only, so that it is neither created nor changed, searches
+// it, reads the 55 fields as load_names does and closes it; nothing when the
+// file holds no table.
+std::optional<FoundTable> read_table(ByteFile& files, const std::filesystem::path& path);
 
 // The bytes saved into entry k's field: its name padded with spaces to the
 // field width.

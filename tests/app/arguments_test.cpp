@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/printable_check.hpp"
+
 namespace tibrask {
 namespace {
 
@@ -17,6 +19,7 @@ struct ParseCase {
   std::optional<std::string> path = std::nullopt;
   std::string names_file = "";
   std::string problem = "";  // a part of the usage error's problem
+  bool dry_run = false;
 };
 
 // Arguments and the command they give.
@@ -36,6 +39,20 @@ const ParseCase kParseCases[] = {
     {{"--apply=names.txt", "game"}, Action::kApply, "game", "names.txt"},
     {{"--apply", "--list"}, Action::kApply, std::nullopt, "--list"},  // the option's argument
     {{"--apply=a=b"}, Action::kApply, std::nullopt, "a=b"},
+    // --dry-run and -n, before or after --apply, with or without PATH.
+    {{"--apply", "a", "--dry-run"}, Action::kApply, std::nullopt, "a", "", true},
+    {{"--dry-run", "--apply=a", "game"}, Action::kApply, "game", "a", "", true},
+    {{"-n", "--apply", "-", "game"}, Action::kApply, "game", "-", "", true},
+    {{"--apply", "-", "-n", "game"}, Action::kApply, "game", "-", "", true},
+    {{"-n", "--apply", "a", "-n"}, Action::kApply, std::nullopt, "a", "", true},
+    {{"--apply", "-n"}, Action::kApply, std::nullopt, "-n"},  // the option's argument
+    {{"--apply", "a", "--", "-n"}, Action::kApply, "-n", "a"},
+    {{"--defaults"}, Action::kDefaults},
+    {{"--defaults", "--defaults"}, Action::kDefaults},
+    {{"--defaults", "--"}, Action::kDefaults},
+    {{"-nh"}, Action::kHelp},
+    {{"-n", "--version"}, Action::kVersion},
+    {{"--defaults", "-h"}, Action::kHelp},
     {{"--help"}, Action::kHelp},
     {{"-h"}, Action::kHelp},
     {{"--version"}, Action::kVersion},
@@ -63,6 +80,32 @@ const ParseCase kParseCases[] = {
      "too many arguments at '--list' (options go before PATH)"},
     {{"elma.res", "--help"}, Action::kUsageError, std::nullopt, "", "options go before PATH"},
     {{"--", "a", "-b"}, Action::kUsageError, std::nullopt, "", "too many arguments at '-b'"},
+    {{"--dry-run"},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "option '--dry-run' (-n) goes only with '--apply'"},
+    {{"-n", "game"}, Action::kUsageError, std::nullopt, "", "goes only with '--apply'"},
+    {{"--list", "-n"}, Action::kUsageError, std::nullopt, "", "goes only with '--apply'"},
+    {{"--defaults", "-n"}, Action::kUsageError, std::nullopt, "", "goes only with '--apply'"},
+    {{"--dry-run=1", "--apply", "a"},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "option '--dry-run' takes no argument"},
+    {{"-nx", "--apply", "a"}, Action::kUsageError, std::nullopt, "", "unknown option '-x'"},
+    {{"--defaults", "game"}, Action::kUsageError, std::nullopt, "", "'--defaults' takes no PATH"},
+    {{"--defaults=x"}, Action::kUsageError, std::nullopt, "", "'--defaults' takes no argument"},
+    {{"--defaults", "--list"},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "options '--defaults' and '--list' cannot be used together"},
+    {{"--apply", "a", "--defaults"},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "options '--apply' and '--defaults' cannot be used together"},
 };
 
 TEST(ParseCommandLine, EveryFormOfTheArguments) {
@@ -78,6 +121,35 @@ TEST(ParseCommandLine, EveryFormOfTheArguments) {
     EXPECT_EQ(command.path, c.path);
     EXPECT_EQ(command.names_file, c.names_file);
     EXPECT_EQ(command.problem, "");
+    EXPECT_EQ(command.dry_run, c.dry_run);
+  }
+}
+
+struct ProblemCase {
+  std::vector<std::string> arguments;
+  std::string problem;
+};
+
+// A problem quotes the argument it is about; each kind of control character
+// in it, and a byte outside UTF-8, shows as text a terminal cannot act on.
+TEST(ParseCommandLine, ProblemsShowTheArgumentsPrintably) {
+  const ProblemCase cases[] = {
+      {{"--x\x1B[31m"}, "unknown option '--x\\x1B[31m'"},
+      {{"--\x7F=v"}, "unknown option '--\\x7F'"},
+      {{"-\xC2\x9B"}, "unknown option '-U+009B'"},
+      {{"-\xC2\x85x"}, "unknown option '-U+0085'"},
+      {{"-\xFF"}, "unknown option '-\\xFF'"},
+      {{"-\xC3\xA9"}, "unknown option '-\xC3\xA9'"},  // é, a whole character
+      {{"-n\t"}, "unknown option '-\\x09'"},
+      {{"a", "b\x07\r\n"}, "too many arguments at 'b\\x07\\x0D\\x0A'"},
+      {{"a", "\xE2\x80"}, "too many arguments at '\\xE2\\x80'"},
+  };
+  for (const ProblemCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const Command command = parse_command_line(c.arguments);
+    EXPECT_EQ(command.action, Action::kUsageError);
+    EXPECT_EQ(command.problem, c.problem);
+    EXPECT_EQ(test::first_unprintable(usage_error_text(command.problem)), "");
   }
 }
 
@@ -101,7 +173,8 @@ TEST(CommandLineTexts, VersionIsTheGnuFormWithTheCopyrightAndLicence) {
 // write a name list from it alone.
 TEST(CommandLineTexts, HelpNamesTheOptionsAndTheEscapes) {
   const std::string help(help_text());
-  for (const char* part : {"--list", "--apply FILE", "-h, --help", "-V, --version", "\\xNN",
+  for (const char* part : {"--list", "--apply FILE", "-n, --dry-run", "--defaults", "-h, --help",
+                           "-V, --version", "\\xNN",
                            "00-1F, 7F and FF", "\\\\", "Exit status"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }

@@ -1,10 +1,7 @@
 // The real program's command line without a terminal: standard input from a
 // file, standard output and error captured, TERM unset. And the menu on a
 // named PATH in a pseudo-terminal.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +15,7 @@
 
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
+#include "tests/e2e/cli_run.hpp"
 #include "tests/e2e/menu_driver.hpp"
 #include "tests/support/files.hpp"
 
@@ -28,56 +26,6 @@ namespace fs = std::filesystem;
 using test::read_file_bytes;
 using test::write_file_bytes;
 using test::write_file_text;
-
-// How a run without a terminal ended and what it wrote.
-struct CliRun {
-  int status = -1;  // exit status; -1 when ended by a signal
-  std::string out;
-  std::string err;
-};
-
-// The whole text of a file, "" when it cannot be read.
-std::string file_text(const fs::path& path) {
-  const auto bytes = read_file_bytes(path);
-  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
-
-// Runs the program with arguments in folder dir, input as its standard
-// input, without TERM and without a terminal; standard output goes to
-// out_path when given.
-CliRun run_cli(const std::vector<std::string>& arguments, const std::string& dir,
-               const std::string& input = "", const std::string& out_path = "") {
-  TempDir io;
-  write_file_text(io.file("in"), input);
-  const std::string out_file = out_path.empty() ? io.file("out") : out_path;
-  std::vector<std::string> argv_text = {kProgram};
-  argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(io.file("in").c_str(), O_RDONLY);
-    const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(io.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    setsid();  // no controlling terminal either
-    unsetenv("TERM");
-    execv(kProgram, argv.data());
-    _exit(127);
-  }
-  CliRun run;
-  int wait_status = 0;
-  if (pid < 0 || waitpid(pid, &wait_status, 0) != pid) return run;
-  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  if (out_path.empty()) run.out = file_text(io.file("out"));
-  run.err = file_text(io.file("err"));
-  return run;
-}
 
 // What --list prints for a fresh sample file: the menu's 55 labels.
 constexpr const char* kSampleList =

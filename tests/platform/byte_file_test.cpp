@@ -32,6 +32,29 @@ TEST_F(ByteFileTest, WithoutCreatingAMissingFileIsPathNotFound) {
   EXPECT_EQ(files.read_byte_at(1, 3), 'c');
 }
 
+// A read-only open reads the file, refuses writes through it, and neither
+// creates a missing file nor opens a folder.
+TEST_F(ByteFileTest, AReadOnlyOpenNeverCreatesOrChangesTheFile) {
+  EXPECT_EQ(failure_of([&] { files.open_read_only(path("elma.res"), 1); }), "Path not found");
+  EXPECT_FALSE(files.is_open(1));
+  EXPECT_FALSE(fs::exists(path("elma.res")));
+
+  write_file("elma.res", "abc");
+  files.open_read_only(path("elma.res"), 1);
+  EXPECT_EQ(files.read_byte_at(1, 3), 'c');
+  EXPECT_EQ(files.read_byte_at(1, 4), 0);
+  EXPECT_TRUE(files.at_end_of_file(1));
+  EXPECT_NE(failure_of([&] { files.write_byte_at(1, 1, 'X'); }), "");
+  EXPECT_EQ(failure_of([&] { files.open_read_only(path("elma.res"), 1); }), "File already open");
+  files.close_all();
+  EXPECT_EQ(read_file("elma.res"), "abc");
+
+  fs::create_directory(path("folder"));
+  EXPECT_EQ(failure_of([&] { files.open_read_only(path("folder"), 1); }),
+            "Path/File access error");
+  EXPECT_FALSE(files.is_open(1));
+}
+
 TEST_F(ByteFileTest, ReadingPastTheEndGivesZeroAndSetsTheEndState) {
   write_file("f", "AB");
   files.open_bytes(path("f"), 1);

@@ -10,6 +10,7 @@
 
 #include "table/name_list.hpp"
 #include "table/name_table.hpp"
+#include "tests/support/printable_check.hpp"
 
 namespace tibrask::test {
 
@@ -68,14 +69,28 @@ inline std::vector<std::string> check_list_round_trip(const LevelNameTable& orig
 
 // Applies an arbitrary text to table; every broken rule, described. The
 // names always fit their fields, one remark at most per line in line order,
-// and a text without errors gives a table whose list applies back unchanged.
+// every remark and change reads safely on a terminal whatever the text
+// holds, and a text without errors gives a table whose list applies back
+// unchanged.
 inline std::vector<std::string> check_any_list(const LevelNameTable& table, std::string_view text) {
   std::vector<std::string> failures;
   const AppliedList applied = apply_name_list(table, text);
+  // The start of the text stands for a list file's name, which is as
+  // arbitrary as its lines.
+  const std::string_view source = text.substr(0, 64);
   int previous_line = 0;
   for (const ListDiagnostic& diagnostic : applied.diagnostics) {
     if (diagnostic.line <= previous_line) failures.push_back("diagnostics out of line order");
     previous_line = diagnostic.line;
+    if (const std::string bad = first_unprintable(describe_diagnostic(source, diagnostic));
+        !bad.empty()) {
+      failures.push_back("the remark on line " + std::to_string(diagnostic.line) + " holds " + bad);
+    }
+  }
+  for (const NameChange& change : applied.changes) {
+    if (const std::string bad = first_unprintable(describe_change(change)); !bad.empty()) {
+      failures.push_back("the change of entry " + std::to_string(change.entry) + " holds " + bad);
+    }
   }
   for (int entry = 1; entry <= kEntryCount; ++entry) {
     if (applied.table.name(entry).size() > static_cast<std::size_t>(field_spec(entry).width)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/name_list_round_trip.hpp"
+#include "tests/support/printable_check.hpp"
 
 namespace tibrask {
 namespace {
@@ -216,6 +217,11 @@ TEST(ApplyNameList, EveryBadLineIsAnError) {
       {"a lone CR", "07. a\rb\n", {}, {{"1:E", "control character U+000D"}}},
       {"a zero byte", std::string("07. a\0b\n", 8), {}, {{"1:E", "control character U+0000"}}},
       {"DEL", "07. a\x7F\n", {}, {{"1:E", "control character U+007F"}}},
+      {"a C1 control",
+       "07. x\xC2\x9Bx\n",
+       {},
+       {{"1:E", "control character U+009B is not in code page 437 (column 6)"}}},
+      {"the last C1 control", "07. \xC2\x9F\n", {}, {{"1:E", "control character U+009F"}}},
       {"unknown escape", "07. a\\n\n", {}, {{"1:E", "malformed escape at column 6"}}},
       {"short escape", "07. \\x4\n", {}, {{"1:E", "malformed escape"}}},
       {"escape with no hex digits", "07. \\xZZ\n", {}, {{"1:E", "malformed escape"}}},
@@ -250,6 +256,46 @@ TEST(DescribeNameList, ChangesAndDiagnostics) {
             "names.txt:4: no entry 99");
   EXPECT_EQ(describe_diagnostic("-", {ListDiagnostic::Kind::kWarning, 1, "cut"}),
             "-:1: warning: cut");
+  // The source is a file name from outside: shown, never acted on.
+  EXPECT_EQ(describe_diagnostic("a\x1B[2Jb\xC2\x9B.txt", {ListDiagnostic::Kind::kError, 2, "x"}),
+            "a\\x1B[2JbU+009B.txt:2: x");
+}
+
+struct PrintableCase {
+  std::string text;
+  std::string shown;
+};
+
+// Each kind of character a terminal acts on, at the edges of its range, and
+// bytes outside UTF-8; everything else passes unchanged.
+TEST(PrintableText, EscapesControlsAndBytesOutsideUtf8) {
+  const PrintableCase cases[] = {
+      {"", ""},
+      {"plain name.txt", "plain name.txt"},
+      {"no\x1B[31mthere", "no\\x1B[31mthere"},
+      {std::string("\0\x01\t\n\r\x1F", 6), "\\x00\\x01\\x09\\x0A\\x0D\\x1F"},
+      {" ~\x7F", " ~\\x7F"},
+      {"x\xC2\x80\xC2\x9B\xC2\x9Fx", "xU+0080U+009BU+009Fx"},
+      {"\xC2\xA0\xC3\xA9\xE2\x98\xBA\xF0\x9F\x98\x80",  // no-break space, é, ☺, 😀
+       "\xC2\xA0\xC3\xA9\xE2\x98\xBA\xF0\x9F\x98\x80"},
+      {"a\\x41", "a\\x41"},  // a backslash is no control: kept
+      {"bad\xFF.res", "bad\\xFF.res"},
+      {"\x9B", "\\x9B"},                  // a lone C1 byte, not UTF-8
+      {"\xC2", "\\xC2"},                  // a cut sequence
+      {"\xC2\x9B\xC2", "U+009B\\xC2"},
+      {"\xC0\x9B", "\\xC0\\x9B"},          // an overlong form of ESC
+      {"\xE0\x82\x9B", "\\xE0\\x82\\x9B"},  // an overlong form of U+009B
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
+      {"\xC3\x28", "\\xC3("},               // a lead byte without its continuation
+  };
+  for (const PrintableCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    const std::string shown = printable_text(c.text);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(test::first_unprintable(shown), "");
+    // Shown again, it stays as it is: a message may pass quoted text on.
+    EXPECT_EQ(printable_text(shown), shown);
+  }
 }
 
 // Draws field bytes from a few biased mixes, so that escapes, backslashes and
@@ -305,7 +351,8 @@ TEST(NameListRoundTrip, RandomTextsKeepTheParseRules) {
   static const std::string kPieces[] = {
       "07. ", "7.",       "55. ", "56. ",         "# ",   "\n",
       "\r\n", " ",        "\\",   "\\x",          "\\\\", "4F",
-      "A",    "\xC3\x87", "\xC3", "\xE2\x98\xBA", "\t",   "Tiger of the long name"};
+      "A",    "\xC3\x87", "\xC3", "\xE2\x98\xBA", "\t",   "Tiger of the long name",
+      "\x1B", "\x7F",     "\xFF", "\xC2\x9B"};
   std::mt19937_64 engine(1101);
   std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
   for (int n = 0; n < 400; ++n) {
