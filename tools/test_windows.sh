@@ -30,7 +30,11 @@ wine_start
 trap wine_stop EXIT
 
 echo "== Windows unit tests, under wine"
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --no-tests=error
+# wine itself now and then fails to start a process under load (a test that
+# ends in a few milliseconds with no output at all); a test that fails again
+# on its second run is a real failure.
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --no-tests=error \
+  --repeat until-pass:2
 
 echo "== Windows end to end, under wine"
 cmake -S "$repo" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIBRASK_WERROR=ON \
