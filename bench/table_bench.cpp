@@ -69,7 +69,8 @@ void locate(benchmark::State& state, std::int64_t size, bool marker) {
   state.SetBytesProcessed(state.iterations() * (size - (kScanStart - 1)));
 }
 
-// A load of the 55 fields and a save of them, on a small sample file.
+// A load of the 55 fields and a save of them (lock, check, writes, sync), on
+// a small sample file.
 void load_and_save(benchmark::State& state) {
   SampleOptions options;
   const std::string path = ensure_file("elma.res", options);
@@ -77,7 +78,8 @@ void load_and_save(benchmark::State& state) {
   ByteFile files;
   for (auto _ : state) {
     const LevelNameTable table = load_names(files, path, base);
-    save_names(files, path, table, base);
+    LevelNameTable expected = table;
+    save_names(files, path, table, base, expected);
   }
   state.SetBytesProcessed(state.iterations() * 2 * kNameBytes);  // read and written
 }

@@ -71,7 +71,7 @@ struct MainFlowTest : ::testing::Test {
   }
   // Runs the program until it ends; false if it ran out of keys first.
   bool run() {
-    EXPECT_EQ(run_program(console, files, resource), 0);
+    EXPECT_EQ(run_program(console, files, resource, true).status, 0);
     EXPECT_FALSE(files.is_open(kResourceFileNumber));
     return !keys.ran_out();
   }
