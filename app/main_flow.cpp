@@ -59,7 +59,9 @@ bool is_retry(Key key) {
 bool save_with_retries(TextConsole& console, ByteFile& files, const std::filesystem::path& path,
                        const LevelNameTable& table, FilePosition base, LevelNameTable& expected) {
   for (;;) {
+    // The screen goes blank while the save runs, so that a retry is seen.
     console.clear_screen();
+    console.present();
     try {
       save_names(files, path, table, base, expected);
       return true;
