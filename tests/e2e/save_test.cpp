@@ -20,6 +20,7 @@
 #include "table/sample.hpp"
 #include "tests/e2e/menu_driver.hpp"
 #include "tests/e2e/program.hpp"
+#include "tests/e2e/save_driver.hpp"
 #include "tests/support/files.hpp"
 
 namespace tibrask::e2e {
@@ -33,8 +34,6 @@ using test::write_file_text;
 constexpr const char* kStrace = "/usr/bin/strace";
 constexpr const char* kPrlimit = "/usr/bin/prlimit";
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
-// The first line of the renames handed back on standard error.
-constexpr const char* kUnsavedHeading = "# tibrask: these renames were not saved to elma.res";
 
 // The whole text of a file, "" when it cannot be read.
 std::string file_text(const fs::path& path) {
@@ -147,57 +146,6 @@ bool wait_until_locked(const std::string& path, Milliseconds timeout = 10s) {
   return false;
 }
 
-// The bytes of a sample file with the fields named renamed.
-std::vector<std::uint8_t> renamed(const SampleOptions& options,
-                                  const std::vector<std::pair<int, std::string>>& names) {
-  std::vector<std::uint8_t> bytes = make_sample(options);
-  for (const auto& [entry, name] : names) {
-    const FieldSpec& field = field_spec(entry);
-    const auto first =
-        static_cast<std::size_t>(options.marker_position - 1 + kBaseOffset + field.offset);
-    for (int i = 0; i < field.width; ++i) {
-      bytes[first + static_cast<std::size_t>(i)] =
-          i < static_cast<int>(name.size()) ? static_cast<std::uint8_t>(name[i]) : ' ';
-    }
-  }
-  return bytes;
-}
-
-// Moves the highlight from item 1 to Done.
-::testing::AssertionResult go_to_done(PtyTerminal& term, const MenuTexts& texts) {
-  auto down = go_down_to(term, texts, 1, 19);
-  if (!down) return down;
-  press(term, VTERM_KEY_RIGHT, 2);
-  return wait_for_menu(term, texts, kDone);
-}
-
-// Waits for the failure report of a save with message: the message, the
-// offer to try again and the closing line.
-::testing::AssertionResult wait_for_save_report(PtyTerminal& term, const std::string& message) {
-  auto shown = term.wait_for([&] { return term.screen_contains(message + " in module QRX"); },
-                             "the report \"" + message + "\"");
-  if (!shown) return shown;
-  return term.wait_for(
-      [&] {
-        return term.screen_contains("Press R to try the save again.") &&
-               term.screen_contains("Hit any key to return to system");
-      },
-      "the offer and the closing line");
-}
-
-// Presses key on the report once its pause is over (a key typed during it
-// is dropped): again until the program answers by drawing something.
-::testing::AssertionResult answer_report(PtyTerminal& term, const std::string& key) {
-  for (int i = 0; i < 10; ++i) {
-    term.mark();
-    term.send(key);
-    if (term.wait_for([&] { return term.bytes_since_mark() > 0; }, "an answer", 700ms)) {
-      return ::testing::AssertionSuccess();
-    }
-  }
-  return ::testing::AssertionFailure() << "no answer to " << key << "\n" << term.dump();
-}
-
 // --list and --apply with no PATH where there is no elma.res: an error,
 // and no file made.
 TEST(Save, ListAndApplyCreateNoFile) {
@@ -258,8 +206,7 @@ TEST(Save, DoneNeverOverwritesAChangeMadeSinceTheLoad) {
     EXPECT_TRUE(keep_pressing_until_the_end(term));
     EXPECT_TRUE(sample.file_is(theirs)) << "the other change was overwritten";
 
-    EXPECT_EQ(term.stderr_text(), std::string(kUnsavedHeading) +
-                                      " (tibrask --apply takes this list)\n01. Renamed\n");
+    EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n");
     CliRun apply(program({"--apply", "-"}), sample.dir.path(), term.stderr_text());
     EXPECT_EQ(apply.wait(), 0) << apply.err();
     EXPECT_TRUE(sample.file_is(renamed(sample.options, {{1, "Renamed"}, {7, "Sky High"}})));
@@ -449,8 +396,7 @@ TEST(Save, TheRenamesOfAFailedSaveSurvive) {
     } else {
       EXPECT_TRUE(keep_pressing_until_the_end(term));
       EXPECT_TRUE(sample.file_is(sample.bytes));
-      EXPECT_EQ(term.stderr_text(), std::string(kUnsavedHeading) +
-                                        " (tibrask --apply takes this list)\n01. Renamed\n");
+      EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n");
     }
   }
 }
@@ -471,8 +417,7 @@ TEST(Save, CtrlCInThePromptHandsTheRenamesBack) {
   ASSERT_TRUE(term.wait_for([&] { return term.screen_contains("*Break*"); }, "the break"));
   EXPECT_TRUE(keep_pressing_until_the_end(term));
   EXPECT_TRUE(sample.file_is(sample.bytes));
-  EXPECT_EQ(term.stderr_text(), std::string(kUnsavedHeading) +
-                                    " (tibrask --apply takes this list)\n01. Renamed\n");
+  EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n");
 }
 
 }  // namespace
