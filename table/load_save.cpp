@@ -2,6 +2,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 #include "platform/fatal_error.hpp"
@@ -23,6 +24,13 @@ struct CheckedRegion {
   FilePosition start = 0;  // the marker's position
   std::array<std::uint8_t, kCheckedBytes> bytes{};
   std::size_t present = 0;  // how many of them lay inside the file
+
+  // The file's length when it ends inside the region; nothing when the
+  // whole table lies inside it, so that no write of a field can make it grow.
+  std::optional<FilePosition> short_length() const {
+    if (present == bytes.size()) return std::nullopt;
+    return start - 1 + static_cast<FilePosition>(present);
+  }
 
   // Entry k's field as it was read.
   std::span<const std::uint8_t> field(int entry) const {
@@ -68,7 +76,8 @@ bool region_holds(const CheckedRegion& region, const LevelNameTable& expected) {
 // are read, and the run of them that differs from the old ones is written
 // back; then the file is cut to its old length if it grew, and synced.
 // False when any of that fails.
-bool put_back(ByteFile& files, const CheckedRegion& old, FilePosition old_size, int last) {
+bool put_back(ByteFile& files, const CheckedRegion& old, int last) {
+  const std::optional<FilePosition> old_length = old.short_length();
   bool changed = false;
   try {
     std::array<std::uint8_t, kWidestField> now{};
@@ -76,7 +85,9 @@ bool put_back(ByteFile& files, const CheckedRegion& old, FilePosition old_size, 
       const FieldSpec& spec = field_spec(entry);
       const FilePosition at = old.start + kBaseOffset + spec.offset;
       // Only the part of the field that the file held before the save.
-      const FilePosition inside = std::clamp<FilePosition>(old_size - (at - 1), 0, spec.width);
+      const FilePosition inside =
+          old_length ? std::clamp<FilePosition>(*old_length - (at - 1), 0, spec.width)
+                     : spec.width;
       if (inside == 0) continue;
       const std::span<const std::uint8_t> before = old.field(entry).first(inside);
       const std::size_t got = files.read_block(kResourceFileNumber, at, now.data(), before.size());
@@ -91,8 +102,8 @@ bool put_back(ByteFile& files, const CheckedRegion& old, FilePosition old_size, 
                         before.data() + first, end - first);
       changed = true;
     }
-    if (files.size(kResourceFileNumber) > old_size) {
-      files.truncate(kResourceFileNumber, old_size);
+    if (old_length && files.size(kResourceFileNumber) > *old_length) {
+      files.truncate(kResourceFileNumber, *old_length);
       changed = true;
     }
     if (changed) files.sync(kResourceFileNumber);
@@ -173,7 +184,6 @@ void write_names(ByteFile& files, FilePosition base, const LevelNameTable& table
 
   const CheckedRegion old = read_region(files, base);
   if (!region_holds(old, expected)) fail_changed();
-  const FilePosition old_size = files.size(kResourceFileNumber);
 
   for (const FieldSpec& field : kFieldSpecs) {
     const std::string& text = texts[field.number - 1];
@@ -181,7 +191,7 @@ void write_names(ByteFile& files, FilePosition base, const LevelNameTable& table
       files.write_block(kResourceFileNumber, base + field.offset,
                         reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     } catch (const FatalError& failure) {
-      const bool restored = put_back(files, old, old_size, field.number);
+      const bool restored = put_back(files, old, field.number);
       fail_after_put_back(files, base, failure, restored, expected);
     }
   }
@@ -189,7 +199,7 @@ void write_names(ByteFile& files, FilePosition base, const LevelNameTable& table
   try {
     files.sync(kResourceFileNumber);
   } catch (const FatalError& failure) {
-    const bool restored = put_back(files, old, old_size, kEntryCount);
+    const bool restored = put_back(files, old, kEntryCount);
     fail_after_put_back(files, base, failure, restored, expected);
   }
   expected = table;

@@ -401,6 +401,30 @@ TEST(Save, TheRenamesOfAFailedSaveSurvive) {
   }
 }
 
+// The menu's save refused at its second write and then again as it puts
+// the first back: the report says the file is left part-written, and R,
+// with the writes allowed again, finishes the save on the file as that
+// attempt left it.
+TEST(Save, RAfterASaveLeftPartWrittenFinishesIt) {
+  if (const std::string problem = strace_problem(); !problem.empty()) GTEST_SKIP() << problem;
+  SampleDir sample;
+  PtyOptions options = program_options(sample.dir);
+  options.argv = under_strace({"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=EIO:when=2..3"},
+                              {});
+  options.extra_env = {"ASAN_OPTIONS=detect_leaks=0"};
+  PtyTerminal term(options);
+  MenuTexts texts;
+  ASSERT_TRUE(wait_for_menu(term, texts, 1));
+  ASSERT_TRUE(rename(term, texts, 1, "Renamed"));
+  ASSERT_TRUE(go_to_done(term, texts));
+  term.send("\r");
+  ASSERT_TRUE(wait_for_save_report(term, "Device I/O error; the file is left part-written"));
+  EXPECT_TRUE(sample.file_is(sample.with_name(1, "Renamed"))) << "field 1 was put back after all";
+  ASSERT_TRUE(answer_report(term, "R"));
+  EXPECT_TRUE(ended_cleanly(term));
+  EXPECT_TRUE(sample.file_is(sample.with_name(1, "Renamed")));
+}
+
 // Ctrl+C in the prompt ends the program without saving, and the renames
 // made before it come out on standard error.
 TEST(Save, CtrlCInThePromptHandsTheRenamesBack) {
