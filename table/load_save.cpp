@@ -34,8 +34,8 @@ struct CheckedRegion {
 
   // Entry k's field as it was read.
   std::span<const std::uint8_t> field(int entry) const {
-    const FieldSpec& spec = field_spec(entry);
-    return std::span(bytes).subspan(kBaseOffset + spec.offset, spec.width);
+    const FieldSpec& layout = field_spec(entry);
+    return std::span(bytes).subspan(kBaseOffset + layout.offset, layout.width);
   }
 };
 
@@ -60,9 +60,9 @@ bool region_holds(const CheckedRegion& region, const LevelNameTable& expected) {
       std::memcmp(region.bytes.data(), kMarker.data(), kMarker.size()) != 0) {
     return false;
   }
-  for (const FieldSpec& spec : kFieldSpecs) {
-    const std::string text = field_text(expected, spec.number);
-    const std::span<const std::uint8_t> found = region.field(spec.number);
+  for (const FieldSpec& field : kFieldSpecs) {
+    const std::string text = field_text(expected, field.number);
+    const std::span<const std::uint8_t> found = region.field(field.number);
     if (!std::equal(found.begin(), found.end(), text.begin(), text.end(),
                     [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); })) {
       return false;
@@ -82,12 +82,12 @@ bool put_back(ByteFile& files, const CheckedRegion& old, int last) {
   try {
     std::array<std::uint8_t, kWidestField> now{};
     for (int entry = 1; entry <= last; ++entry) {
-      const FieldSpec& spec = field_spec(entry);
-      const FilePosition at = old.start + kBaseOffset + spec.offset;
+      const FieldSpec& field = field_spec(entry);
+      const FilePosition at = old.start + kBaseOffset + field.offset;
       // Only the part of the field that the file held before the save.
       const FilePosition inside =
-          old_length ? std::clamp<FilePosition>(*old_length - (at - 1), 0, spec.width)
-                     : spec.width;
+          old_length ? std::clamp<FilePosition>(*old_length - (at - 1), 0, field.width)
+                     : field.width;
       if (inside == 0) continue;
       const std::span<const std::uint8_t> before = old.field(entry).first(inside);
       const std::size_t got = files.read_block(kResourceFileNumber, at, now.data(), before.size());
