@@ -21,8 +21,9 @@ namespace {
 // Prints the renames the menu could not save on standard error, as a name
 // list that --apply takes, and keeps the window that shows them open.
 void print_unsaved(const tibrask::ResourcePath& resource, const std::string& lines) {
-  std::fprintf(stderr, "# tibrask: these renames were not saved to %s (tibrask --apply takes this list)\n%s",
-               resource.shown.c_str(), lines.c_str());
+  std::fprintf(
+      stderr, "# tibrask: these renames were not saved to %s (tibrask --apply takes this list)\n%s",
+      resource.shown.c_str(), lines.c_str());
   std::fflush(stderr);
   tibrask::hold_window_for_reading();
 }

@@ -48,7 +48,8 @@ inline ::testing::AssertionResult go_to_done(PtyTerminal& term, const MenuTexts&
 
 // Waits for the failure report of a save with message: the message, the
 // offer to try again and the closing line.
-inline ::testing::AssertionResult wait_for_save_report(PtyTerminal& term, const std::string& message) {
+inline ::testing::AssertionResult wait_for_save_report(PtyTerminal& term,
+                                                       const std::string& message) {
   auto shown = term.wait_for([&] { return term.screen_contains(message + " in module QRX"); },
                              "the report \"" + message + "\"");
   if (!shown) return shown;
@@ -66,7 +67,8 @@ inline ::testing::AssertionResult answer_report(PtyTerminal& term, const std::st
   for (int i = 0; i < 10; ++i) {
     term.mark();
     term.send(key);
-    if (term.wait_for([&] { return term.bytes_since_mark() > 0; }, "an answer", Milliseconds(700))) {
+    if (term.wait_for([&] { return term.bytes_since_mark() > 0; }, "an answer",
+                      Milliseconds(700))) {
       return ::testing::AssertionSuccess();
     }
   }

@@ -45,7 +45,8 @@ std::string file_text(const fs::path& path) {
 // in files; started at construction.
 class CliRun {
  public:
-  CliRun(const std::vector<std::string>& argv, const std::string& dir, const std::string& input = "") {
+  CliRun(const std::vector<std::string>& argv, const std::string& dir,
+         const std::string& input = "") {
     write_file_text(io_.file("in"), input);
     std::vector<std::string> args = argv;
     std::vector<char*> pointers;
@@ -81,8 +82,8 @@ class CliRun {
   int wait() {
     if (!status_) {
       int raw = 0;
-      status_ = pid_ > 0 && ::waitpid(pid_, &raw, 0) == pid_ && WIFEXITED(raw) ? WEXITSTATUS(raw)
-                                                                               : -1;
+      status_ =
+          pid_ > 0 && ::waitpid(pid_, &raw, 0) == pid_ && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
     return *status_;
   }
@@ -124,7 +125,8 @@ std::vector<std::string> under_strace(std::vector<std::string> strace_options,
 std::string strace_problem() {
   if (!fs::exists(kStrace)) return "no strace (Debian: strace)";
   TempDir dir;
-  CliRun probe({kStrace, "-o", "/dev/null", "-e", "inject=getpid:error=EIO", "/bin/true"}, dir.path());
+  CliRun probe({kStrace, "-o", "/dev/null", "-e", "inject=getpid:error=EIO", "/bin/true"},
+               dir.path());
   return probe.wait() == 0 ? "" : "strace cannot trace here";
 }
 
@@ -252,8 +254,8 @@ TEST(Save, ApplyWaitsForTheLockOfAnotherRun) {
     }
     EXPECT_EQ(apply.out(), c.out);
     EXPECT_EQ(apply.err(), c.err);
-    EXPECT_TRUE(sample.file_is(c.status == 0 ? renamed(sample.options, {{7, "Sky High"}, {8, "Tog"}})
-                                             : theirs));
+    EXPECT_TRUE(sample.file_is(
+        c.status == 0 ? renamed(sample.options, {{7, "Sky High"}, {8, "Tog"}}) : theirs));
   }
 }
 
@@ -277,9 +279,9 @@ TEST(Save, TwoApplyRunsNeverInterleave) {
     SampleDir sample;
     const std::string path = sample.dir.file("elma.res");
     CliRun first(under_strace({"-e", "trace=pwrite64", "-e",
-                            std::string("inject=pwrite64:") + c.delay + ":when=1"},
-                           {"--apply", "-"}),
-              sample.dir.path(), "07. Sky High\n");
+                               std::string("inject=pwrite64:") + c.delay + ":when=1"},
+                              {"--apply", "-"}),
+                 sample.dir.path(), "07. Sky High\n");
     ASSERT_TRUE(wait_until_locked(path)) << "the first run never took the lock";
     CliRun second(program({"--apply", "-"}), sample.dir.path(), "08. Tog\n");
 
@@ -314,18 +316,42 @@ TEST(Save, ARefusedWriteLeavesTheFileAsItWas) {
     bool first_field_left;  // the first field keeps its new bytes
   };
   const Case kCases[] = {
-      {"a file-size limit inside field 25", {kPrlimit, "--fsize=800300", "--"}, {},
-       SampleOptions{}, "Disk full", false},
+      {"a file-size limit inside field 25",
+       {kPrlimit, "--fsize=800300", "--"},
+       {},
+       SampleOptions{},
+       "Disk full",
+       false},
       {"a file-size limit, the file ending inside the table",
-       {kPrlimit, "--fsize=800500", "--"}, {}, kShort, "Disk full", false},
-      {"the write of a middle field refused", {}, {"-e", "inject=pwrite64:error=EIO:when=28"},
-       SampleOptions{}, "Device I/O error", false},
-      {"the write of the last field refused", {}, {"-e", "inject=pwrite64:error=ENOSPC:when=55"},
-       kShort, "Disk full", false},
-      {"the sync refused", {}, {"-e", "inject=fdatasync:error=EIO:when=1"}, SampleOptions{},
-       "Device I/O error", false},
-      {"putting back refused too", {}, {"-e", "inject=pwrite64:error=EIO:when=2+"},
-       SampleOptions{}, "Device I/O error; the file is left part-written", true},
+       {kPrlimit, "--fsize=800500", "--"},
+       {},
+       kShort,
+       "Disk full",
+       false},
+      {"the write of a middle field refused",
+       {},
+       {"-e", "inject=pwrite64:error=EIO:when=28"},
+       SampleOptions{},
+       "Device I/O error",
+       false},
+      {"the write of the last field refused",
+       {},
+       {"-e", "inject=pwrite64:error=ENOSPC:when=55"},
+       kShort,
+       "Disk full",
+       false},
+      {"the sync refused",
+       {},
+       {"-e", "inject=fdatasync:error=EIO:when=1"},
+       SampleOptions{},
+       "Device I/O error",
+       false},
+      {"putting back refused too",
+       {},
+       {"-e", "inject=pwrite64:error=EIO:when=2+"},
+       SampleOptions{},
+       "Device I/O error; the file is left part-written",
+       true},
   };
   const bool can_strace = strace_problem().empty();
   for (const Case& c : kCases) {
@@ -409,8 +435,8 @@ TEST(Save, RAfterASaveLeftPartWrittenFinishesIt) {
   if (const std::string problem = strace_problem(); !problem.empty()) GTEST_SKIP() << problem;
   SampleDir sample;
   PtyOptions options = program_options(sample.dir);
-  options.argv = under_strace({"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=EIO:when=2..3"},
-                              {});
+  options.argv =
+      under_strace({"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=EIO:when=2..3"}, {});
   options.extra_env = {"ASAN_OPTIONS=detect_leaks=0"};
   PtyTerminal term(options);
   MenuTexts texts;

@@ -221,9 +221,11 @@ TEST_F(LoadSave, SaveIntoAFileThatChangedSinceTheLoadWritesNothing) {
   const Case cases[] = {
       {"deleted", std::nullopt},
       {"replaced by one with its table elsewhere", make_sample(moved)},
-      {"cut inside the marker", std::vector<std::uint8_t>(loaded.begin(), loaded.begin() + kMarkerAt + 2)},
+      {"cut inside the marker",
+       std::vector<std::uint8_t>(loaded.begin(), loaded.begin() + kMarkerAt + 2)},
       {"cut before the marker", std::vector<std::uint8_t>(loaded.begin(), loaded.begin() + 1'000)},
-      {"cut inside the table", std::vector<std::uint8_t>(loaded.begin(), loaded.begin() + kBase + 300)},
+      {"cut inside the table",
+       std::vector<std::uint8_t>(loaded.begin(), loaded.begin() + kBase + 300)},
       {"emptied", std::vector<std::uint8_t>{}},
       {"marker changed", changed_at(-kBaseOffset + 3)},
       {"the renamed field written by another", changed_at(field_spec(1).offset + 2)},
@@ -307,7 +309,8 @@ TEST_F(LoadSave, TheSaveWaitsForTheLockThenChecksWhatTheOtherRunLeft) {
       std::this_thread::sleep_for(c.held);
       other.close_all();
     });
-    const std::string failure = failure_of([&] { save_names(files, path, table, kBase, expected); });
+    const std::string failure =
+        failure_of([&] { save_names(files, path, table, kBase, expected); });
     const auto waited = std::chrono::steady_clock::now() - start;
     release.join();
 
