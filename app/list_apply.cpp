@@ -93,22 +93,8 @@ struct LoadedTable {
   bool found = false;
 };
 
-// Searches and loads the resource file; may throw FatalError.
-LoadedTable load_resource(ByteFile& files, const ResourcePath& resource, std::FILE* err) {
-  LoadedTable loaded;
-  const std::optional<FilePosition> base = find_table(files, resource.path);
-  if (!base) {
-    report(err, resource.shown + ": no level-name table found");
-    return loaded;
-  }
-  loaded.table = load_names(files, resource.path, *base);
-  loaded.base = *base;
-  loaded.found = true;
-  return loaded;
-}
-
-// Reads the resource file through a read-only open, for a dry run; may
-// throw FatalError.
+// Searches and reads the resource file through one read-only open, for
+// --list and a dry run; may throw FatalError.
 LoadedTable read_resource(ByteFile& files, const ResourcePath& resource, std::FILE* err) {
   const std::optional<FoundTable> found = read_table(files, resource.path);
   if (!found) {
@@ -118,20 +104,44 @@ LoadedTable read_resource(ByteFile& files, const ResourcePath& resource, std::FI
   return {found->table, found->base, true};
 }
 
-// Saves the changed table. A stop request (a signal) that arrives during the
-// save is held until the save is done; a file-size limit becomes a write
-// error instead of killing the program half-way.
-void save_holding_stops(ByteFile& files, const ResourcePath& resource, const LoadedTable& loaded,
-                        const LevelNameTable& table) {
+// Opens the resource file and takes its lock, then searches and loads it,
+// leaving it open and locked until the save, so that no other run of ours
+// writes it in between; a file without a table is closed again. May throw
+// FatalError.
+LoadedTable load_locked(ByteFile& files, const ResourcePath& resource, std::FILE* err) {
+  LoadedTable loaded;
+  open_locked(files, resource.path);
+  const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber);
+  if (!base) {
+    files.close_all();
+    report(err, resource.shown + ": no level-name table found");
+    return loaded;
+  }
+  loaded.table = read_names(files, *base);
+  loaded.base = *base;
+  loaded.found = true;
+  return loaded;
+}
+
+// Saves the changed table into the file load_locked left open. A stop
+// request (a signal) that arrives during the save is held until the save is
+// done; a file-size limit becomes a write error instead of killing the
+// program half-way.
+void save_holding_stops(ByteFile& files, const LoadedTable& loaded, const LevelNameTable& table) {
   install_stop_handlers();
-  save_names(files, resource.path, table, loaded.base);
+  LevelNameTable expected = loaded.table;
+  write_names(files, loaded.base, table, expected);
+  files.close_all();
 }
 
 // Applies list to the loaded table and saves it when every line is good
 // (in a dry run, never); the exit status.
-int apply_list(ByteFile& files, const ResourcePath& resource, const LoadedTable& loaded,
-               const ListText& list, std::string_view source, Streams streams, ApplyMode mode) {
+int apply_list(ByteFile& files, const LoadedTable& loaded, const ListText& list,
+               std::string_view source, Streams streams, ApplyMode mode) {
   const AppliedList applied = apply_name_list(loaded.table, list.text);
+  // The lock is given up before anything that may wait, such as standard
+  // output into a pipe.
+  if (!applied.ok() || applied.changes.empty()) files.close_all();
   int errors = 0;
   for (const ListDiagnostic& diagnostic : applied.diagnostics) {
     report(streams.err, describe_diagnostic(source, diagnostic));
@@ -144,7 +154,7 @@ int apply_list(ByteFile& files, const ResourcePath& resource, const LoadedTable&
   }
   // Nothing to change: the file is left alone, not even rewritten.
   if (applied.changes.empty()) return 0;
-  if (mode == ApplyMode::kSave) save_holding_stops(files, resource, loaded, applied.table);
+  if (mode == ApplyMode::kSave) save_holding_stops(files, loaded, applied.table);
   std::string text;
   for (const NameChange& change : applied.changes) text += describe_change(change) + '\n';
   return print_output(text, streams);
@@ -161,9 +171,14 @@ int print_output(std::string_view text, Streams streams) {
   return 0;
 }
 
-ResourcePath resolve_resource(const std::optional<std::string>& path) {
-  if (!path) return {path_from_utf8(kDefaultResourceFile), std::string(kDefaultResourceFile), ""};
-  ResourcePath resource{path_from_utf8(*path), printable_text(*path), ""};
+ResourcePath resolve_resource(const std::optional<std::string>& path, bool create_default) {
+  if (!path) {
+    ResourcePath resource{path_from_utf8(kDefaultResourceFile), std::string(kDefaultResourceFile),
+                          "", create_default};
+    if (!create_default) resource.error = path_problem(resource.path, resource.shown);
+    return resource;
+  }
+  ResourcePath resource{path_from_utf8(*path), printable_text(*path), "", false};
   resource.error = path_problem(resource.path, resource.shown);
   std::error_code error;
   if (resource.error.empty() && std::filesystem::is_directory(resource.path, error)) {
@@ -177,7 +192,7 @@ ResourcePath resolve_resource(const std::optional<std::string>& path) {
 int run_list(const ResourcePath& resource, Streams streams) {
   try {
     ByteFile files;
-    const LoadedTable loaded = load_resource(files, resource, streams.err);
+    const LoadedTable loaded = read_resource(files, resource, streams.err);
     if (!loaded.found) return 1;
     return print_output(format_name_list(loaded.table), streams);
   } catch (const FatalError& failure) {
@@ -199,8 +214,8 @@ int run_apply(const ResourcePath& resource, const std::string& names_file, Strea
     ByteFile files;
     const LoadedTable loaded = mode == ApplyMode::kDryRun
                                    ? read_resource(files, resource, streams.err)
-                                   : load_resource(files, resource, streams.err);
-    if (loaded.found) status = apply_list(files, resource, loaded, list, source, streams, mode);
+                                   : load_locked(files, resource, streams.err);
+    if (loaded.found) status = apply_list(files, loaded, list, source, streams, mode);
   } catch (const FatalError& failure) {
     report(streams.err, resource.shown + ": " + failure.message);
     status = 1;

@@ -14,14 +14,16 @@ namespace tibrask {
 // there is none.
 struct ResourcePath {
   std::filesystem::path path;
-  std::string shown;  // as printable_text shows it
-  std::string error;  // the whole message, "" when the file may be opened
+  std::string shown;          // as printable_text shows it
+  std::string error;          // the whole message, "" when the file may be opened
+  bool may_create = false;    // whether a missing file is created empty
 };
 
-// The resource file for PATH: none gives elma.res in the current folder (as
-// it is, even missing); a folder gives its elma.res. A named file that does
-// not exist is an error, so that nothing is created for a mistyped PATH.
-ResourcePath resolve_resource(const std::optional<std::string>& path);
+// The resource file for PATH: a folder gives its elma.res, and a named file
+// that does not exist is an error, so that nothing is created for a
+// mistyped PATH. None gives elma.res in the current folder: for the menu
+// (create_default) as it is, created when missing; otherwise it must exist.
+ResourcePath resolve_resource(const std::optional<std::string>& path, bool create_default);
 
 // The standard streams the actions use.
 struct Streams {

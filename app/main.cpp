@@ -25,9 +25,19 @@ void report(const std::string& text) {
   std::fprintf(stderr, "tibrask: %s\n", tibrask::printable_text(text).c_str());
 }
 
+// Prints the renames the menu could not save on standard error, as a name
+// list that --apply takes, and keeps the window that shows them open.
+void print_unsaved(const tibrask::ResourcePath& resource, const std::string& lines) {
+  std::fprintf(
+      stderr, "# tibrask: these renames were not saved to %s (tibrask --apply takes this list)\n%s",
+      resource.shown.c_str(), lines.c_str());
+  std::fflush(stderr);
+  tibrask::hold_window_for_reading();
+}
+
 // Runs the editor on the console; the console is given back before a stop
 // request ends the process.
-int run_menu(const std::filesystem::path& path) {
+int run_menu(const tibrask::ResourcePath& resource) {
   using namespace tibrask;
   std::setlocale(LC_ALL, "");
   if (const std::string problem = console_problem(); !problem.empty()) {
@@ -36,25 +46,27 @@ int run_menu(const std::filesystem::path& path) {
   }
   install_stop_handlers();
 
-  int status = 1;
+  ProgramEnd end{1, ""};
   std::string failure;
   try {
     ByteFile files;
     const std::unique_ptr<ConsoleBackend> backend = open_system_console();
     TextConsole console(*backend);
-    status = run_program(console, files, path);
+    end = run_program(console, files, resource.path, resource.may_create);
   } catch (const FatalError& error) {
     failure = error.message;
   } catch (const std::exception& error) {
     failure = error.what();
   }
+  // The console is ours no longer: nothing typed may be lost with it.
+  if (!end.unsaved.empty()) print_unsaved(resource, end.unsaved);
   if (!failure.empty()) {
     report(failure);
     return 1;
   }
   // A stop request ends the program only now, after any save has finished.
   if (const int request = pending_stop(); request != 0) end_by_stop(request);
-  return status;
+  return end.status;
 }
 
 }  // namespace
@@ -79,7 +91,8 @@ int main(int argc, char** argv) {
     default:
       break;
   }
-  const ResourcePath resource = resolve_resource(command.path);
+  const ResourcePath resource =
+      resolve_resource(command.path, command.action == Command::Action::kMenu);
   if (!resource.error.empty()) {
     report(resource.error);
     return 1;
@@ -89,5 +102,5 @@ int main(int argc, char** argv) {
     return run_apply(resource, command.names_file, streams,
                      command.dry_run ? ApplyMode::kDryRun : ApplyMode::kSave);
   }
-  return run_menu(resource.path);
+  return run_menu(resource);
 }

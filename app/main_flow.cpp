@@ -2,12 +2,14 @@
 
 #include <optional>
 #include <span>
+#include <string>
 
 #include "menu/menu.hpp"
 #include "platform/byte_file.hpp"
 #include "platform/console.hpp"
 #include "platform/fatal_error.hpp"
 #include "platform/stop.hpp"
+#include "table/name_list.hpp"
 #include "table/name_table.hpp"
 
 namespace tibrask {
@@ -34,14 +36,53 @@ void show_lines(TextConsole& console, std::span<const ScreenLine> lines) {
   for (const ScreenLine& line : lines) center_text(console, line.row, line.text);
 }
 
+// The renamed entries of table whose fields differ from those loaded, as
+// name-list lines.
+std::string unsaved_renames(const LevelNameTable& loaded, const LevelNameTable& table) {
+  std::string lines;
+  for (int entry = 1; entry <= kEntryCount; ++entry) {
+    if (field_text(table, entry) != field_text(loaded, entry)) {
+      lines += list_line(table, entry) + '\n';
+    }
+  }
+  return lines;
+}
+
+// True for the key that tries a failed save again.
+bool is_retry(Key key) {
+  return key.is(static_cast<std::uint8_t>(kRetryKey)) ||
+         key.is(static_cast<std::uint8_t>(kRetryKey - 'A' + 'a'));
+}
+
+// Saves table, offering after each failure to try the whole save again;
+// true once it is saved, false when the user leaves the failure report.
+bool save_with_retries(TextConsole& console, ByteFile& files, const std::filesystem::path& path,
+                       const LevelNameTable& table, FilePosition base, LevelNameTable& expected) {
+  for (;;) {
+    // The screen goes blank while the save runs, so that a retry is seen.
+    console.clear_screen();
+    console.present();
+    try {
+      save_names(files, path, table, base, expected);
+      return true;
+    } catch (const FatalError& failure) {
+      files.close_all();
+      if (!is_retry(console.fatal_error(failure.message, failure.location, kRetryOffer))) {
+        return false;
+      }
+    }
+  }
+}
+
 // The phases from the title screen to the menu and the save, or to the
-// error screen.
-void run_phases(TextConsole& console, ByteFile& files, const std::filesystem::path& path) {
+// error screen. unsaved receives the renames the file does not hold.
+void run_phases(TextConsole& console, ByteFile& files, const std::filesystem::path& path,
+                bool create, std::string& unsaved) {
   console.clear_screen();
   show_lines(console, kTitleScreen);
   // The title stays up while the search reads the file.
   console.present();
-  const std::optional<FilePosition> base = find_table(files, path);
+  const std::optional<FilePosition> base = find_table(files, path, create);
   // A request to stop ends the search; the program ends without a screen more.
   if (pending_stop() != 0) return;
   console.clear_screen();
@@ -52,11 +93,16 @@ void run_phases(TextConsole& console, ByteFile& files, const std::filesystem::pa
     console.wait_key();
     return;
   }
-  LevelNameTable table = load_names(files, path, *base);
+  const LevelNameTable loaded = load_names(files, path, *base);
+  LevelNameTable table = loaded;
   draw_menu(console, table);
-  if (run_menu_loop(console, table) == MenuChoice::kSave) {
-    console.clear_screen();
-    save_names(files, path, table, *base);
+  const MenuChoice choice = run_menu_loop(console, table);
+  // Esc throws the renames away; every other end keeps them for the user.
+  if (choice == MenuChoice::kQuit && !console.stopped()) return;
+  unsaved = unsaved_renames(loaded, table);
+  if (choice == MenuChoice::kSave) {
+    LevelNameTable expected = loaded;
+    if (save_with_retries(console, files, path, table, *base, expected)) unsaved.clear();
   }
 }
 
@@ -76,16 +122,18 @@ void center_text(TextConsole& console, int row, std::string_view text) {
   console.write_line(text);
 }
 
-int run_program(TextConsole& console, ByteFile& files, const std::filesystem::path& path) {
+ProgramEnd run_program(TextConsole& console, ByteFile& files, const std::filesystem::path& path,
+                       bool create) {
+  ProgramEnd end;
   try {
-    run_phases(console, files, path);
+    run_phases(console, files, path, create, end.unsaved);
   } catch (const FatalError& failure) {
     files.close_all();
     console.fatal_error(failure.message, failure.location);
   }
   // The screen as the program leaves it, before the console is given back.
   console.present();
-  return 0;
+  return end;
 }
 
 }  // namespace tibrask

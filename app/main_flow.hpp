@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace tibrask {
@@ -17,8 +18,24 @@ int centred_column(std::size_t length);
 // Writes text centred on the given row and ends the line.
 void center_text(TextConsole& console, int row, std::string_view text);
 
-// Runs the whole program on the resource file at path and returns the exit
-// status; every platform failure is reported on the console first.
-int run_program(TextConsole& console, ByteFile& files, const std::filesystem::path& path);
+// The line of the failure report of a save that offers to try it again,
+// and the key that does (in either case).
+inline constexpr std::string_view kRetryOffer = "Press R to try the save again.";
+inline constexpr char kRetryKey = 'R';
+
+// How the program ended: its exit status, and the renames the file does not
+// hold because the save failed or was never reached (Ctrl+C in the prompt,
+// a request to stop), as name-list lines; "" when there are none, or when
+// the user threw them away with Esc.
+struct ProgramEnd {
+  int status = 0;
+  std::string unsaved;
+};
+
+// Runs the whole program on the resource file at path; every platform
+// failure is reported on the console first. A missing file is created
+// empty only when create is true.
+ProgramEnd run_program(TextConsole& console, ByteFile& files, const std::filesystem::path& path,
+                       bool create);
 
 }  // namespace tibrask

@@ -135,7 +135,8 @@ void locate(benchmark::State& state, SearchFile file) {
   state.SetLabel(search_file_name(file));
 }
 
-// A load of the 55 fields and a save of them, on a small sample file.
+// A load of the 55 fields and a save of them (lock, check, writes, sync), on
+// a small sample file.
 void load_and_save(benchmark::State& state) {
   SampleOptions options;
   const std::string path = ensure_file("elma.res", options);
@@ -143,7 +144,8 @@ void load_and_save(benchmark::State& state) {
   ByteFile files;
   for (auto _ : state) {
     const LevelNameTable table = load_names(files, path, base);
-    save_names(files, path, table, base);
+    LevelNameTable expected = table;
+    save_names(files, path, table, base, expected);
   }
   state.SetBytesProcessed(state.iterations() * 2 * kNameBytes);  // read and written
 }

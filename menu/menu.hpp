@@ -43,9 +43,11 @@ Selection next_selection(Key key, Selection selection);
 // Repaints the selected item highlighted and its neighbours plain.
 void repaint_neighbourhood(TextConsole& console, const LevelNameTable& table,
                            Selection selection);
-// How the menu loop ended: Enter on Done (save the names), or any other end
-// (Esc, Ctrl+C in the prompt, a request to stop), which keeps the file as it is.
-enum class MenuChoice { kSave, kQuit };
+// How the menu loop ended: Enter on Done (save the names); Ctrl+C in the
+// prompt, after its break report (the file is kept as it is, but the renames
+// are not thrown away unseen); or Esc or a request to stop, which keep the
+// file as it is.
+enum class MenuChoice { kSave, kBreak, kQuit };
 
 // The menu loop: arrows move, Enter renames or chooses Done, Esc quits.
 // Returns the choice; the renames are in table.

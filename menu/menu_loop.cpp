@@ -110,7 +110,9 @@ MenuChoice run_menu_loop(TextConsole& console, LevelNameTable& table) {
       selection = next_selection(key, selection);
     } else if (key.is(key_byte::kEnter)) {
       if (selection == kDoneItem) return MenuChoice::kSave;
-      if (!prompt_rename(console, table, selection)) return MenuChoice::kQuit;
+      if (!prompt_rename(console, table, selection)) {
+        return console.stopped() ? MenuChoice::kQuit : MenuChoice::kBreak;
+      }
     }
   }
 }

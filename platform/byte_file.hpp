@@ -4,6 +4,7 @@
 // failure is thrown as a FatalError with the message of its case.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +22,11 @@ using FilePosition = std::int64_t;
 // The message for a host error (errno on Unix, GetLastError on Windows) in
 // the given operation.
 std::string_view file_error_message(int error, bool opening);
+
+// The failure of a lock that another holder kept for the whole wait.
+inline constexpr std::string_view kFileLockedMessage = "File locked by another program";
+// How often a lock held by another is tried again while waiting.
+inline constexpr std::chrono::milliseconds kLockRetryInterval{10};
 
 class ByteFile {
  public:
@@ -40,6 +46,17 @@ class ByteFile {
   std::uint8_t read_byte_at(int number, FilePosition position);
   // Writes the byte at position; past the end the file grows.
   void write_byte_at(int number, FilePosition position, std::uint8_t byte);
+  // Takes the exclusive lock on the file that every run of this program
+  // takes before it writes, waiting up to wait for another run that holds
+  // it; when the wait runs out, fails with kFileLockedMessage. The lock is
+  // advisory: programs that do not ask for it are not stopped by it. Where
+  // the file system has no locks it goes on without one. Closing the file
+  // releases it.
+  void lock(int number, std::chrono::milliseconds wait);
+  // The file's length in bytes.
+  FilePosition size(int number);
+  // Cuts the file to length bytes (only ever shorter than it is).
+  void truncate(int number, FilePosition length);
   // The end-of-file state: set only when the latest read found no byte.
   bool at_end_of_file(int number) const;
   // Closes every open file; with none open it does nothing.
@@ -50,7 +67,9 @@ class ByteFile {
   // when that is fewer than asked.
   std::size_t read_block(int number, FilePosition position, std::uint8_t* buffer,
                          std::size_t size);
-  // Writes all size bytes at position.
+  // Writes all size bytes at position. A write that stores fewer bytes than
+  // asked fails with "Disk full" and leaves the file open, so that the
+  // caller can put back what it had written.
   void write_block(int number, FilePosition position, const std::uint8_t* buffer,
                    std::size_t size);
   // Makes every byte written to the file durable on disk before it returns;
@@ -68,6 +87,7 @@ class ByteFile {
     std::intptr_t handle = -1;  // a descriptor, or a HANDLE
     bool at_end = false;
     int write_refusal = 0;
+    bool locked = false;
   };
 
  private:

@@ -1,11 +1,13 @@
 #include "platform/byte_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <thread>
 
 #include "platform/fatal_error.hpp"
 
@@ -141,20 +143,46 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
                                  static_cast<off_t>(position - 1 + done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
-      // A write that stores fewer bytes than asked closes its file first. A
-      // file opened read-only reports why writing was refused at the open.
+      // A file opened read-only reports why writing was refused at the open.
       int error = put < 0 ? errno : ENOSPC;
       if (error == EBADF && open.write_refusal != 0) error = open.write_refusal;
-      const bool full = error == ENOSPC || error == EFBIG || error == EDQUOT;
-      if (full) {
-        ::close(fd);
-        open_.erase(number);
-      }
       fail_errno(error, false, location::kWrite);
     }
     done += static_cast<std::size_t>(put);
   }
   open.at_end = false;
+}
+
+void ByteFile::lock(int number, std::chrono::milliseconds wait) {
+  OpenFile& open = file(number);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (::flock(descriptor(open), LOCK_EX | LOCK_NB) == 0) {
+      open.locked = true;
+      return;
+    }
+    if (errno == EINTR) continue;
+    // A file system without locks: the save's check of the bytes still
+    // guards it.
+    if (errno != EWOULDBLOCK) return;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      fail(kFileLockedMessage, location::kLock, EWOULDBLOCK);
+    }
+    std::this_thread::sleep_for(kLockRetryInterval);
+  }
+}
+
+FilePosition ByteFile::size(int number) {
+  struct stat info{};
+  if (::fstat(descriptor(file(number)), &info) != 0) fail_errno(errno, false, location::kRead);
+  return static_cast<FilePosition>(info.st_size);
+}
+
+void ByteFile::truncate(int number, FilePosition length) {
+  const int fd = descriptor(file(number));
+  while (::ftruncate(fd, static_cast<off_t>(length)) != 0) {
+    if (errno != EINTR) fail_errno(errno, false, location::kWrite);
+  }
 }
 
 void ByteFile::close_all() {

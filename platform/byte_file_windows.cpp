@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include "platform/byte_file.hpp"
 #include "platform/fatal_error.hpp"
@@ -74,18 +75,17 @@ constexpr auto kOpenModes = std::to_array<OpenMode>({
 // The most one ReadFile or WriteFile call is given.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
+// The byte our runs lock: one far past the end of any real file, so that the
+// lock only keeps our runs apart. A lock on the data itself would be
+// enforced by Windows and make the game's reads of the file fail meanwhile.
+constexpr std::uint64_t kLockOffset = std::uint64_t{1} << 62;
+
 [[noreturn]] void fail(std::string_view message, std::uint32_t where, DWORD error) {
   throw FatalError{std::string(message), where | static_cast<std::uint32_t>(error & 0xFF)};
 }
 
 [[noreturn]] void fail_error(DWORD error, bool opening, std::uint32_t where) {
   fail(file_error_message(static_cast<int>(error), opening), where, error);
-}
-
-// True for a full disk, in any of its forms.
-bool disk_full(DWORD error) {
-  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ||
-         error == kErrorDiskQuotaExceeded || error == ERROR_FILE_TOO_LARGE;
 }
 
 // The handle an open file holds.
@@ -208,15 +208,10 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
     DWORD put = 0;
     const bool ok = WriteFile(handle, buffer + done, asked, &put, &overlapped) != 0;
     if (!ok || put == 0) {
-      // A write that stores fewer bytes than asked closes its file first. A
-      // file opened read-only reports why writing was refused at the open.
+      // A file opened read-only reports why writing was refused at the open.
       DWORD error = ok ? ERROR_DISK_FULL : GetLastError();
       if (error == ERROR_ACCESS_DENIED && open.write_refusal != 0) {
         error = static_cast<DWORD>(open.write_refusal);
-      }
-      if (disk_full(error)) {
-        CloseHandle(handle);
-        open_.erase(number);
       }
       fail_error(error, false, location::kWrite);
     }
@@ -225,8 +220,52 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
   open.at_end = false;
 }
 
+void ByteFile::lock(int number, std::chrono::milliseconds wait) {
+  OpenFile& open = file(number);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    OVERLAPPED overlapped = at_offset(kLockOffset);
+    if (LockFileEx(handle_of(open), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &overlapped)) {
+      open.locked = true;
+      return;
+    }
+    const DWORD error = GetLastError();
+    // A file system without locks: the save's check of the bytes still
+    // guards it.
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      fail(kFileLockedMessage, location::kLock, error);
+    }
+    Sleep(static_cast<DWORD>(kLockRetryInterval.count()));
+  }
+}
+
+FilePosition ByteFile::size(int number) {
+  LARGE_INTEGER length{};
+  if (!GetFileSizeEx(handle_of(file(number)), &length)) {
+    fail_error(GetLastError(), false, location::kRead);
+  }
+  return static_cast<FilePosition>(length.QuadPart);
+}
+
+void ByteFile::truncate(int number, FilePosition length) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+  if (!SetFileInformationByHandle(handle_of(file(number)), FileEndOfFileInfo, &end, sizeof end)) {
+    fail_error(GetLastError(), false, location::kWrite);
+  }
+}
+
 void ByteFile::close_all() {
-  for (auto& [number, open] : open_) CloseHandle(handle_of(open));
+  for (auto& [number, open] : open_) {
+    // Released at once, not whenever the system gets round to it after the close.
+    if (open.locked) {
+      OVERLAPPED overlapped = at_offset(kLockOffset);
+      UnlockFileEx(handle_of(open), 0, 1, 0, &overlapped);
+    }
+    CloseHandle(handle_of(open));
+  }
   open_.clear();
 }
 

@@ -289,20 +289,23 @@ std::optional<std::string> TextConsole::read_line(std::string_view prompt) {
   }
 }
 
-// The last steps of every failure: the closing line, a short pause, a key.
-void TextConsole::hit_any_key() {
+// The last steps of every failure: the closing line, a short pause, a key,
+// which it returns.
+Key TextConsole::hit_any_key() {
   screen_.cursor_visible = false;
   line_end();
   write_bytes("Hit any key to return to system");
   present();
   backend_.pause();
   discard_keys();
-  wait_key();
+  const Key key = wait_key();
   line_end();
   present();
+  return key;
 }
 
-void TextConsole::fatal_error(std::string_view message, std::uint32_t where) {
+Key TextConsole::fatal_error(std::string_view message, std::uint32_t where,
+                             std::string_view offer) {
   screen_.cursor_visible = false;
   line_end();
   std::string module(kModule);
@@ -314,7 +317,11 @@ void TextConsole::fatal_error(std::string_view message, std::uint32_t where) {
   write_bytes(" at address ");
   write_bytes(location_text(where));
   line_end();
-  hit_any_key();
+  if (!offer.empty()) {
+    line_end();
+    write_bytes(offer);
+  }
+  return hit_any_key();
 }
 
 }  // namespace tibrask

@@ -90,8 +90,10 @@ class TextConsole {
   void wait_for_input();
   // Drops every key typed so far, showing nothing.
   void discard_keys();
-  // Reports a failure and waits for a key; the caller then ends the program.
-  void fatal_error(std::string_view message, std::uint32_t location);
+  // Reports a failure and waits for a key, which it returns; the caller then
+  // ends the program. An offer, when given, is one more line above "Hit any
+  // key to return to system" that tells of a key the caller acts on instead.
+  Key fatal_error(std::string_view message, std::uint32_t location, std::string_view offer = {});
   // True once a key read has reported that the program must stop.
   bool stopped() const { return stopped_; }
 
@@ -105,7 +107,7 @@ class TextConsole {
   void line_end();
   void scroll_up();
   Key read_key(bool wait);
-  void hit_any_key();
+  Key hit_any_key();
 
   // Line input helpers.
   struct LineEdit;

@@ -33,6 +33,7 @@ inline constexpr std::uint32_t kOpen = 0x0F01'0100;
 inline constexpr std::uint32_t kRead = 0x0F01'0200;
 inline constexpr std::uint32_t kWrite = 0x0F01'0300;
 inline constexpr std::uint32_t kNumber = 0x0F01'0400;
+inline constexpr std::uint32_t kLock = 0x0F01'0500;
 }  // namespace location
 
 }  // namespace tibrask

@@ -16,4 +16,7 @@ std::string path_to_utf8(const std::filesystem::path& path) { return path.string
 
 void use_binary_stdio() {}
 
+// A terminal outlives the program, with what it printed.
+void hold_window_for_reading() {}
+
 }  // namespace tibrask

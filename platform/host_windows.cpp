@@ -10,6 +10,7 @@
 
 #include "platform/host.hpp"
 #include "platform/host_windows.hpp"
+#include "platform/stop_windows.hpp"
 
 namespace tibrask {
 namespace {
@@ -109,6 +110,30 @@ void use_binary_stdio() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+}
+
+// The console closes with the program when no other process is attached to
+// it (no cmd or PowerShell that started it).
+void hold_window_for_reading() {
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1) return;
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(input, &mode)) return;
+  std::fputs("Press any key to close this window.", stderr);
+  std::fflush(stderr);
+  FlushConsoleInputBuffer(input);
+  // A control event (Ctrl+C, Ctrl+Break, the window closed) ends the wait too.
+  const HANDLE wake = stop_wake_event();
+  const HANDLE waits[2] = {input, wake};
+  for (;;) {
+    const DWORD woken = WaitForMultipleObjects(wake != nullptr ? 2 : 1, waits, FALSE, INFINITE);
+    if (woken != WAIT_OBJECT_0) return;
+    INPUT_RECORD record{};
+    DWORD got = 0;
+    if (!ReadConsoleInputW(input, &record, 1, &got)) return;
+    if (got == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+  }
 }
 
 }  // namespace tibrask

@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <span>
 
 #include "platform/fatal_error.hpp"
 #include "table/name_table.hpp"
@@ -8,19 +12,135 @@ namespace tibrask {
 
 namespace {
 
-// True when the file open as number still holds the marker just before base.
-bool marker_in_place(ByteFile& files, FilePosition base) {
-  std::array<std::uint8_t, kMarker.size()> found{};
-  const FilePosition marker = base - kBaseOffset;
-  if (marker < 1) return false;
-  const std::size_t got = files.read_block(kResourceFileNumber, marker, found.data(), found.size());
-  return got == found.size() && std::memcmp(found.data(), kMarker.data(), found.size()) == 0;
+// The marker, the gap byte and the table through the last byte of field 55:
+// what the save reads back before it writes.
+constexpr std::size_t kCheckedBytes = kBaseOffset + kTableExtent;
+// The widest field's width.
+constexpr int kWidestField = std::ranges::max(kFieldSpecs, {}, &FieldSpec::width).width;
+
+// The bytes from the marker through field 55 as the save found them, zero
+// past the end of the file.
+struct CheckedRegion {
+  FilePosition start = 0;  // the marker's position
+  std::array<std::uint8_t, kCheckedBytes> bytes{};
+  std::size_t present = 0;  // how many of them lay inside the file
+
+  // The file's length when it ends inside the region; nothing when the
+  // whole table lies inside it, so that no write of a field can make it grow.
+  std::optional<FilePosition> short_length() const {
+    if (present == bytes.size()) return std::nullopt;
+    return start - 1 + static_cast<FilePosition>(present);
+  }
+
+  // Entry k's field as it was read.
+  std::span<const std::uint8_t> field(int entry) const {
+    const FieldSpec& layout = field_spec(entry);
+    return std::span(bytes).subspan(kBaseOffset + layout.offset, layout.width);
+  }
+};
+
+[[noreturn]] void fail_changed() {
+  throw FatalError{std::string(kFileChangedMessage), location::kSaveCheck};
 }
 
-// The 55 fields of the file open as the resource file, each read with one
-// block read; bytes past the end of the file are zero, so every name has the
-// full field width.
-LevelNameTable read_fields(ByteFile& files, FilePosition base) {
+// Reads the region of the table at base back from the open file.
+CheckedRegion read_region(ByteFile& files, FilePosition base) {
+  CheckedRegion region;
+  region.start = base - kBaseOffset;
+  if (region.start < 1) fail_changed();
+  region.present =
+      files.read_block(kResourceFileNumber, region.start, region.bytes.data(), region.bytes.size());
+  return region;
+}
+
+// True when the region holds the marker and, in every field, the bytes of
+// expected.
+bool region_holds(const CheckedRegion& region, const LevelNameTable& expected) {
+  if (region.present < kMarker.size() ||
+      std::memcmp(region.bytes.data(), kMarker.data(), kMarker.size()) != 0) {
+    return false;
+  }
+  for (const FieldSpec& field : kFieldSpecs) {
+    const std::string text = field_text(expected, field.number);
+    const std::span<const std::uint8_t> found = region.field(field.number);
+    if (!std::equal(found.begin(), found.end(), text.begin(), text.end(),
+                    [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); })) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Puts back the old bytes of fields 1 to last and the file's old length,
+// after a save failed there: each field's bytes that lay inside the file
+// are read, and the run of them that differs from the old ones is written
+// back; then the file is cut to its old length if it grew, and synced.
+// False when any of that fails.
+bool put_back(ByteFile& files, const CheckedRegion& old, int last) {
+  const std::optional<FilePosition> old_length = old.short_length();
+  bool changed = false;
+  try {
+    std::array<std::uint8_t, kWidestField> now{};
+    for (int entry = 1; entry <= last; ++entry) {
+      const FieldSpec& field = field_spec(entry);
+      const FilePosition at = old.start + kBaseOffset + field.offset;
+      // Only the part of the field that the file held before the save.
+      const FilePosition inside =
+          old_length ? std::clamp<FilePosition>(*old_length - (at - 1), 0, field.width)
+                     : field.width;
+      if (inside == 0) continue;
+      const std::span<const std::uint8_t> before = old.field(entry).first(inside);
+      const std::size_t got = files.read_block(kResourceFileNumber, at, now.data(), before.size());
+      // Only the bytes that differ are written: past a torn write's end the
+      // old bytes are still there, and writing them could fail once more.
+      std::size_t first = 0;
+      while (first < got && before[first] == now[first]) ++first;
+      std::size_t end = before.size();
+      while (end > first && end <= got && before[end - 1] == now[end - 1]) --end;
+      if (first == end) continue;
+      files.write_block(kResourceFileNumber, at + static_cast<FilePosition>(first),
+                        before.data() + first, end - first);
+      changed = true;
+    }
+    if (old_length && files.size(kResourceFileNumber) > *old_length) {
+      files.truncate(kResourceFileNumber, *old_length);
+      changed = true;
+    }
+    if (changed) files.sync(kResourceFileNumber);
+  } catch (const FatalError&) {
+    return false;
+  }
+  return true;
+}
+
+// The failure to report after a save failed with first and its bytes were
+// put back, or could not be: then expected becomes what the file holds, as
+// far as it can be read, so that a later save checks against that.
+[[noreturn]] void fail_after_put_back(ByteFile& files, FilePosition base, const FatalError& first,
+                                      bool restored, LevelNameTable& expected) {
+  if (restored) throw first;
+  try {
+    expected = read_names(files, base);
+  } catch (const FatalError&) {
+    // Unreadable as well: a later save finds the file changed.
+  }
+  throw FatalError{first.message + std::string(kNotRestoredNote), first.location};
+}
+
+}  // namespace
+
+// Opens the file, searches it and closes it again.
+std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::path& path,
+                                       bool create) {
+  files.open_bytes(path, kResourceFileNumber, create);
+  const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber);
+  files.close_all();
+  return base;
+}
+
+// Reads each field with one block read; bytes past the end of the file are
+// zero, so every name has the full field width.
+LevelNameTable read_names(ByteFile& files, FilePosition base) {
   LevelNameTable table;
   std::string name;
   for (const FieldSpec& field : kFieldSpecs) {
@@ -32,22 +152,16 @@ LevelNameTable read_fields(ByteFile& files, FilePosition base) {
   return table;
 }
 
-}  // namespace
-
-// Opens the file, searches it and closes it again.
-std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::path& path) {
-  files.open_bytes(path, kResourceFileNumber);
-  const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber);
-  files.close_all();
-  return base;
-}
-
-// Opens the file, reads the fields and closes it.
 LevelNameTable load_names(ByteFile& files, const std::filesystem::path& path, FilePosition base) {
-  files.open_bytes(path, kResourceFileNumber);
-  LevelNameTable table = read_fields(files, base);
-  files.close_all();
-  return table;
+  files.open_bytes(path, kResourceFileNumber, false);
+  try {
+    LevelNameTable table = read_names(files, base);
+    files.close_all();
+    return table;
+  } catch (const FatalError&) {
+    files.close_all();
+    throw;
+  }
 }
 
 // One read-only open for the search and the fields.
@@ -55,40 +169,68 @@ std::optional<FoundTable> read_table(ByteFile& files, const std::filesystem::pat
   files.open_read_only(path, kResourceFileNumber);
   std::optional<FoundTable> found;
   if (const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber)) {
-    found = FoundTable{*base, read_fields(files, *base)};
+    found = FoundTable{*base, read_names(files, *base)};
   }
   files.close_all();
   return found;
 }
 
-// Writes each field text with one write at its field; the marker, the gap
-// byte, the separators and everything after field 55 are left alone.
-void save_names(ByteFile& files, const std::filesystem::path& path, const LevelNameTable& table,
-                FilePosition base) {
+void open_locked(ByteFile& files, const std::filesystem::path& path) {
+  files.open_bytes(path, kResourceFileNumber, false);
+  try {
+    files.lock(kResourceFileNumber, kLockWait);
+  } catch (const FatalError&) {
+    files.close_all();
+    throw;
+  }
+}
+
+// Checks, then writes each field text with one write at its field; the
+// marker, the gap byte, the separators and everything after field 55 are
+// left alone.
+void write_names(ByteFile& files, FilePosition base, const LevelNameTable& table,
+                 LevelNameTable& expected) {
   std::array<std::string, kEntryCount> texts;
   for (int k = 1; k <= kEntryCount; ++k) texts[k - 1] = field_text(table, k);
 
-  // The file must still be the one loaded: a missing one is not created, and
-  // one without the marker where it was (replaced or cut short) is left alone.
-  try {
-    files.open_bytes(path, kResourceFileNumber, false);
-  } catch (const FatalError&) {
-    if (!std::filesystem::exists(path)) {
-      throw FatalError{std::string(kFileChangedMessage), location::kSaveCheck};
-    }
-    throw;
-  }
-  if (!marker_in_place(files, base)) {
-    files.close_all();
-    throw FatalError{std::string(kFileChangedMessage), location::kSaveCheck};
-  }
+  const CheckedRegion old = read_region(files, base);
+  if (!region_holds(old, expected)) fail_changed();
+
   for (const FieldSpec& field : kFieldSpecs) {
     const std::string& text = texts[field.number - 1];
-    files.write_block(kResourceFileNumber, base + field.offset,
-                      reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    try {
+      files.write_block(kResourceFileNumber, base + field.offset,
+                        reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    } catch (const FatalError& failure) {
+      const bool restored = put_back(files, old, field.number);
+      fail_after_put_back(files, base, failure, restored, expected);
+    }
   }
   // The user sees the save complete only once it would survive a power cut.
-  files.sync(kResourceFileNumber);
+  try {
+    files.sync(kResourceFileNumber);
+  } catch (const FatalError& failure) {
+    const bool restored = put_back(files, old, kEntryCount);
+    fail_after_put_back(files, base, failure, restored, expected);
+  }
+  expected = table;
+}
+
+void save_names(ByteFile& files, const std::filesystem::path& path, const LevelNameTable& table,
+                FilePosition base, LevelNameTable& expected) {
+  // The file must still be the one loaded: a missing one is not created.
+  try {
+    open_locked(files, path);
+  } catch (const FatalError&) {
+    if (!std::filesystem::exists(path)) fail_changed();
+    throw;
+  }
+  try {
+    write_names(files, base, table, expected);
+  } catch (const FatalError&) {
+    files.close_all();
+    throw;
+  }
   files.close_all();
 }
 

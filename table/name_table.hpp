@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -108,11 +109,15 @@ std::optional<FilePosition> locate_table_in_blocks(ByteFile& files, int number,
                                                    std::size_t block_size);
 
 // Opens path, searches it for the marker and closes it again; the base
-// position, or nothing when the file holds no table.
-std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::path& path);
+// position, or nothing when the file holds no table. A missing file is
+// created empty when create is true, and otherwise fails.
+std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::path& path,
+                                       bool create = false);
 
-// Opens path, reads the 55 fields from base (zero bytes past the end of the
-// file) and closes it.
+// Reads the 55 fields from base of the file open as kResourceFileNumber;
+// bytes past the end of the file are zero.
+LevelNameTable read_names(ByteFile& files, FilePosition base);
+// Opens path (never creating it), reads the 55 fields from base and closes it.
 LevelNameTable load_names(ByteFile& files, const std::filesystem::path& path, FilePosition base);
 
 // A table found in a file: where it lies and the 55 names it holds.
@@ -130,13 +135,34 @@ std::optional<FoundTable> read_table(ByteFile& files, const std::filesystem::pat
 // field width.
 std::string field_text(const LevelNameTable& table, int entry);
 
-// Opens path, writes every field back at base, padded with spaces to its
-// width, makes the bytes durable and closes it. Nothing outside the 55 fields
-// is written. A file that no longer holds the marker before base (replaced,
-// cut short or deleted since the load) is not written at all, nor created:
-// the save fails with kFileChangedMessage.
+// How long a save waits for another run of ours to give up the file's lock.
+inline constexpr std::chrono::milliseconds kLockWait{2000};
+
+// Opens path as kResourceFileNumber, never creating it, and takes its lock,
+// waiting up to kLockWait for another run that holds it. On failure the
+// file is closed again.
+void open_locked(ByteFile& files, const std::filesystem::path& path);
+
+// Writes table at base into the file open and locked as kResourceFileNumber,
+// so that the file either ends with exactly the fields of table or stays as
+// it was:
+// - it reads back the marker and the 55 fields, and unless they are those
+//   of expected (the fields as this run last saw the file hold them), it
+//   writes nothing and fails with kFileChangedMessage;
+// - it writes every field, padded to its width, then makes the bytes
+//   durable; nothing outside the 55 fields is written;
+// - when a write or the sync fails, it puts back the bytes it had changed
+//   and the file's old length, and fails with that first failure. When
+//   putting them back fails too, the failure's message ends with
+//   kNotRestoredNote, and expected becomes what the file holds now.
+// After a good save expected is table.
+void write_names(ByteFile& files, FilePosition base, const LevelNameTable& table,
+                 LevelNameTable& expected);
+
+// The whole save: open_locked, write_names and the close, also on failure.
+// A missing file is not created again but fails with kFileChangedMessage.
 void save_names(ByteFile& files, const std::filesystem::path& path, const LevelNameTable& table,
-                FilePosition base);
+                FilePosition base, LevelNameTable& expected);
 
 // The resource file the program works on when none is named, and the one
 // looked for in a folder.
@@ -144,5 +170,8 @@ inline constexpr std::string_view kDefaultResourceFile = "elma.res";
 
 // The failure of a save into a file that changed since it was loaded.
 inline constexpr std::string_view kFileChangedMessage = "File changed since it was loaded";
+// Added to a save's failure when the bytes it had written could not all be
+// put back.
+inline constexpr std::string_view kNotRestoredNote = "; the file is left part-written";
 
 }  // namespace tibrask

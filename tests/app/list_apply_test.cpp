@@ -214,13 +214,13 @@ TEST(Messages, QuoteOutsideTextPrintably) {
 TEST(Messages, ResourcePathsAreShownPrintably) {
   for (const std::string path : {"no\x1B[31mthere", "x\x7F\xC2\x9F", "bad\xFF.res"}) {
     SCOPED_TRACE(::testing::PrintToString(path));
-    const ResourcePath resource = resolve_resource(path);
+    const ResourcePath resource = resolve_resource(path, false);
     EXPECT_EQ(test::first_unprintable(resource.shown), "") << resource.shown;
     EXPECT_EQ(test::first_unprintable(resource.error), "") << resource.error;
     EXPECT_NE(resource.error, "");
   }
-  EXPECT_EQ(resolve_resource(std::string("no\x1B[31mthere")).shown, "no\\x1B[31mthere");
-  EXPECT_EQ(resolve_resource(std::string("x\x7F\xC2\x9F")).shown, "x\\x7FU+009F");
+  EXPECT_EQ(resolve_resource(std::string("no\x1B[31mthere"), false).shown, "no\\x1B[31mthere");
+  EXPECT_EQ(resolve_resource(std::string("x\x7F\xC2\x9F"), false).shown, "x\\x7FU+009F");
 }
 
 }  // namespace

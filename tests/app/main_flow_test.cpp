@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/main_flow.hpp"
 #include "menu/menu.hpp"
@@ -56,13 +59,38 @@ TEST(CenterText, ColumnsFollowTheTiesToEvenRule) {
   }
 }
 
+// A scripted keyboard that runs an action as a given key is read: how a
+// test changes the file while the program waits for the user.
+class KeyboardWithActions : public ScriptedKeyboard {
+ public:
+  // Runs action when key is next read.
+  void on(Key key, std::function<void()> action) { actions_.emplace_back(key, std::move(action)); }
+
+  Key read_key(bool wait) override {
+    const Key key = ScriptedKeyboard::read_key(wait);
+    for (auto it = actions_.begin(); it != actions_.end(); ++it) {
+      if (it->first == key) {
+        const std::function<void()> action = std::move(it->second);
+        actions_.erase(it);
+        action();
+        break;
+      }
+    }
+    return key;
+  }
+
+ private:
+  std::vector<std::pair<Key, std::function<void()>>> actions_;
+};
+
 // Runs the program on elma.res in a scratch folder of its own.
 struct MainFlowTest : ::testing::Test {
   TempDir dir;
   fs::path resource = dir.file("elma.res");
-  ScriptedKeyboard keys;
+  KeyboardWithActions keys;
   ByteFile files;
   TextConsole console{keys};
+  ProgramEnd end;
 
   std::string row(int r) const {
     std::string text = console.screen().row_text(r);
@@ -71,7 +99,8 @@ struct MainFlowTest : ::testing::Test {
   }
   // Runs the program until it ends; false if it ran out of keys first.
   bool run() {
-    EXPECT_EQ(run_program(console, files, resource), 0);
+    end = run_program(console, files, resource, true);
+    EXPECT_EQ(end.status, 0);
     EXPECT_FALSE(files.is_open(kResourceFileNumber));
     return !keys.ran_out();
   }
@@ -178,6 +207,128 @@ TEST_F(MainFlowTest, AnUnreadableFileEndsThroughTheFailureReport) {
             "Path/File access error in module QRX      at address 0F");
   EXPECT_EQ(row(8), "Hit any key to return to system");
   EXPECT_EQ(keys.pauses, 1);
+}
+
+// The keys that rename entry 12 to "Abc" and then stand on Done, with F1
+// (which the menu ignores) typed in between for a test's action.
+void rename_12_then_to_done(ScriptedKeyboard& keys) {
+  keys.gap();
+  for (int i = 0; i < 11; ++i) keys.type(kDown);
+  keys.type(kEnter);
+  keys.type_text("Abc\r");
+  keys.type(kF1);
+  keys.type(kRight);
+  keys.type(kRight);
+  for (int i = 0; i < 6; ++i) keys.type(kDown);  // 12 -> 50 -> 56
+}
+
+// A failed save keeps its report's two lines with the offer between them;
+// R tries the whole save again, any other key ends with the renames handed
+// back unsaved.
+TEST_F(MainFlowTest, AFailedSaveOffersRAndKeepsTheRenames) {
+  struct Case {
+    const char* what;
+    std::vector<Key> after_report;  // each typed after a gap, as the report waits
+    bool file_back_on_retry;        // the file is put back as the first R is read
+    bool saved;
+    int reports;
+  };
+  const Case cases[] = {
+      {"R once the file is back saves", {key_char('R')}, true, true, 1},
+      {"lower-case r works too", {key_char('r')}, true, true, 1},
+      {"R while it is still gone fails again", {key_char('R'), key_char('x')}, false, false, 2},
+      {"another key ends unsaved", {key_char('x')}, false, false, 1},
+      {"a stop request ends unsaved", {}, false, false, 1},
+  };
+  const SampleOptions options{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir scratch;
+    const fs::path path = scratch.file("elma.res");
+    write_sample(path.string(), options);
+    const std::vector<std::uint8_t> original = *test::read_file_bytes(path);
+    KeyboardWithActions script;
+    rename_12_then_to_done(script);
+    // Gone between the load and Done: the save finds the file changed.
+    script.on(kF1, [&] { fs::remove(path); });
+    script.type(kEnter);
+    for (const Key& key : c.after_report) {
+      script.gap();
+      script.type(key);
+    }
+    if (c.file_back_on_retry) {
+      script.on(c.after_report.front(), [&] { test::write_file_bytes(path, original); });
+    }
+    TextConsole screen(script);
+    ByteFile handle;
+    const ProgramEnd ended = run_program(screen, handle, path, true);
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_FALSE(handle.is_open(kResourceFileNumber));
+    EXPECT_EQ(script.pauses, c.reports);
+    EXPECT_EQ(script.keys_left(), 0u);
+
+    if (c.saved) {
+      EXPECT_EQ(ended.unsaved, "");
+      const auto after = test::read_file_bytes(path);
+      ASSERT_TRUE(after);
+      EXPECT_EQ(after->size(), original.size());
+      const FilePosition base = options.marker_position + kBaseOffset;
+      EXPECT_EQ(test::byte_at(*after, base + field_spec(12).offset), 'A');
+      EXPECT_EQ(screen.screen().row_text(2), std::string(80, ' ')) << "no report after the save";
+    } else {
+      EXPECT_EQ(ended.unsaved, "12. Abc\n");
+      EXPECT_FALSE(fs::exists(path)) << "the file was created again";
+      const auto row = [&](int r) { return screen.screen().row_text(r); };
+      EXPECT_EQ(row(2).substr(0, 72),
+                "File changed since it was loaded in module QRX      at address 0E01:0100");
+      EXPECT_EQ(row(3), std::string(80, ' '));
+      EXPECT_EQ(row(4).substr(0, kRetryOffer.size() + 1), std::string(kRetryOffer) + " ");
+      EXPECT_EQ(row(5).substr(0, 31), "Hit any key to return to system");
+    }
+  }
+}
+
+// How the program ends decides whether the renames come back unsaved: Esc
+// throws them away; Ctrl+C in the prompt and a stop request keep them.
+TEST_F(MainFlowTest, RenamesNotSavedAreHandedBackUnlessEscThrewThemAway) {
+  struct Case {
+    const char* what;
+    std::vector<Key> end;  // typed after renaming 12 and 13
+    std::string unsaved;
+  };
+  const Key kBreak = Key::character(key_byte::kBreak);
+  const Case cases[] = {
+      {"Esc", {kEsc}, ""},
+      {"Ctrl+C in the next prompt", {kEnter, key_char('Z'), kBreak, Key(), key_char('k')},
+       "12. Abc\n13. H\\\\\u00fc\n"},
+      {"a stop request in the menu", {}, "12. Abc\n13. H\\\\\u00fc\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir scratch;
+    const fs::path path = scratch.file("elma.res");
+    write_sample(path.string(), SampleOptions{});
+    const auto original = test::read_file_bytes(path);
+    ScriptedKeyboard script;
+    script.gap();
+    for (int i = 0; i < 11; ++i) script.type(kDown);
+    script.type(kEnter);
+    script.type_text("Abc\r");
+    script.type(kDown);
+    script.type(kEnter);
+    script.type_text("H\\\x81\r");  // bytes the list spells as \\ and its glyph
+    for (const Key& key : c.end) {
+      if (key.empty()) {
+        script.gap();
+      } else {
+        script.type(key);
+      }
+    }
+    TextConsole screen(script);
+    ByteFile handle;
+    EXPECT_EQ(run_program(screen, handle, path, true).unsaved, c.unsaved);
+    EXPECT_EQ(test::read_file_bytes(path), original);
+  }
 }
 
 }  // namespace

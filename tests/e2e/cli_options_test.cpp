@@ -181,7 +181,7 @@ TEST_F(CliOptions, DryRunCreatesNoFile) {
   const CliRun run = run_cli({"--apply", "-", "-n"}, dir.path(), "07. Sky\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "tibrask: elma.res: Path not found\n");
+  EXPECT_EQ(run.err, "tibrask: elma.res: No such file or directory\n");
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 

@@ -158,17 +158,6 @@ TEST(CommandLine, ArgumentsGiveTheirStatusStreamsAndFiles) {
   }
 }
 
-// Without PATH, a missing elma.res is met as the menu meets it: the file is
-// opened (and so created empty) and holds no table.
-TEST(CommandLine, ListWithoutPathOnAMissingFileIsTheMenusSearch) {
-  TempDir dir;
-  const CliRun run = run_cli({"--list"}, dir.path());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "tibrask: elma.res: no level-name table found\n");
-  EXPECT_EQ(read_file_bytes(dir.file("elma.res")), std::vector<std::uint8_t>{});
-}
-
 TEST(CommandLine, ListToAFullDiskIsAnError) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   CaseDir dir;

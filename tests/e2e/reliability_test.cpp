@@ -80,12 +80,14 @@ TEST(Reliability, ACrashSignalGivesTheTerminalBack) {
 }
 
 // Under a file-size limit the save reports "Disk full" instead of the
-// program being killed halfway with the terminal left raw.
+// program being killed halfway with the terminal left raw, and the file is
+// left as it was.
 TEST(Reliability, AFileSizeLimitDuringTheSaveIsReportedAsDiskFull) {
   TempDir dir;
   // The table runs past the end of this file, so the save must grow it past
   // the limit of 733 KiB (750592 bytes).
   write_sample(dir.file("elma.res"), SampleOptions{.marker_position = 750001, .size = 750300});
+  const auto before = read_file_bytes(dir.file("elma.res"));
   PtyOptions options = program_options(dir);
   options.argv = {"/bin/bash", "-c", std::string("ulimit -f 733; exec ") + kProgram};
   PtyTerminal term(options);
@@ -96,9 +98,9 @@ TEST(Reliability, AFileSizeLimitDuringTheSaveIsReportedAsDiskFull) {
   term.send("\r");
   ASSERT_TRUE(term.wait_for([&] { return term.screen_contains("Disk full in module QRX"); },
                             "the Disk full report"));
-  ASSERT_TRUE(term.wait_for_text(4, 1, "Hit any key to return to system"));
+  ASSERT_TRUE(term.wait_for_text(5, 1, "Hit any key to return to system"));
   EXPECT_TRUE(keep_pressing_until_the_end(term));
-  EXPECT_LE(fs::file_size(dir.file("elma.res")), 733u * 1024u);
+  EXPECT_EQ(read_file_bytes(dir.file("elma.res")), before);
 }
 
 // Done into a file that is no longer the one loaded writes nothing, creates

@@ -358,18 +358,39 @@ TEST(MenuLoopEnd, EnterOnDoneChoosesSaveWithTheRenames) {
   EXPECT_EQ(rig.table, expected);
 }
 
-TEST(MenuLoopEnd, CtrlCInThePromptQuits) {
-  MenuRig rig;
-  rig.keys.gap();
-  rig.keys.type(kEnter);
-  rig.keys.type_text("Ab");
-  rig.keys.type(Key::character(key_byte::kBreak));
-  rig.keys.gap();
-  rig.keys.type(key_char('k'));
-  rig.keys.type(kDown);  // after the break report's key: never read
-  EXPECT_EQ(run_menu_loop(rig.console, rig.table), MenuChoice::kQuit);
-  EXPECT_EQ(rig.keys.keys_left(), 1u);
-  EXPECT_EQ(rig.table, default_table());
+// Ctrl+C breaks the prompt off: the renames made before it stay in the
+// table, the broken one is not made. A stop request in the prompt quits.
+TEST(MenuLoopEnd, CtrlCInThePromptBreaksOffAndAStopQuits) {
+  struct Case {
+    const char* what;
+    bool stop;  // the script runs out in the prompt instead of typing Ctrl+C
+    MenuChoice choice;
+  };
+  const Case cases[] = {
+      {"Ctrl+C", false, MenuChoice::kBreak},
+      {"a stop request", true, MenuChoice::kQuit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MenuRig rig;
+    rig.keys.gap();
+    rig.keys.type(kEnter);
+    rig.keys.type_text("Xyz\r");
+    rig.keys.type(kDown);
+    rig.keys.type(kEnter);
+    rig.keys.type_text("Ab");
+    if (!c.stop) {
+      rig.keys.type(Key::character(key_byte::kBreak));
+      rig.keys.gap();
+      rig.keys.type(key_char('k'));
+      rig.keys.type(kDown);  // after the break report's key: never read
+    }
+    EXPECT_EQ(run_menu_loop(rig.console, rig.table), c.choice);
+    EXPECT_EQ(rig.keys.keys_left(), c.stop ? 0u : 1u);
+    LevelNameTable expected = default_table();
+    expected.set_name(1, "Xyz");
+    EXPECT_EQ(rig.table, expected);
+  }
 }
 
 }  // namespace

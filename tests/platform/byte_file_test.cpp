@@ -2,6 +2,7 @@
 // end-of-file state, growth past the end, and misuse reported.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -87,6 +88,49 @@ TEST_F(ByteFileTest, WritesLandAtTheirPositionsAndGrowTheFile) {
   EXPECT_EQ(read_file("f"), std::string("aX123\0\0Z", 8));
 }
 
+TEST_F(ByteFileTest, TheLengthIsReadAndCutBack) {
+  write_file("f", "abcdef");
+  files.open_bytes(path("f"), 1);
+  EXPECT_EQ(files.size(1), 6);
+  files.write_byte_at(1, 9, 'x');
+  EXPECT_EQ(files.size(1), 9);
+  files.truncate(1, 3);
+  EXPECT_EQ(files.size(1), 3);
+  files.close_all();
+  EXPECT_EQ(read_file("f"), "abc");
+}
+
+// The lock keeps out other runs that ask for it, for as long as it is held
+// (two byte files here stand for two runs), but not readers and writers
+// that do not ask: those are what the save's check of the bytes is for.
+TEST_F(ByteFileTest, TheLockKeepsOutOnlyThoseWhoAskForIt) {
+  using std::chrono::milliseconds;
+  constexpr milliseconds kWait{60};
+  write_file("f", "abcd");
+  files.open_bytes(path("f"), 1);
+  files.lock(1, kWait);
+
+  ByteFile other;
+  other.open_bytes(path("f"), 1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(failure_of([&] { other.lock(1, kWait); }), kFileLockedMessage);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kWait);
+  EXPECT_TRUE(other.is_open(1));
+  EXPECT_EQ(other.read_byte_at(1, 2), 'b');
+  other.write_byte_at(1, 2, 'B');
+  EXPECT_EQ(files.read_byte_at(1, 2), 'B');
+
+  // Closing the file gives the lock up.
+  files.close_all();
+  other.close_all();
+  other.open_bytes(path("f"), 1);
+  EXPECT_EQ(failure_of([&] { other.lock(1, kWait); }), "");
+  files.open_bytes(path("f"), 1);
+  EXPECT_EQ(failure_of([&] { files.lock(1, milliseconds(0)); }), kFileLockedMessage);
+  other.close_all();
+  EXPECT_EQ(failure_of([&] { files.lock(1, milliseconds(0)); }), "");
+}
+
 TEST_F(ByteFileTest, MisuseIsReportedWithItsMessage) {
   write_file("f", "abcd");
   files.open_bytes(path("f"), 1);
@@ -95,6 +139,8 @@ TEST_F(ByteFileTest, MisuseIsReportedWithItsMessage) {
   EXPECT_EQ(failure_of([&] { files.open_bytes(path("f"), 1); }), "File already open");
   EXPECT_EQ(failure_of([&] { files.read_byte_at(2, 1); }), "Bad file number");
   EXPECT_EQ(failure_of([&] { files.sync(2); }), "Bad file number");
+  EXPECT_EQ(failure_of([&] { files.lock(2, std::chrono::milliseconds(0)); }), "Bad file number");
+  EXPECT_EQ(failure_of([&] { files.size(2); }), "Bad file number");
   files.close_all();
   files.close_all();  // with none open it does nothing
   EXPECT_FALSE(files.is_open(1));

@@ -57,10 +57,11 @@ TEST_F(ByteFileTest, OpeningFailuresAreReportedWithTheirMessages) {
   EXPECT_EQ(read_file("plain"), "x");
 }
 
-TEST_F(ByteFileTest, AFullDiskIsDiskFullAndClosesTheFile) {
+// The file stays open, so that a save can put back what it wrote.
+TEST_F(ByteFileTest, AFullDiskIsDiskFullAndKeepsTheFileOpen) {
   files.open_bytes("/dev/full", 1);
   EXPECT_EQ(failure_of([&] { files.write_byte_at(1, 1, 'x'); }), "Disk full");
-  EXPECT_FALSE(files.is_open(1));
+  EXPECT_TRUE(files.is_open(1));
 }
 
 TEST_F(ByteFileTest, AFileSizeLimitIsDiskFull) {

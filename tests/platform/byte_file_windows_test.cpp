@@ -189,7 +189,8 @@ const ErrorCase kErrorCases[] = {
        t.files.open_bytes(L"Z:\\dev\\full", 1);
        t.files.write_byte_at(1, 1, 'x');
      },
-     "Disk full", false, nullptr},
+     // The file stays open, so that a save can put back what it wrote.
+     "Disk full", true, nullptr},
 };
 
 // A case prints as its name.

@@ -229,7 +229,7 @@ TEST_F(ConsoleFixture, FatalErrorReportsAndWaitsForAKeyTypedAfterThePause) {
   keys.type_text("typed ahead");
   keys.gap();
   keys.type(key_char('k'));
-  console.fatal_error("Disk full", 0x1A2B'0C3D);
+  EXPECT_EQ(console.fatal_error("Disk full", 0x1A2B'0C3D), key_char('k'));
   // The cursor was on row 4 after "before": one line end, the report,
   // another line end (row 6 stays empty), then the closing line.
   EXPECT_EQ(row(5), "Disk full in module QRX      at address 1A2B:0C3D");
@@ -243,6 +243,23 @@ TEST_F(ConsoleFixture, FatalErrorReportsAndWaitsForAKeyTypedAfterThePause) {
   // The report was on show before the pause.
   ASSERT_FALSE(keys.frames.empty());
   EXPECT_EQ(keys.frames.front().row_text(7).substr(0, 31), "Hit any key to return to system");
+}
+
+// An offer is one more line just above the closing one; the key that ends
+// the report is handed back for the caller to act on.
+TEST_F(ConsoleFixture, FatalErrorWithAnOfferShowsItAboveTheClosingLine) {
+  console.clear_screen();
+  keys.type_text("r");  // typed ahead: dropped
+  keys.gap();
+  keys.type(key_char('R'));
+  EXPECT_EQ(console.fatal_error("Disk full", 0x0F01'031C, "Press R to try again."),
+            key_char('R'));
+  EXPECT_EQ(row(2), "Disk full in module QRX      at address 0F01:031C");
+  EXPECT_EQ(row(3), "");
+  EXPECT_EQ(row(4), "Press R to try again.");
+  EXPECT_EQ(row(5), "Hit any key to return to system");
+  EXPECT_EQ(cursor(), std::make_pair(6, 1));
+  EXPECT_EQ(keys.keys_left(), 0u);
 }
 
 }  // namespace

@@ -151,6 +151,7 @@ std::vector<std::string> run_round_trip(const RoundTripCase& test_case,
   LevelNameTable table = load_names(files, path, base);
   if (files.is_open(kResourceFileNumber)) failures.push_back("load_names left the file open");
   check_loaded(table, before, base, failures);
+  LevelNameTable as_loaded = table;
 
   // The last rename of an entry wins; the table cuts it to the width.
   std::map<int, std::string> typed;
@@ -158,7 +159,7 @@ std::vector<std::string> run_round_trip(const RoundTripCase& test_case,
     table.set_name(rename.entry, rename.text);
     typed[rename.entry] = rename.text;
   }
-  save_names(files, path, table, base);
+  save_names(files, path, table, base, as_loaded);
   if (files.is_open(kResourceFileNumber)) failures.push_back("save_names left the file open");
 
   static std::vector<std::uint8_t> after;

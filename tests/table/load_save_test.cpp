@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fatal_error.hpp"
@@ -124,13 +126,15 @@ TEST_F(LoadSave, SaveWritesEachFieldAsTheRulesSay) {
   };
   const std::vector<std::uint8_t> bytes = odd_sample();
   write_file_bytes(path, bytes);
-  LevelNameTable table = load_names(files, path, kBase);
+  LevelNameTable expected = load_names(files, path, kBase);
+  LevelNameTable table = expected;
   table.set_name(55, "something much longer than the field");
   for (const SaveCase& c : cases) {
     if (c.renamed) table.set_name(c.entry, c.typed);
   }
-  save_names(files, path, table, kBase);
+  save_names(files, path, table, kBase, expected);
   EXPECT_FALSE(files.is_open(kResourceFileNumber));
+  EXPECT_EQ(expected, table) << "after a good save the file holds the table";
 
   // The whole file must be the old one with exactly these fields replaced.
   std::vector<std::uint8_t> want = bytes;
@@ -149,7 +153,8 @@ TEST_F(LoadSave, SavingTheTableAsLoadedLeavesTheFileIdentical) {
   const std::vector<std::uint8_t> bytes = odd_sample(kTableEnd + 5'000);
   write_file_bytes(path, bytes);
   const LevelNameTable table = load_names(files, path, kBase);
-  save_names(files, path, table, kBase);
+  LevelNameTable expected = table;
+  save_names(files, path, table, kBase, expected);
   EXPECT_TRUE(read_file_bytes(path) == bytes);
 }
 
@@ -162,9 +167,10 @@ TEST_F(LoadSave, FileEndingInsideTheTableGrowsToTheEndOfField55) {
     SCOPED_TRACE("file ends at base + " + std::to_string(end));
     const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + (kBase + end));
     write_file_bytes(path, bytes);
-    LevelNameTable table = load_names(files, path, kBase);
+    LevelNameTable expected = load_names(files, path, kBase);
+    LevelNameTable table = expected;
     table.set_name(2, "Renamed");
-    save_names(files, path, table, kBase);
+    save_names(files, path, table, kBase, expected);
 
     const std::vector<std::uint8_t> after = read_file_bytes(path).value();
     const FilePosition old_size = kBase + end;
@@ -195,8 +201,9 @@ TEST_F(LoadSave, FileEndingInsideTheTableGrowsToTheEndOfField55) {
   }
 }
 
-// A file that is no longer the one loaded (deleted, replaced, cut short or
-// with its marker changed) is neither written nor created.
+// A file that is no longer the one loaded (deleted, replaced, cut short,
+// with its marker changed, or with a field another run or program wrote
+// since) is neither written nor created.
 TEST_F(LoadSave, SaveIntoAFileThatChangedSinceTheLoadWritesNothing) {
   struct Case {
     const char* what;
@@ -205,27 +212,116 @@ TEST_F(LoadSave, SaveIntoAFileThatChangedSinceTheLoadWritesNothing) {
   const std::vector<std::uint8_t> loaded = odd_sample();
   SampleOptions moved;
   moved.marker_position = kMarkerAt + 1;
-  std::vector<std::uint8_t> other_marker = loaded;
-  other_marker[static_cast<std::size_t>(kMarkerAt - 1 + 3)] = 'i';
+  // The loaded file with the byte at base + offset changed.
+  const auto changed_at = [&](FilePosition offset) {
+    std::vector<std::uint8_t> bytes = loaded;
+    bytes[static_cast<std::size_t>(kBase - 1 + offset)] ^= 0x20;
+    return bytes;
+  };
   const Case cases[] = {
       {"deleted", std::nullopt},
       {"replaced by one with its table elsewhere", make_sample(moved)},
-      {"cut inside the marker", std::vector<std::uint8_t>(loaded.begin(), loaded.begin() + kMarkerAt + 2)},
+      {"cut inside the marker",
+       std::vector<std::uint8_t>(loaded.begin(), loaded.begin() + kMarkerAt + 2)},
       {"cut before the marker", std::vector<std::uint8_t>(loaded.begin(), loaded.begin() + 1'000)},
+      {"cut inside the table",
+       std::vector<std::uint8_t>(loaded.begin(), loaded.begin() + kBase + 300)},
       {"emptied", std::vector<std::uint8_t>{}},
-      {"marker changed", other_marker},
+      {"marker changed", changed_at(-kBaseOffset + 3)},
+      {"the renamed field written by another", changed_at(field_spec(1).offset + 2)},
+      {"another field written by another", changed_at(field_spec(7).offset)},
+      {"the last byte of field 55 written", changed_at(kTableExtent - 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file_bytes(path, loaded);
-    LevelNameTable table = load_names(files, path, kBase);
+    const LevelNameTable as_loaded = load_names(files, path, kBase);
+    LevelNameTable table = as_loaded;
     table.set_name(1, "Changed");
     std::filesystem::remove(path);
     if (c.now) write_file_bytes(path, *c.now);
 
-    EXPECT_EQ(failure_of([&] { save_names(files, path, table, kBase); }), kFileChangedMessage);
+    LevelNameTable expected = as_loaded;
+    EXPECT_EQ(failure_of([&] { save_names(files, path, table, kBase, expected); }),
+              kFileChangedMessage);
     EXPECT_FALSE(files.is_open(kResourceFileNumber));
     EXPECT_EQ(read_file_bytes(path), c.now) << "the file was written or created";
+    EXPECT_EQ(expected, as_loaded);
+  }
+}
+
+// The bytes the save does not own may change between load and save: the
+// gap byte, the separators and everything outside the table.
+TEST_F(LoadSave, ChangesOutsideTheFieldsAreNoReasonToRefuse) {
+  const std::vector<std::uint8_t> loaded = odd_sample(kTableEnd + 100);
+  const FilePosition outside[] = {kBase - 1, kBase + field_spec(2).offset - 1, kTableEnd + 1,
+                                  kMarkerAt - 1};
+  for (const FilePosition p : outside) {
+    SCOPED_TRACE(p);
+    write_file_bytes(path, loaded);
+    LevelNameTable expected = load_names(files, path, kBase);
+    LevelNameTable table = expected;
+    table.set_name(2, "Two");
+    std::vector<std::uint8_t> now = loaded;
+    now[static_cast<std::size_t>(p - 1)] ^= 0x55;
+    write_file_bytes(path, now);
+    save_names(files, path, table, kBase, expected);
+    EXPECT_EQ(field_in(read_file_bytes(path).value(), kBase, 2), "Two       ");
+    EXPECT_EQ(byte_at(read_file_bytes(path).value(), p), now[static_cast<std::size_t>(p - 1)]);
+  }
+}
+
+// Another run of ours holding the lock: the save waits for it, then checks
+// what that run left; when the lock is never given up it writes nothing.
+TEST_F(LoadSave, TheSaveWaitsForTheLockThenChecksWhatTheOtherRunLeft) {
+  struct Case {
+    const char* what;
+    std::chrono::milliseconds held;  // how long the other run keeps the lock
+    bool other_writes;               // whether it renames entry 7 meanwhile
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"let go soon, nothing written", std::chrono::milliseconds(300), false, ""},
+      {"let go soon, entry 7 written", std::chrono::milliseconds(300), true,
+       std::string(kFileChangedMessage)},
+      {"kept beyond the wait", kLockWait + std::chrono::milliseconds(500), false,
+       std::string(kFileLockedMessage)},
+  };
+  const std::vector<std::uint8_t> loaded = odd_sample();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file_bytes(path, loaded);
+    LevelNameTable expected = load_names(files, path, kBase);
+    LevelNameTable table = expected;
+    table.set_name(1, "Mine");
+
+    ByteFile other;
+    open_locked(other, path);
+    LevelNameTable theirs = read_names(other, kBase);
+    if (c.other_writes) {
+      LevelNameTable renamed = theirs;
+      renamed.set_name(7, "Sky High");
+      write_names(other, kBase, renamed, theirs);
+    }
+    const std::vector<std::uint8_t> left = read_file_bytes(path).value();
+    const auto start = std::chrono::steady_clock::now();
+    std::thread release([&] {
+      std::this_thread::sleep_for(c.held);
+      other.close_all();
+    });
+    const std::string failure =
+        failure_of([&] { save_names(files, path, table, kBase, expected); });
+    const auto waited = std::chrono::steady_clock::now() - start;
+    release.join();
+
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_GE(waited, std::min(c.held, kLockWait));
+    const std::vector<std::uint8_t> after = read_file_bytes(path).value();
+    if (c.failure.empty()) {
+      EXPECT_EQ(field_in(after, kBase, 1), "Mine   ");
+    } else {
+      EXPECT_TRUE(after == left) << "the save wrote after all";
+    }
   }
 }
 
@@ -251,7 +347,8 @@ TEST_F(LoadSave, EveryOperationUsesOnlyThePathItIsGiven) {
   LevelNameTable table = load_names(files, source, kBase);
   EXPECT_EQ(table.name(3), field_in(source_bytes, kBase, 3));
   table.set_name(1, "Moved");
-  save_names(files, target, table, kBase + 40);
+  LevelNameTable expected = load_names(files, target, kBase + 40);
+  save_names(files, target, table, kBase + 40, expected);
 
   EXPECT_TRUE(read_file_bytes(source) == source_bytes) << "the file loaded from changed";
   const std::vector<std::uint8_t> after = read_file_bytes(target).value();
@@ -281,12 +378,30 @@ TEST_F(LoadSave, PathsThatCannotBeOpenedFailWithTheirMessage) {
   const LevelNameTable table;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    LevelNameTable expected;
     EXPECT_EQ(failure_of([&] { find_table(files, c.path); }), c.message);
+    EXPECT_EQ(failure_of([&] { find_table(files, c.path, true); }), c.message);
     EXPECT_EQ(failure_of([&] { load_names(files, c.path, kBase); }), c.message);
-    EXPECT_EQ(failure_of([&] { save_names(files, c.path, table, kBase); }), c.save_message);
+    EXPECT_EQ(failure_of([&] { save_names(files, c.path, table, kBase, expected); }),
+              c.save_message);
     EXPECT_FALSE(files.is_open(kResourceFileNumber));
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
+
+// Only a search asked to create a missing file creates it; the load and the
+// save never do.
+TEST_F(LoadSave, OnlyTheSearchAskedToCreatesAMissingFile) {
+  LevelNameTable expected;
+  EXPECT_EQ(failure_of([&] { find_table(files, path); }), "Path not found");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(failure_of([&] { load_names(files, path, kBase); }), "Path not found");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(failure_of([&] { save_names(files, path, expected, kBase, expected); }),
+            kFileChangedMessage);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(find_table(files, path, true), std::nullopt);
+  EXPECT_EQ(read_file_bytes(path), std::vector<std::uint8_t>{});
 }
 
 }  // namespace

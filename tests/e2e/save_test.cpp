@@ -1,0 +1,474 @@
+// The save of the real program, as runs of it meet one another and the
+// file: no change made meanwhile is overwritten unseen, a refused write
+// leaves the file as it was, the renames of a failed save survive, and
+// --list and --apply never create a file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "table/name_table.hpp"
+#include "table/sample.hpp"
+#include "tests/e2e/menu_driver.hpp"
+#include "tests/e2e/program.hpp"
+#include "tests/e2e/save_driver.hpp"
+#include "tests/support/files.hpp"
+
+namespace tibrask::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using test::write_file_text;
+
+constexpr const char* kStrace = "/usr/bin/strace";
+constexpr const char* kPrlimit = "/usr/bin/prlimit";
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
+// The whole text of a file, "" when it cannot be read.
+std::string file_text(const fs::path& path) {
+  const auto bytes = read_file_bytes(path);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+// A run of a program without a terminal, in a folder, its standard streams
+// in files; started at construction.
+class CliRun {
+ public:
+  CliRun(const std::vector<std::string>& argv, const std::string& dir,
+         const std::string& input = "") {
+    write_file_text(io_.file("in"), input);
+    std::vector<std::string> args = argv;
+    std::vector<char*> pointers;
+    for (std::string& a : args) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int in = ::open(io_.file("in").c_str(), O_RDONLY);
+      const int out = ::open(io_.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open(io_.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      ::setsid();
+      ::unsetenv("TERM");
+      // A sanitized program cannot look for leaks while strace traces it.
+      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      ::execv(pointers[0], pointers.data());
+      ::_exit(127);
+    }
+  }
+  ~CliRun() {
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      wait();
+    }
+  }
+  CliRun(const CliRun&) = delete;
+  CliRun& operator=(const CliRun&) = delete;
+
+  // Waits for the end; the exit status, -1 when a signal ended it.
+  int wait() {
+    if (!status_) {
+      int raw = 0;
+      status_ =
+          pid_ > 0 && ::waitpid(pid_, &raw, 0) == pid_ && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    return *status_;
+  }
+  // True while the program runs.
+  bool running() {
+    if (status_) return false;
+    int raw = 0;
+    if (::waitpid(pid_, &raw, WNOHANG) != pid_) return true;
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return false;
+  }
+  std::string out() const { return file_text(io_.file("out")); }
+  std::string err() const { return file_text(io_.file("err")); }
+
+ private:
+  TempDir io_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// The program with arguments.
+std::vector<std::string> program(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), kProgram);
+  return arguments;
+}
+
+// The program run by strace with the given strace options (fault and delay
+// injection), tracing nothing to its output.
+std::vector<std::string> under_strace(std::vector<std::string> strace_options,
+                                      const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {kStrace, "-f", "-o", "/dev/null"};
+  argv.insert(argv.end(), strace_options.begin(), strace_options.end());
+  const std::vector<std::string> run = program(arguments);
+  argv.insert(argv.end(), run.begin(), run.end());
+  return argv;
+}
+
+// Why strace cannot inject faults here, or "" when it can.
+std::string strace_problem() {
+  if (!fs::exists(kStrace)) return "no strace (Debian: strace)";
+  TempDir dir;
+  CliRun probe({kStrace, "-o", "/dev/null", "-e", "inject=getpid:error=EIO", "/bin/true"},
+               dir.path());
+  return probe.wait() == 0 ? "" : "strace cannot trace here";
+}
+
+// True while another open file description holds the file's lock.
+bool locked_by_another(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+// Waits until the file is locked by another; false after timeout.
+bool wait_until_locked(const std::string& path, Milliseconds timeout = 10s) {
+  for (const auto end = Clock::now() + timeout; Clock::now() < end;) {
+    if (locked_by_another(path)) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+// --list and --apply with no PATH where there is no elma.res: an error,
+// and no file made.
+TEST(Save, ListAndApplyCreateNoFile) {
+  TempDir names;
+  write_file_text(names.file("names.txt"), "07. Sky High\n");
+  const std::vector<std::string> kCommands[] = {
+      {"--list"},
+      {"--apply", names.file("names.txt")},
+      {"--apply", "-"},
+  };
+  for (const auto& command : kCommands) {
+    SCOPED_TRACE(command.back());
+    TempDir dir;
+    CliRun run(program(command), dir.path(), "07. Sky High\n");
+    EXPECT_EQ(run.wait(), 1);
+    EXPECT_EQ(run.out(), "");
+    EXPECT_EQ(run.err(), "tibrask: elma.res: No such file or directory\n");
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "a file was made";
+  }
+}
+
+// The menu loaded the file; then another run of ours, or a program that
+// takes no lock, renames entry 7. Done finds the change and writes nothing,
+// R finds it still, another key ends with the menu's renames on standard
+// error as a list that --apply then saves, next to the other change.
+TEST(Save, DoneNeverOverwritesAChangeMadeSinceTheLoad) {
+  struct Case {
+    const char* what;
+    bool by_our_apply;  // else written straight into the file
+  };
+  const Case kCases[] = {{"another run's --apply", true}, {"a program that takes no lock", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SampleDir sample;
+    PtyOptions options = program_options(sample.dir);
+    options.capture_stderr = true;
+    PtyTerminal term(options);
+    MenuTexts texts;
+    ASSERT_TRUE(wait_for_menu(term, texts, 1));
+    ASSERT_TRUE(rename(term, texts, 1, "Renamed"));
+
+    const std::vector<std::uint8_t> theirs = renamed(sample.options, {{7, "Sky High"}});
+    if (c.by_our_apply) {
+      CliRun apply(program({"--apply", "-"}), sample.dir.path(), "07. Sky High\n");
+      EXPECT_EQ(apply.wait(), 0) << apply.err();
+      EXPECT_EQ(apply.out(), "07. Hi Flyer -> Sky High\n");
+    } else {
+      test::write_file_bytes(sample.dir.file("elma.res"), theirs);
+    }
+    ASSERT_TRUE(sample.file_is(theirs));
+
+    ASSERT_TRUE(go_to_done(term, texts));
+    term.send("\r");
+    ASSERT_TRUE(wait_for_save_report(term, "File changed since it was loaded"));
+    ASSERT_TRUE(answer_report(term, "r"));
+    ASSERT_TRUE(wait_for_save_report(term, "File changed since it was loaded"));
+    EXPECT_TRUE(sample.file_is(theirs));
+    EXPECT_TRUE(keep_pressing_until_the_end(term));
+    EXPECT_TRUE(sample.file_is(theirs)) << "the other change was overwritten";
+
+    EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n");
+    CliRun apply(program({"--apply", "-"}), sample.dir.path(), term.stderr_text());
+    EXPECT_EQ(apply.wait(), 0) << apply.err();
+    EXPECT_TRUE(sample.file_is(renamed(sample.options, {{1, "Renamed"}, {7, "Sky High"}})));
+  }
+}
+
+// The test holds the lock as another run of ours would: --apply waits for
+// it, then works on what that run left; held past the wait, it gives up.
+TEST(Save, ApplyWaitsForTheLockOfAnotherRun) {
+  struct Case {
+    const char* what;
+    std::optional<Milliseconds> held;  // nothing: for longer than the wait
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const Case kCases[] = {
+      {"given up after 600 ms", 600ms, 0, "08. Tag -> Tog\n", ""},
+      {"kept", std::nullopt, 1, "", "tibrask: elma.res: File locked by another program\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SampleDir sample;
+    const std::string path = sample.dir.file("elma.res");
+    // The other run renamed entry 7 under its lock.
+    const std::vector<std::uint8_t> theirs = renamed(sample.options, {{7, "Sky High"}});
+    test::write_file_bytes(path, theirs);
+    const int held = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    const auto start = Clock::now();
+    CliRun apply(program({"--apply", "-"}), sample.dir.path(), "08. Tog\n");
+    if (c.held) {
+      std::this_thread::sleep_for(*c.held);
+      EXPECT_TRUE(apply.running()) << "it did not wait";
+      ::close(held);
+    }
+    EXPECT_EQ(apply.wait(), c.status);
+    if (!c.held) {
+      EXPECT_GE(Clock::now() - start, kLockWait);
+      ::close(held);
+    }
+    EXPECT_EQ(apply.out(), c.out);
+    EXPECT_EQ(apply.err(), c.err);
+    EXPECT_TRUE(sample.file_is(
+        c.status == 0 ? renamed(sample.options, {{7, "Sky High"}, {8, "Tog"}}) : theirs));
+  }
+}
+
+// Two --apply runs at once, the first held up just before its write (strace
+// delays it): the second waits for the first's lock and then applies its
+// list to what the first wrote, or gives up when the wait runs out. Either
+// way each change a run reports is in the file at the end.
+TEST(Save, TwoApplyRunsNeverInterleave) {
+  if (const std::string problem = strace_problem(); !problem.empty()) GTEST_SKIP() << problem;
+  struct Case {
+    const char* what;
+    const char* delay;  // of the first run's first write, in microseconds
+    int second_status;
+  };
+  const Case kCases[] = {
+      {"the first ends within the wait", "delay_enter=800000", 0},
+      {"the first outlasts the wait", "delay_enter=3500000", 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SampleDir sample;
+    const std::string path = sample.dir.file("elma.res");
+    CliRun first(under_strace({"-e", "trace=pwrite64", "-e",
+                               std::string("inject=pwrite64:") + c.delay + ":when=1"},
+                              {"--apply", "-"}),
+                 sample.dir.path(), "07. Sky High\n");
+    ASSERT_TRUE(wait_until_locked(path)) << "the first run never took the lock";
+    CliRun second(program({"--apply", "-"}), sample.dir.path(), "08. Tog\n");
+
+    EXPECT_EQ(first.wait(), 0) << first.err();
+    EXPECT_EQ(first.out(), "07. Hi Flyer -> Sky High\n");
+    EXPECT_EQ(second.wait(), c.second_status) << second.err();
+    if (c.second_status == 0) {
+      EXPECT_EQ(second.out(), "08. Tag -> Tog\n");
+      EXPECT_TRUE(sample.file_is(renamed(sample.options, {{7, "Sky High"}, {8, "Tog"}})));
+    } else {
+      EXPECT_EQ(second.out(), "");
+      EXPECT_EQ(second.err(), "tibrask: elma.res: File locked by another program\n");
+      EXPECT_TRUE(sample.file_is(renamed(sample.options, {{7, "Sky High"}})));
+    }
+  }
+}
+
+// All 55 entries renamed to "N", one field's bytes or the sync refused:
+// the file is put back byte for byte, length included, and the report is
+// the first failure's. Only when putting back fails too is the file left
+// part-written, and the report says so.
+TEST(Save, ARefusedWriteLeavesTheFileAsItWas) {
+  std::string all;
+  for (int k = 1; k <= kEntryCount; ++k) all += (k < 10 ? "0" : "") + std::to_string(k) + ". N\n";
+  const SampleOptions kShort{.size = SampleOptions{}.marker_position + 300};
+  struct Case {
+    const char* what;
+    std::vector<std::string> run;  // the command before the program; empty: strace
+    std::vector<std::string> strace_options;
+    SampleOptions file;
+    std::string err;
+    bool first_field_left;  // the first field keeps its new bytes
+  };
+  const Case kCases[] = {
+      {"a file-size limit inside field 25",
+       {kPrlimit, "--fsize=800300", "--"},
+       {},
+       SampleOptions{},
+       "Disk full",
+       false},
+      {"a file-size limit, the file ending inside the table",
+       {kPrlimit, "--fsize=800500", "--"},
+       {},
+       kShort,
+       "Disk full",
+       false},
+      {"the write of a middle field refused",
+       {},
+       {"-e", "inject=pwrite64:error=EIO:when=28"},
+       SampleOptions{},
+       "Device I/O error",
+       false},
+      {"the write of the last field refused",
+       {},
+       {"-e", "inject=pwrite64:error=ENOSPC:when=55"},
+       kShort,
+       "Disk full",
+       false},
+      {"the sync refused",
+       {},
+       {"-e", "inject=fdatasync:error=EIO:when=1"},
+       SampleOptions{},
+       "Device I/O error",
+       false},
+      {"putting back refused too",
+       {},
+       {"-e", "inject=pwrite64:error=EIO:when=2+"},
+       SampleOptions{},
+       "Device I/O error; the file is left part-written",
+       true},
+  };
+  const bool can_strace = strace_problem().empty();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.run.empty() && !can_strace) continue;
+    TempDir dir;
+    write_sample(dir.file("s.res"), c.file);
+    const auto before = read_file_bytes(dir.file("s.res"));
+    const std::vector<std::string> arguments = {"--apply", "-", "s.res"};
+    std::vector<std::string> argv = c.run;
+    if (argv.empty()) {
+      argv = under_strace(c.strace_options, arguments);
+    } else {
+      const std::vector<std::string> run = program(arguments);
+      argv.insert(argv.end(), run.begin(), run.end());
+    }
+    CliRun apply(argv, dir.path(), all);
+    EXPECT_EQ(apply.wait(), 1);
+    EXPECT_EQ(apply.out(), "");
+    EXPECT_EQ(apply.err(), "tibrask: s.res: " + c.err + "\n");
+    const auto after = read_file_bytes(dir.file("s.res"));
+    ASSERT_TRUE(after && before);
+    if (!c.first_field_left) {
+      EXPECT_EQ(after->size(), before->size());
+      EXPECT_TRUE(*after == *before) << "the file changed";
+    } else {
+      EXPECT_TRUE(*after == renamed(c.file, {{1, "N"}}));
+    }
+  }
+}
+
+// A save refused on a read-only file, run as an ordinary user: the report
+// offers R; once the file may be written, R saves. Left with another key,
+// the renames come out on standard error instead.
+TEST(Save, TheRenamesOfAFailedSaveSurvive) {
+  struct Case {
+    const char* what;
+    bool writable_then_r;
+  };
+  const Case kCases[] = {{"made writable, then R", true}, {"left with another key", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SampleDir sample;
+    const std::string path = sample.dir.file("elma.res");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(sample.dir.path().c_str(), 0755), 0);
+    PtyOptions options = program_options(sample.dir);
+    if (::geteuid() == 0) {
+      if (!fs::exists(kSetpriv)) GTEST_SKIP() << "no setpriv to become an ordinary user";
+      options.argv = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", kProgram};
+    }
+    options.capture_stderr = true;
+    PtyTerminal term(options);
+    MenuTexts texts;
+    ASSERT_TRUE(wait_for_menu(term, texts, 1));
+    ASSERT_TRUE(rename(term, texts, 1, "Renamed"));
+    ASSERT_TRUE(go_to_done(term, texts));
+    term.send("\r");
+    ASSERT_TRUE(wait_for_save_report(term, "Path/File access error"));
+    EXPECT_TRUE(sample.file_is(sample.bytes));
+
+    if (c.writable_then_r) {
+      ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+      ASSERT_TRUE(answer_report(term, "R"));
+      EXPECT_TRUE(ended_cleanly(term));
+      EXPECT_EQ(term.stderr_text(), "");
+      EXPECT_TRUE(sample.file_is(sample.with_name(1, "Renamed")));
+    } else {
+      EXPECT_TRUE(keep_pressing_until_the_end(term));
+      EXPECT_TRUE(sample.file_is(sample.bytes));
+      EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n");
+    }
+  }
+}
+
+// The menu's save refused at its second write and then again as it puts
+// the first back: the report says the file is left part-written, and R,
+// with the writes allowed again, finishes the save on the file as that
+// attempt left it.
+TEST(Save, RAfterASaveLeftPartWrittenFinishesIt) {
+  if (const std::string problem = strace_problem(); !problem.empty()) GTEST_SKIP() << problem;
+  SampleDir sample;
+  PtyOptions options = program_options(sample.dir);
+  options.argv =
+      under_strace({"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=EIO:when=2..3"}, {});
+  options.extra_env = {"ASAN_OPTIONS=detect_leaks=0"};
+  PtyTerminal term(options);
+  MenuTexts texts;
+  ASSERT_TRUE(wait_for_menu(term, texts, 1));
+  ASSERT_TRUE(rename(term, texts, 1, "Renamed"));
+  ASSERT_TRUE(go_to_done(term, texts));
+  term.send("\r");
+  ASSERT_TRUE(wait_for_save_report(term, "Device I/O error; the file is left part-written"));
+  EXPECT_TRUE(sample.file_is(sample.with_name(1, "Renamed"))) << "field 1 was put back after all";
+  ASSERT_TRUE(answer_report(term, "R"));
+  EXPECT_TRUE(ended_cleanly(term));
+  EXPECT_TRUE(sample.file_is(sample.with_name(1, "Renamed")));
+}
+
+// Ctrl+C in the prompt ends the program without saving, and the renames
+// made before it come out on standard error.
+TEST(Save, CtrlCInThePromptHandsTheRenamesBack) {
+  SampleDir sample;
+  PtyOptions options = program_options(sample.dir);
+  options.capture_stderr = true;
+  PtyTerminal term(options);
+  MenuTexts texts;
+  ASSERT_TRUE(wait_for_menu(term, texts, 1));
+  ASSERT_TRUE(rename(term, texts, 1, "Renamed"));
+  term.send("\r");
+  ASSERT_TRUE(term.wait_for_text(22, 3, "Type a new name: "));
+  term.send("Half\x03");
+  ASSERT_TRUE(term.wait_for([&] { return term.screen_contains("*Break*"); }, "the break"));
+  EXPECT_TRUE(keep_pressing_until_the_end(term));
+  EXPECT_TRUE(sample.file_is(sample.bytes));
+  EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n");
+}
+
+}  // namespace
+}  // namespace tibrask::e2e

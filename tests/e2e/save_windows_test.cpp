@@ -1,0 +1,127 @@
+// The save of tibrask.exe under wine: it reads back what it loaded before
+// it writes, offers R after a failed save, hands the renames back on
+// standard error and waits for a key before its console window closes; and
+// --list and --apply create no file. The lock between runs is tested on the
+// byte file under wine, with the unit tests.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "table/sample.hpp"
+#include "tests/e2e/menu_driver.hpp"
+#include "tests/e2e/program.hpp"
+#include "tests/e2e/save_driver.hpp"
+
+namespace tibrask::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// kProgram is tibrask.exe here; wine runs it.
+constexpr const char* kWine = TIBRASK_WINE;
+// What the program asks once it has printed the renames, its console being
+// its own (as wine's console in a terminal is, and a double-clicked one).
+constexpr const char* kCloseQuestion = "Press any key to close this window.";
+
+// Options that run tibrask.exe with arguments under wine in dir, its
+// standard error captured, with the run's prefix and server and quiet logs.
+PtyOptions wine_options(const TempDir& dir, const std::vector<std::string>& arguments = {}) {
+  PtyOptions options;
+  options.argv = {kWine, kProgram};
+  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+  options.directory = dir.path();
+  options.capture_stderr = true;
+  options.extra_env = {"WINEDEBUG=-all"};
+  for (const char* name : {"WINEPREFIX", "WINEDLLOVERRIDES", "WINESERVER"}) {
+    if (const char* value = std::getenv(name)) {
+      options.extra_env.push_back(std::string(name) + "=" + value);
+    }
+  }
+  return options;
+}
+
+// wine draws the console's default colours as the terminal's own.
+int console_colour(const CellInfo& cell) { return cell.foreground == -1 ? 7 : cell.foreground; }
+
+class WindowsSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("WINEPREFIX"), nullptr)
+        << "set WINEPREFIX to a prepared prefix (tools/test_windows.sh does)";
+  }
+};
+
+TEST_F(WindowsSave, ListAndApplyCreateNoFile) {
+  const std::vector<std::string> kCommands[] = {{"--list"}, {"--apply", "-"}};
+  for (const auto& command : kCommands) {
+    SCOPED_TRACE(command.front());
+    TempDir dir;
+    PtyOptions options = wine_options(dir, command);
+    options.stdin_from_null = true;
+    PtyTerminal term(options);
+    const auto status = term.wait_exit();
+    ASSERT_TRUE(status) << term.dump();
+    EXPECT_EQ(status->code, 1);
+    EXPECT_EQ(term.stderr_text(), "tibrask: elma.res: No such file or directory\n");
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "a file was made";
+  }
+}
+
+// Entry 7 written by another program while the menu waits: Done writes
+// nothing and reports it; R finds it still; another key ends, the renames
+// on standard error, and the window waits for a key before it closes. The
+// file gone at Done and back when R is pressed: R saves.
+TEST_F(WindowsSave, DoneChecksTheFileAndRTriesAgain) {
+  struct Case {
+    const char* what;
+    bool gone_then_back;  // else entry 7 changed for good
+  };
+  const Case kCases[] = {{"entry 7 changed", false}, {"gone, then back for R", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SampleDir sample;
+    const std::string path = sample.dir.file("elma.res");
+    PtyTerminal term(wine_options(sample.dir));
+    MenuTexts texts;
+    ASSERT_TRUE(wait_for_menu(term, texts, 1, kDefaultTimeout, console_colour));
+    ASSERT_TRUE(rename(term, texts, 1, "Renamed", console_colour));
+    const std::vector<std::uint8_t> theirs = renamed(sample.options, {{7, "Sky High"}});
+    if (c.gone_then_back) {
+      fs::remove(path);
+    } else {
+      test::write_file_bytes(path, theirs);
+    }
+    ASSERT_TRUE(go_to_done(term, texts, console_colour));
+    term.send("\r");
+    ASSERT_TRUE(wait_for_save_report(term, "File changed since it was loaded"));
+
+    if (c.gone_then_back) {
+      EXPECT_FALSE(fs::exists(path)) << "the save made the file again";
+      test::write_file_bytes(path, sample.bytes);
+      ASSERT_TRUE(answer_report(term, "R"));
+      EXPECT_TRUE(ended_cleanly(term));
+      EXPECT_EQ(term.stderr_text(), "");
+      EXPECT_TRUE(sample.file_is(sample.with_name(1, "Renamed")));
+    } else {
+      ASSERT_TRUE(answer_report(term, "r"));
+      ASSERT_TRUE(wait_for_save_report(term, "File changed since it was loaded"));
+      ASSERT_TRUE(answer_report(term, "x"));
+      ASSERT_TRUE(term.wait_for(
+          [&] { return term.stderr_text().find(kCloseQuestion) != std::string::npos; },
+          "the question before the window closes"));
+      term.pump_for(Milliseconds(300));
+      EXPECT_TRUE(term.running()) << "it ended without waiting for a key";
+      term.send("y");
+      EXPECT_TRUE(ended_cleanly(term));
+      EXPECT_TRUE(sample.file_is(theirs)) << "the other change was overwritten";
+      EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n" + kCloseQuestion)
+          << escape_bytes(term.stderr_text());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tibrask::e2e
