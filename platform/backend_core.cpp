@@ -19,7 +19,13 @@ constexpr int kNoticeWidth = 80;
 bool window_too_small(int columns, int rows) { return columns < kColumns || rows < kRows; }
 
 std::vector<std::wstring> notice_lines(int columns, int rows, bool unicode) {
-  return wrap_words(size_notice(columns, rows, unicode), std::min(columns, kNoticeWidth));
+  std::vector<std::wstring> lines;
+  for (const std::wstring& paragraph : size_notice(columns, rows, unicode)) {
+    const std::vector<std::wstring> wrapped =
+        wrap_words(paragraph, std::min(columns, kNoticeWidth));
+    lines.insert(lines.end(), wrapped.begin(), wrapped.end());
+  }
+  return lines;
 }
 
 void BackendCore::show(const Screen& screen) {
@@ -72,7 +78,11 @@ void BackendCore::follow_window(int columns, int rows, bool repaint) {
 }
 
 void BackendCore::take_key(Key key, int count) {
-  if (too_small_ || stopping()) return;
+  if (stopping()) return;
+  if (too_small_) {
+    if (key.is(key_byte::kEscape) && count > 0) left_ = true;
+    return;
+  }
   for (int i = 0; i < count; ++i) keys_.push_back(key);
 }
 

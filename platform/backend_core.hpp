@@ -19,7 +19,7 @@ namespace tibrask {
 bool window_too_small(int columns, int rows);
 
 // The lines of the notice shown while a window of columns x rows is too
-// small, wrapped to the window's width (80 at most).
+// small, each paragraph wrapped to the window's width (80 at most).
 std::vector<std::wstring> notice_lines(int columns, int rows, bool unicode);
 
 class BackendCore : public ConsoleBackend {
@@ -49,7 +49,9 @@ class BackendCore : public ConsoleBackend {
   void follow_window(int columns, int rows, bool repaint);
   // Queues count times a key the user typed. Keys typed while the notice
   // shows are dropped, as the screen they act on cannot be seen, and so are
-  // keys once the program is stopping.
+  // keys once the program is stopping; but Esc on the notice ends the
+  // program, whatever screen is behind it, as Esc in the menu does: the key
+  // reads report a stop from then on, so nothing is written.
   void take_key(Key key, int count = 1);
   // Rings for a typed character that has no key, under the same rule.
   void take_bell();
@@ -57,8 +59,9 @@ class BackendCore : public ConsoleBackend {
   void lose_terminal();
   // True once the terminal or console went away.
   bool lost() const { return lost_; }
-  // True once the program must stop: asked to from outside, or lost.
-  bool stopping() const { return lost_ || stop_requested(); }
+  // True once the program must stop: asked to from outside, lost, or left
+  // by Esc on the notice.
+  bool stopping() const { return lost_ || left_ || stop_requested(); }
 
  private:
   // Draws the wanted screen; everything redraws all of it.
@@ -90,6 +93,7 @@ class BackendCore : public ConsoleBackend {
   bool shown_valid_ = false;
   bool too_small_ = false;
   bool lost_ = false;
+  bool left_ = false;
   std::deque<Key> keys_;
 };
 

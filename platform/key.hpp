@@ -1,6 +1,7 @@
 // One key press as the console sees it: an ordinary character (a byte), or
 // an extended key given by its PC scan code. A key read can also report
-// that the program must stop (a signal, a hang-up or a console close).
+// that the program must stop (a signal, a hang-up, a console close, or Esc
+// on the notice of a window that is too small).
 #pragma once
 
 #include <cstdint>
@@ -44,7 +45,8 @@ class Key {
   static constexpr Key character(std::uint8_t byte) { return Key(Kind::kCharacter, byte); }
   // An extended key with this scan code.
   static constexpr Key extended(std::uint8_t scan_code) { return Key(Kind::kExtended, scan_code); }
-  // The program must stop now: a signal, a hang-up or a console close.
+  // The program must stop now: a signal, a hang-up, a console close, or Esc
+  // on the notice of a window that is too small.
   static constexpr Key stop() { return Key(Kind::kStop, 0); }
 
   constexpr Kind kind() const { return kind_; }

@@ -1,6 +1,10 @@
-// Signals: the ones that ask the program to stop are recorded and wake the
-// key wait; a window-size change is recorded the same way; crash signals
-// give the terminal back with precomputed bytes and then take their course.
+// Signals. Every signal whose default would end the program is caught:
+// those sent to end it (by a user, a timer, the terminal) are recorded and
+// wake the key wait, so that the program gives the terminal back and then
+// ends by the same signal once a save under way has finished; the faults
+// give the terminal back at once with precomputed bytes and then take their
+// course. A window-size change, a job-control stop and a continue are
+// recorded the same way for the terminal backend to act on.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,11 +24,41 @@ namespace {
 
 volatile std::sig_atomic_t g_signal = 0;
 volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_suspend = 0;
+volatile std::sig_atomic_t g_continued = 0;
 int g_wake_read = -1;
 int g_wake_write = -1;
 
-constexpr std::array<int, 4> kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Sent to end the program: by the user (INT, TERM, HUP, QUIT, USR1, USR2,
+// and PIPE, which the menu's output to a terminal never raises itself), by
+// a timer the program does not set but may inherit (ALRM, VTALRM, PROF), by
+// asynchronous input (POLL), or at the soft CPU limit (XCPU), where ending
+// at the next key read still lets a save finish before the hard limit.
+// The real-time signals are added in install_stop_handlers.
+constexpr int kStopSignals[] = {
+    SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE,
+    SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// Faults of the program itself, which cannot wait for a key read: a bad
+// memory access, arithmetic or instruction, abort(), a trap instruction and
+// a system call the system refuses.
+constexpr int kCrashSignals[] = {
+    SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS,
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+constexpr std::size_t kCrashCount = std::size(kCrashSignals);
 
 // The crash restore, filled before the terminal is taken over.
 constexpr std::size_t kMaxResetBytes = 256;
@@ -32,7 +66,13 @@ char g_reset_bytes[kMaxResetBytes];
 volatile std::sig_atomic_t g_reset_length = 0;
 termios g_settings{};
 volatile std::sig_atomic_t g_restore_armed = 0;
-std::array<struct sigaction, kCrashSignals.size()> g_previous_crash{};
+std::array<struct sigaction, kCrashCount> g_previous_crash{};
+
+// What SIGTSTP and SIGCONT did before the job-control handlers came.
+struct sigaction g_previous_tstp {};
+struct sigaction g_previous_cont {};
+bool g_tstp_caught = false;
+bool g_cont_caught = false;
 
 // Wakes a poll() on the wake-up pipe; async-signal-safe.
 void wake() {
@@ -41,21 +81,26 @@ void wake() {
   [[maybe_unused]] const ssize_t written = write(g_wake_write, &byte, 1);
 }
 
-// Records a stop request and wakes the key wait.
-void on_stop_signal(int sig) {
+// Sets flag to value and wakes the key wait, keeping errno for the code the
+// signal interrupted.
+void record(volatile std::sig_atomic_t& flag, std::sig_atomic_t value) {
   const int saved_errno = errno;
-  if (g_signal == 0) g_signal = sig;
+  flag = value;
   wake();
   errno = saved_errno;
 }
 
+// Records a stop request (the first one counts) and wakes the key wait.
+void on_stop_signal(int sig) { record(g_signal, g_signal != 0 ? g_signal : sig); }
+
 // Records a window-size change and wakes the key wait.
-void on_resize(int) {
-  const int saved_errno = errno;
-  g_resized = 1;
-  wake();
-  errno = saved_errno;
-}
+void on_resize(int) { record(g_resized, 1); }
+
+// Records a job-control stop (SIGTSTP) and wakes the key wait.
+void on_suspend(int) { record(g_suspend, 1); }
+
+// Records that the process was continued and wakes the key wait.
+void on_continue(int) { record(g_continued, 1); }
 
 // Gives the terminal back with async-signal-safe calls only, then lets the
 // signal take its previous course (the default: die, or a sanitizer's report).
@@ -66,23 +111,30 @@ void on_crash(int sig) {
         write(STDOUT_FILENO, g_reset_bytes, static_cast<std::size_t>(g_reset_length));
     tcsetattr(STDIN_FILENO, TCSANOW, &g_settings);
   }
-  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+  for (std::size_t i = 0; i < kCrashCount; ++i) {
     if (kCrashSignals[i] == sig) sigaction(sig, &g_previous_crash[i], nullptr);
   }
   // A fault happens again when the handler returns; a sent signal needs this.
   raise(sig);
 }
 
-// Installs handler for sig unless sig was ignored from the start (nohup, a
-// background job), which it stays.
-void install(int sig, void (*handler)(int)) {
-  struct sigaction previous {};
-  if (sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;
+// The action that runs handler with every other signal held off.
+struct sigaction handler_action(void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigfillset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(sig, &action, nullptr);
+  return action;
+}
+
+// Installs handler for sig unless sig was ignored from the start (nohup, a
+// background job), which it stays; previous receives what it did before.
+// True when installed.
+bool install(int sig, void (*handler)(int), struct sigaction* previous = nullptr) {
+  struct sigaction before {};
+  if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) return false;
+  const struct sigaction action = handler_action(handler);
+  return sigaction(sig, &action, previous) == 0;
 }
 
 }  // namespace
@@ -96,14 +148,13 @@ void install_stop_handlers() {
     }
   }
   for (const int sig : kStopSignals) install(sig, on_stop_signal);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, on_stop_signal);
   install(SIGWINCH, on_resize);
   // Past a file-size limit a write fails with EFBIG ("Disk full") instead of
   // killing the program in the middle of a save.
   std::signal(SIGXFSZ, SIG_IGN);
-  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
-    struct sigaction action {};
-    action.sa_handler = on_crash;
-    sigfillset(&action.sa_mask);
+  for (std::size_t i = 0; i < kCrashCount; ++i) {
+    const struct sigaction action = handler_action(on_crash);
     sigaction(kCrashSignals[i], &action, &g_previous_crash[i]);
   }
 }
@@ -133,6 +184,57 @@ bool take_resize() {
   if (g_resized == 0) return false;
   g_resized = 0;
   return true;
+}
+
+void install_job_control_handlers() {
+  g_suspend = 0;
+  g_continued = 0;
+  if (!g_tstp_caught) g_tstp_caught = install(SIGTSTP, on_suspend, &g_previous_tstp);
+  if (!g_cont_caught) g_cont_caught = install(SIGCONT, on_continue, &g_previous_cont);
+}
+
+void remove_job_control_handlers() {
+  if (g_tstp_caught) sigaction(SIGTSTP, &g_previous_tstp, nullptr);
+  if (g_cont_caught) sigaction(SIGCONT, &g_previous_cont, nullptr);
+  g_tstp_caught = false;
+  g_cont_caught = false;
+}
+
+bool take_suspend_request() {
+  if (g_suspend == 0) return false;
+  g_suspend = 0;
+  return true;
+}
+
+bool take_continued() {
+  if (g_continued == 0) return false;
+  g_continued = 0;
+  return true;
+}
+
+void stop_as_job() {
+  // Held off while the default action is in place, so that a SIGTSTP that
+  // arrives meanwhile joins this stop instead of making another.
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &tstp, &before);
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &standard, &ours);
+  raise(SIGTSTP);
+  // The process stops here, once the signal is let through, until a
+  // SIGCONT; in an orphaned process group the system drops the signal.
+  sigset_t let_through = before;
+  sigdelset(&let_through, SIGTSTP);
+  sigprocmask(SIG_SETMASK, &let_through, nullptr);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  // A request that came while stopping was this stop.
+  g_suspend = 0;
 }
 
 void set_crash_restore(std::string_view reset_bytes, const termios& settings) {

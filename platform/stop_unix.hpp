@@ -1,6 +1,6 @@
 // What the Unix terminal backend needs from the signal handling beyond
-// platform/stop.hpp: the wake-up pipe, window-size changes and the reset
-// bytes written when the program crashes.
+// platform/stop.hpp: the wake-up pipe, window-size changes, job control and
+// the reset bytes written when the program crashes.
 #pragma once
 
 #include <termios.h>
@@ -15,6 +15,22 @@ int stop_wake_fd();
 void drain_stop_wake();
 // True once after each change of the window size.
 bool take_resize();
+
+// Catches SIGTSTP (unless it was ignored from the start) and SIGCONT, which
+// are then recorded and wake the key wait, for as long as the terminal is
+// ours. Installed before curses starts, so that it keeps its own away.
+void install_job_control_handlers();
+// Puts back what SIGTSTP and SIGCONT did before.
+void remove_job_control_handlers();
+// True once after each SIGTSTP.
+bool take_suspend_request();
+// True once after each SIGCONT.
+bool take_continued();
+// Stops the process as SIGTSTP's default action does, and returns once it
+// is continued, or at once where the system does not stop it (a process
+// group with no shell to continue it).
+void stop_as_job();
+
 // Bytes that give the terminal back (leave the alternate screen, show the
 // cursor, reset colours) and the line settings to restore, used by the
 // crash handlers; the bytes are copied, up to a fixed size.

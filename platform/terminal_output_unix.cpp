@@ -77,14 +77,21 @@ std::string console_problem() {
 
 // ---- The session ---------------------------------------------------------
 
-CursesSession::CursesSession(const termios& original) : screen_(newterm(nullptr, stdout, stdin)) {
-  if (screen_ == nullptr) throw FatalError{"cannot start the terminal", 0};
+CursesSession::CursesSession(const termios& original) : original_(original) {
+  // Before curses starts, which installs its own SIGTSTP handler where it
+  // finds none.
+  install_job_control_handlers();
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) {
+    remove_job_control_handlers();
+    throw FatalError{"cannot start the terminal", 0};
+  }
   // Until its first endwin, ncurses writes at every cursor move of an
   // update; leaving and entering once puts it in its running state, where
   // a whole update goes out in as few writes as its buffer allows.
   endwin();
   doupdate();
-  set_crash_restore(crash_reset_bytes(), original);
+  set_crash_restore(crash_reset_bytes(), original_);
   // No keypad mode: the terminal keeps sending its keys in its normal forms,
   // which the key decoder reads along with the application forms; curses
   // itself reads no input.
@@ -101,6 +108,20 @@ CursesSession::~CursesSession() {
   clear_crash_restore();
   endwin();
   delscreen(screen_);
+  remove_job_control_handlers();
+}
+
+void CursesSession::suspend() {
+  clear_crash_restore();
+  endwin();
+}
+
+void CursesSession::resume() {
+  // After a suspend the next update takes the terminal again by itself;
+  // after a stop we did not see coming (SIGSTOP), the shell may have changed
+  // the line settings meanwhile.
+  if (isendwin() == FALSE) reset_prog_mode();
+  set_crash_restore(crash_reset_bytes(), original_);
 }
 
 // ---- Drawing -------------------------------------------------------------
@@ -221,10 +242,13 @@ void TerminalScreen::show_notice(int columns, int rows) {
     mvwaddnwstr(stdscr, static_cast<int>(i), 0, lines[i].c_str(), static_cast<int>(lines[i].size()));
   }
   leaveok(stdscr, TRUE);
-  curs_set(0);
-  cursor_on_ = false;
   clearok(curscr, TRUE);
   wrefresh(stdscr);
+  // Hidden only now: after a stop the refresh is what enters the alternate
+  // screen again, and terminals that keep the cursor's visibility with the
+  // screen they leave would otherwise give it back hidden at the end.
+  curs_set(0);
+  cursor_on_ = false;
 }
 
 TerminalSize TerminalScreen::follow_size() {

@@ -17,7 +17,8 @@ namespace tibrask {
 // The curses session on the terminal, in the program's modes (raw keys, no
 // echo, hidden cursor): started on construction, ended on every way out of
 // its owner, including a throw while setting up. original is the terminal's
-// line settings before curses touched them, for the crash restore.
+// line settings before curses touched them, for the crash restore. Job
+// control is caught for as long as the session lasts.
 class CursesSession {
  public:
   explicit CursesSession(const termios& original);
@@ -25,8 +26,17 @@ class CursesSession {
   CursesSession(const CursesSession&) = delete;
   CursesSession& operator=(const CursesSession&) = delete;
 
+  // Gives the terminal back as it was (line settings, cursor, the normal
+  // screen) while the program is stopped as a job.
+  void suspend();
+  // Takes the terminal again in the program's modes, after a stop of any
+  // kind; the next frame brings back the alternate screen and must redraw
+  // everything.
+  void resume();
+
  private:
-  SCREEN* screen_;
+  termios original_;
+  SCREEN* screen_ = nullptr;
 };
 
 // The terminal's size, in cells.

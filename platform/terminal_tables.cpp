@@ -90,11 +90,12 @@ NarrowGlyph narrow_glyph(std::uint8_t byte) {
   return {'?', 0};
 }
 
-std::wstring size_notice(int columns, int rows, bool unicode) {
+std::vector<std::wstring> size_notice(int columns, int rows, bool unicode) {
   const std::wstring times = unicode ? L" \u00D7 " : L" x ";
-  return L"Tibrask: enlarge the terminal to " + std::to_wstring(kColumns) + times +
-         std::to_wstring(kRows) + L" (it is " + std::to_wstring(columns) + times +
-         std::to_wstring(rows) + L")";
+  return {L"Tibrask: enlarge the terminal to " + std::to_wstring(kColumns) + times +
+              std::to_wstring(kRows) + L" (it is " + std::to_wstring(columns) + times +
+              std::to_wstring(rows) + L")",
+          L"Esc quits without saving."};
 }
 
 std::vector<std::wstring> wrap_words(std::wstring_view text, int width) {

@@ -34,7 +34,8 @@ termios line_settings() {
 }
 
 // Takes over the terminal on construction (raw keys, hidden cursor, the
-// alternate screen) and gives it back as it was on destruction.
+// alternate screen) and gives it back as it was on destruction, and for as
+// long as the program is stopped as a job.
 class TerminalBackend final : public BackendCore {
  public:
   TerminalBackend() { follow_size(false); }
@@ -47,9 +48,7 @@ class TerminalBackend final : public BackendCore {
     mark_shown();
   }
   void show_notice(int columns, int rows) override { screen_.show_notice(columns, rows); }
-  void take_notices() override {
-    if (take_resize()) follow_size(true);
-  }
+  void take_notices() override;
   void read_input() override;
   void wait_for_wake() override {
     if (!input_.wait()) lose_terminal();
@@ -74,6 +73,28 @@ class TerminalBackend final : public BackendCore {
   TerminalInput input_{original_settings_, unicode_};
   std::vector<KeyEvent> events_;
 };
+
+// A stop as a job (SIGTSTP) gives the terminal back and stops; once
+// continued, after any stop, the terminal is taken again at the size it has
+// now and redrawn whole, as the shell has drawn on it meanwhile. Keys typed
+// before the stop are dropped.
+void TerminalBackend::take_notices() {
+  bool continued = false;
+  if (take_suspend_request()) {
+    session_.suspend();
+    stop_as_job();
+    continued = true;
+  }
+  if (take_continued()) continued = true;
+  if (continued) {
+    session_.resume();
+    discard_typeahead();
+    take_resize();
+    follow_size(true);
+  } else if (take_resize()) {
+    follow_size(true);
+  }
+}
 
 void TerminalBackend::read_input() {
   if (!input_.read(events_)) return lose_terminal();

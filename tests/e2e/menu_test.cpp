@@ -1,5 +1,6 @@
 // The menu on a sample resource file, on both programs: its layout and
-// colours, the arrow keys, renaming, saving with "Done", leaving with Esc,
+// colours, the arrow keys, renaming, saving with "Done", leaving with Esc
+// (once or with a double tap),
 // typed characters, Ctrl+C at the prompt, a path in any characters, what a
 // key costs, and names holding control bytes.
 #include <gtest/gtest.h>
@@ -167,6 +168,23 @@ TEST_P(Menu, EscLeavesTheFileUnchanged) {
     EXPECT_TRUE(ended_cleanly(*term));
     EXPECT_TRUE(sample.file_is(sample.bytes));
   }
+}
+
+// A quick double tap of Esc, the second 60 ms after the first, ends the
+// menu once: the file is untouched and neither Esc is left over for the
+// shell to read after the program.
+TEST_P(Menu, EscTwiceInQuickSuccessionEndsItAndLeavesNothingBehind) {
+  SampleDir sample;
+  auto term = start(sample.dir);
+  MenuTexts texts;
+  ASSERT_TRUE(menu_shows(*term, texts, 1));
+  ASSERT_TRUE(term->wait_quiet(100ms));
+  term->send("\x1b");
+  term->pump_for(60ms);
+  term->send("\x1b");
+  EXPECT_TRUE(ended_cleanly(*term));
+  EXPECT_EQ(term->unread_input(), 0);
+  EXPECT_TRUE(sample.file_is(sample.bytes));
 }
 
 // Characters typed on the terminal arrive as UTF-8 or Unicode and are

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,20 @@ inline ::testing::AssertionResult ended_cleanly(PtyTerminal& term,
     return ::testing::AssertionFailure() << "expected exit status 0, got " << describe(status)
                                          << "\n"
                                          << term.dump();
+  }
+  if (term.alt_screen()) return ::testing::AssertionFailure() << "alternate screen not left";
+  if (!term.cursor_visible()) return ::testing::AssertionFailure() << "cursor left hidden";
+  return term.termios_restored();
+}
+
+// The program ended by sig and gave the terminal back: normal screen,
+// cursor shown, line settings as before.
+inline ::testing::AssertionResult ended_by_signal(PtyTerminal& term, int sig,
+                                                  Milliseconds timeout = kDefaultTimeout) {
+  const auto status = term.wait_exit(timeout);
+  if (!status || !status->signaled || status->signal != sig) {
+    return ::testing::AssertionFailure() << "expected the end by " << strsignal(sig) << ", got "
+                                         << describe(status) << "\n" << term.dump();
   }
   if (term.alt_screen()) return ::testing::AssertionFailure() << "alternate screen not left";
   if (!term.cursor_visible()) return ::testing::AssertionFailure() << "cursor left hidden";

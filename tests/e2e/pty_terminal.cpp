@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +75,96 @@ void make_nonblocking(int fd) {
   check(flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0, "fcntl");
 }
 
+// What the stand-in shell writes on the terminal when its job stops.
+constexpr std::string_view kStoppedMark = "[stopped]";
+constexpr std::string_view kStoppedLine = "\r\n[stopped]\r\n";
+
+// How many times text occurs in output.
+std::size_t occurrences(std::string_view output, std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = output.find(text); at != std::string_view::npos;
+       at = output.find(text, at + text.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// In the child: every signal to its default action and none held off, as a
+// program started from a shell expects.
+void default_signals() {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &standard, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// In the child: ends it by sig, as the job it ran ended.
+[[noreturn]] void end_by(int sig) {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(sig, &standard, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  kill(getpid(), sig);
+  _exit(125);
+}
+
+// The stand-in shell of PtyOptions::as_job, in the child that leads the
+// terminal's session: runs argv as a job in a process group of its own,
+// in the foreground, and follows it until it ends. Reports the job's pid,
+// then each stop (as 'S' and the signal), on events; waits for a byte on
+// control before each continue. Only async-signal-safe calls.
+[[noreturn]] void run_as_job(char* const* argv, char* const* envp, int events, int control) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  // A shell hands the terminal over from the background.
+  sigaction(SIGTTOU, &ignore, nullptr);
+  const pid_t job = fork();
+  if (job < 0) _exit(125);
+  if (job == 0) {
+    // Both sides set the group and the terminal's foreground, so that the
+    // job never touches the terminal from the background.
+    setpgid(0, 0);
+    tcsetpgrp(STDOUT_FILENO, getpid());
+    close(events);
+    close(control);
+    default_signals();
+    execve(argv[0], argv, envp);
+    _exit(127);
+  }
+  setpgid(job, job);
+  tcsetpgrp(STDOUT_FILENO, job);
+  if (write(events, &job, sizeof job) != static_cast<ssize_t>(sizeof job)) _exit(125);
+  for (;;) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      _exit(125);
+    }
+    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) end_by(WTERMSIG(status));
+    if (!WIFSTOPPED(status)) continue;
+    tcsetpgrp(STDOUT_FILENO, getpgrp());
+    [[maybe_unused]] const ssize_t shown =
+        write(STDOUT_FILENO, kStoppedLine.data(), kStoppedLine.size());
+    const char report[2] = {'S', static_cast<char>(WSTOPSIG(status))};
+    char go = 0;
+    if (write(events, report, sizeof report) != 2 || read(control, &go, 1) != 1) {
+      kill(job, SIGKILL);
+      _exit(125);
+    }
+    tcsetpgrp(STDOUT_FILENO, job);
+    kill(-job, SIGCONT);
+  }
+}
+
 }  // namespace
 
 PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(options.columns) {
@@ -91,10 +182,13 @@ PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(opt
 
 PtyTerminal::~PtyTerminal() {
   if (pid_ > 0 && !exit_) {
+    if (job_pid_ != pid_ && job_pid_ > 0) ::kill(job_pid_, SIGKILL);
     ::kill(pid_, SIGKILL);
     reap(true);
   }
   if (stderr_fd_ >= 0) ::close(stderr_fd_);
+  if (job_events_ >= 0) ::close(job_events_);
+  if (job_control_ >= 0) ::close(job_control_);
   if (master_ >= 0) ::close(master_);
   if (slave_ >= 0) ::close(slave_);
   if (vterm_ != nullptr) vterm_free(vterm_);
@@ -117,6 +211,9 @@ void PtyTerminal::start(const PtyOptions& options) {
 
   int error_pipe[2] = {-1, -1};
   if (options.capture_stderr) check(pipe(error_pipe) == 0, "pipe");
+  int events_pipe[2] = {-1, -1};
+  int control_pipe[2] = {-1, -1};
+  if (options.as_job) check(pipe(events_pipe) == 0 && pipe(control_pipe) == 0, "pipe");
 
   std::vector<std::string> args = options.argv;
   std::vector<std::string> env = child_environment(options);
@@ -135,18 +232,31 @@ void PtyTerminal::start(const PtyOptions& options) {
     dup2(slave_, 1);
     dup2(options.capture_stderr ? error_pipe[1] : slave_, 2);
     if (chdir(options.directory.c_str()) != 0) _exit(126);
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGWINCH}) ::signal(sig, SIG_DFL);
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != events_pipe[1] && fd != control_pipe[0]) close(fd);
+    }
+    default_signals();
+    // A program ended by a signal that dumps core leaves no core files.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (options.as_job) run_as_job(argv.data(), envp.data(), events_pipe[1], control_pipe[0]);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  job_pid_ = pid_;
   if (options.capture_stderr) {
     ::close(error_pipe[1]);
     stderr_fd_ = error_pipe[0];
     make_nonblocking(stderr_fd_);
+  }
+  if (options.as_job) {
+    ::close(events_pipe[1]);
+    ::close(control_pipe[0]);
+    job_events_ = events_pipe[0];
+    job_control_ = control_pipe[1];
+    // The shell reports the job's pid as soon as it has started it.
+    check(::read(job_events_, &job_pid_, sizeof job_pid_) == sizeof job_pid_, "the job's pid");
+    make_nonblocking(job_events_);
   }
   make_nonblocking(master_);
 }
@@ -346,7 +456,36 @@ void PtyTerminal::resize(int rows, int columns) {
 }
 
 void PtyTerminal::signal(int sig) {
-  if (pid_ > 0 && !exit_) ::kill(pid_, sig);
+  if (job_pid_ > 0 && !exit_) ::kill(job_pid_, sig);
+}
+
+std::optional<int> PtyTerminal::wait_stopped(Milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (job_events_ >= 0 && !exit_ && Clock::now() < deadline) {
+    char report[2];
+    if (::read(job_events_, report, sizeof report) == 2 && report[0] == 'S') {
+      // The shell wrote its line before it reported: wait until it shows.
+      ++stops_;
+      const bool shown = wait_for(
+          [&] { return occurrences(output_, kStoppedMark) >= stops_; }, "the shell's line",
+          timeout);
+      if (!shown) return std::nullopt;
+      return report[1];
+    }
+    pump_once(Milliseconds(20));
+  }
+  return std::nullopt;
+}
+
+void PtyTerminal::continue_job() {
+  const char go = 'C';
+  check(job_control_ >= 0 && ::write(job_control_, &go, 1) == 1, "continuing the job");
+}
+
+int PtyTerminal::unread_input() const {
+  int waiting = 0;
+  check(ioctl(slave_, FIONREAD, &waiting) == 0, "FIONREAD");
+  return waiting;
 }
 
 bool PtyTerminal::running() {

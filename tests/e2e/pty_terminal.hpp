@@ -44,6 +44,14 @@ struct PtyOptions {
   std::string typed_ahead;
   // Standard error into a pipe (read with stderr_text) instead of the terminal.
   bool capture_stderr = false;
+  // Runs the program as a job of its own, as a shell with job control does:
+  // a stand-in shell leads the terminal's session and starts the program in
+  // a process group of its own, which it makes the terminal's foreground
+  // one. When the program stops, the shell takes the terminal back and
+  // writes "[stopped]" on it (see wait_stopped); continue_job gives the
+  // terminal to the program again and continues it. The shell ends as the
+  // program does, with its status or by its signal.
+  bool as_job = false;
 };
 
 // One cell of the emulated screen.
@@ -129,7 +137,18 @@ class PtyTerminal {
   void resize(int rows, int columns);
   // Sends sig to the program.
   void signal(int sig);
-  pid_t pid() const { return pid_; }
+  // The program's process id.
+  pid_t pid() const { return job_pid_; }
+  // With as_job: waits, reading output, until the program has stopped and
+  // the shell has the terminal again; the signal that stopped it, or
+  // nothing on timeout.
+  std::optional<int> wait_stopped(Milliseconds timeout = kDefaultTimeout);
+  // With as_job: gives the terminal back to the stopped program and
+  // continues it, as the shell's fg does.
+  void continue_job();
+  // The bytes typed that nobody has read yet: what a shell would read once
+  // the program has ended.
+  int unread_input() const;
   // Whether the program is still running (reaps it if it has ended).
   bool running();
   // Waits for the program to end, reading its output; nothing on timeout.
@@ -155,6 +174,12 @@ class PtyTerminal {
   int slave_ = -1;
   int stderr_fd_ = -1;
   pid_t pid_ = -1;
+  // With as_job: the program (else the same as pid_), and the pipes from
+  // and to the stand-in shell.
+  pid_t job_pid_ = -1;
+  int job_events_ = -1;
+  int job_control_ = -1;
+  std::size_t stops_ = 0;
   std::optional<ExitStatus> exit_;
   termios before_{};
 

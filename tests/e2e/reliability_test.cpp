@@ -1,6 +1,6 @@
-// What must not be lost: a search that a signal can stop, a crash that still
-// gives the terminal back, a file-size limit during the save, and a file
-// that changed on disk between the load and Done.
+// What must not be lost: a search that a signal can stop, a file-size limit
+// during the save, and a file that changed on disk between the load and
+// Done. (Every other signal: signals_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,19 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kTitleWait = "Please wait - checking your elma.res-file...";
 
-// The program ended by sig and gave the terminal back.
-::testing::AssertionResult ended_by_signal(PtyTerminal& term, int sig,
-                                           Milliseconds timeout = kDefaultTimeout) {
-  const auto status = term.wait_exit(timeout);
-  if (!status || !status->signaled || status->signal != sig) {
-    return ::testing::AssertionFailure() << "expected the end by " << strsignal(sig) << ", got "
-                                         << describe(status) << "\n" << term.dump();
-  }
-  if (term.alt_screen()) return ::testing::AssertionFailure() << "alternate screen not left";
-  if (!term.cursor_visible()) return ::testing::AssertionFailure() << "cursor left hidden";
-  return term.termios_restored();
-}
-
 // A search through an endless file stops at once on a signal.
 TEST(Reliability, ASignalStopsASearchThatWouldNeverEnd) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
@@ -50,32 +37,6 @@ TEST(Reliability, ASignalStopsASearchThatWouldNeverEnd) {
     EXPECT_TRUE(ended_by_signal(*term, sig, 2000ms));
     // Far less in practice; the bound only keeps a loaded machine from failing.
     EXPECT_LT(Clock::now() - sent, 1000ms);
-  }
-}
-
-// A crash gives the terminal back before the program dies of it. Under the
-// sanitizers their own handler takes over after the restore and ends the
-// program with its report and a failure status instead of the signal.
-TEST(Reliability, ACrashSignalGivesTheTerminalBack) {
-  for (int sig : {SIGSEGV, SIGABRT, SIGBUS}) {
-    SCOPED_TRACE(strsignal(sig));
-    SampleDir sample;
-    auto term = start_program(sample.dir);
-    MenuTexts texts;
-    ASSERT_TRUE(wait_for_menu(*term, texts, 1));
-    ASSERT_TRUE(term->alt_screen());
-    term->signal(sig);
-#ifdef TIBRASK_SANITIZED
-    const auto status = term->wait_exit();
-    ASSERT_TRUE(status) << term->dump();
-    EXPECT_TRUE(status->signaled || status->code != 0) << describe(status);
-    EXPECT_FALSE(term->alt_screen());
-    EXPECT_TRUE(term->cursor_visible());
-    EXPECT_TRUE(term->termios_restored());
-#else
-    EXPECT_TRUE(ended_by_signal(*term, sig));
-#endif
-    EXPECT_TRUE(sample.file_is(sample.bytes));
   }
 }
 

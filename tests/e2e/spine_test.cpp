@@ -154,9 +154,10 @@ TEST_P(FatalError, UnreadableResourceFileIsReportedUnderTheTitle) {
   EXPECT_TRUE(keep_pressing_until_the_end(*term));
 }
 
-// A terminal smaller than 80 x 25 at the start shows the notice, and keys
-// do nothing while it is up.
-TEST_P(ScreenSize, ASmallerTerminalShowsTheNoticeAndTakesNoKeys) {
+// A terminal smaller than 80 x 25 at the start shows the notice, which
+// says how to leave it. Keys do nothing while it is up, but Esc, which ends
+// the program as it does in the menu: status 0 and the file untouched.
+TEST_P(ScreenSize, ASmallerTerminalShowsTheNoticeWhichOnlyEscLeaves) {
   struct Size {
     int rows;
     int columns;
@@ -176,12 +177,16 @@ TEST_P(ScreenSize, ASmallerTerminalShowsTheNoticeAndTakesNoKeys) {
     PtyTerminal term(run);
     ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).starts_with(size.first_line); },
                               "the notice"));
+    ASSERT_TRUE(term.wait_for([&] { return term.screen_contains("Esc quits without saving."); },
+                              "the notice's way out"));
     ASSERT_TRUE(term.wait_quiet(200ms));
     EXPECT_FALSE(term.screen_contains("Warm Up"));
-    term.send("\x1b");
-    term.send("\r");
+    term.send("x\r");
+    press(term, VTERM_KEY_DOWN);
     term.pump_for(300ms);
-    EXPECT_TRUE(term.running()) << "a key ended the program behind the notice";
+    EXPECT_TRUE(term.running()) << "a key other than Esc ended the program behind the notice";
+    term.send("\x1b");
+    EXPECT_TRUE(ended_cleanly(term));
     EXPECT_TRUE(sample.file_is(sample.bytes));
   }
 }

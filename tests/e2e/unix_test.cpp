@@ -1,13 +1,12 @@
 // The Unix program: how the shared scenarios start it and read its colours,
-// and what only a Unix terminal does to it: signals, terminal descriptions
-// it cannot use, and a resize.
+// and what only a Unix terminal does to it: terminal descriptions it cannot
+// use, and a resize. (Signals: signals_test.cpp.)
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/program_under_test.hpp"
 
@@ -40,25 +39,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-// SIGTERM and SIGHUP while the error screen waits: the program ends by that
-// signal and still gives the terminal back.
-TEST(Signals, EndTheProgramBySignalAndGiveTheTerminalBack) {
-  for (int sig : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(sig));
-    TempDir dir;
-    auto term = start_program(dir);
-    ASSERT_TRUE(wait_for_error_screen(*term));
-    term->signal(sig);
-    const auto status = term->wait_exit();
-    ASSERT_TRUE(status) << term->dump();
-    EXPECT_TRUE(status->signaled) << describe(status);
-    EXPECT_EQ(status->signal, sig);
-    EXPECT_FALSE(term->alt_screen());
-    EXPECT_TRUE(term->cursor_visible());
-    EXPECT_TRUE(term->termios_restored());
-  }
-}
 
 // Without a terminal description it can use the program says why on
 // standard error, ends with status 1 and touches neither the terminal nor
@@ -112,6 +92,50 @@ TEST(SmallTerminal, ShowsANoticeUntilEnlargedTo80By25) {
     EXPECT_TRUE(term.running());
     term.send("x");
     EXPECT_TRUE(ended_cleanly(term));
+  }
+}
+
+// Esc on the notice ends the program whatever screen is behind it, as Esc
+// in the menu does: nothing is written, renames and a typed line are lost,
+// and the status is 0.
+TEST(SmallTerminal, EscOnTheNoticeEndsWhateverScreenIsBehindIt) {
+  enum class Behind { kMenuWithARename, kPromptWithALine, kErrorScreen };
+  struct Case {
+    const char* name;
+    Behind behind;
+  };
+  constexpr Case kCases[] = {
+      {"the menu after a rename", Behind::kMenuWithARename},
+      {"the prompt with a typed line", Behind::kPromptWithALine},
+      {"the error screen", Behind::kErrorScreen},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SampleDir sample;
+    std::vector<std::uint8_t> before = sample.bytes;
+    if (c.behind == Behind::kErrorScreen) {
+      before.clear();
+      fs::resize_file(sample.dir.file("elma.res"), 0);
+    }
+    auto term = start_program(sample.dir);
+    MenuTexts texts;
+    if (c.behind == Behind::kErrorScreen) {
+      ASSERT_TRUE(wait_for_error_screen(*term));
+    } else {
+      ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+      ASSERT_TRUE(rename(*term, texts, 1, "Zed"));
+    }
+    if (c.behind == Behind::kPromptWithALine) {
+      term->send("\rabc");
+      ASSERT_TRUE(term->wait_for_text(22, 3, "Type a new name: abc"));
+    }
+    term->resize(20, 60);
+    ASSERT_TRUE(term->wait_for_text(2, 1, "Esc quits without saving."));
+    term->send("\x1b");
+    EXPECT_TRUE(ended_cleanly(*term));
+    const auto after = read_file_bytes(sample.dir.file("elma.res"));
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(*after, before);
   }
 }
 

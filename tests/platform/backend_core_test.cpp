@@ -18,6 +18,7 @@ using std::chrono::milliseconds;
 constexpr Key kA = Key::character('a');
 constexpr Key kB = Key::character('b');
 constexpr Key kBreak = Key::character(key_byte::kBreak);
+constexpr Key kEsc = Key::character(key_byte::kEscape);
 
 // What one look at the input finds.
 struct Arrival {
@@ -244,6 +245,48 @@ TEST(BackendCoreWindow, ATooSmallWindowShowsTheNoticeUntilItGrows) {
   // Keys count again.
   backend.take_key(kB);
   EXPECT_EQ(backend.read_key(false), kB);
+}
+
+// Esc is the one key the notice takes: it ends the program whatever screen
+// waits behind the notice, so from then on every read reports a stop and
+// the input is not looked at again. Once the window has grown, Esc is a key
+// like any other.
+TEST(BackendCoreWindow, EscOnTheNoticeEndsEveryReadFromThenOn) {
+  struct Case {
+    const char* name;
+    std::deque<Arrival> arrivals;
+    bool grow_first;  // the window is large again before the keys arrive
+    std::vector<Key> keys;  // read before the end, or all of them
+    bool stops;
+  };
+  const Case cases[] = {
+      {"esc_alone", {{{kEsc}}}, false, {}, true},
+      {"esc_among_keys", {{{kA, kEsc, kB}}}, false, {}, true},
+      {"esc_after_a_wait", {{{kA}}, {{kEsc}}}, false, {}, true},
+      {"esc_once_grown", {{{kA, kEsc}}}, true, {kA, kEsc}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedBackend backend;
+    backend.follow_window(60, 20, false);
+    if (c.grow_first) backend.follow_window(80, 25, false);
+    backend.arrivals = c.arrivals;
+    if (!c.stops) {
+      EXPECT_EQ(drain(backend), c.keys);
+      continue;
+    }
+    EXPECT_EQ(backend.read_key(true), Key::stop());
+    const std::size_t looks = backend.log.size();
+    backend.arrivals = {{{kB}}};
+    backend.follow_window(80, 25, false);
+    EXPECT_EQ(backend.read_key(true), Key::stop());
+    EXPECT_EQ(backend.read_key(false), Key::stop());
+    backend.wait_for_input();
+    backend.pause();
+    // Growing repainted the screen; the input was never looked at again.
+    EXPECT_EQ(backend.log.size(), looks + 1);
+    EXPECT_EQ(backend.log.back(), "paint all");
+  }
 }
 
 TEST(BackendCoreWindow, ALargeWindowRepaintsOnlyWhenAsked) {

@@ -153,17 +153,22 @@ std::vector<std::u16string> notice_rows(int columns, int rows) {
   return out;
 }
 
+// Each paragraph starts a line of its own: the sizes, then the way out.
 TEST(Notice, StandsAtTheTopLeftWrappedToTheWindow) {
   const std::vector<std::u16string> wide = notice_rows(60, 20);
   ASSERT_EQ(wide.size(), 20u);
   EXPECT_EQ(wide[0], u"Tibrask: enlarge the terminal to 80 \u00D7 25 (it is 60 \u00D7 20)");
-  for (std::size_t row = 1; row < wide.size(); ++row) EXPECT_EQ(wide[row], u"") << row;
+  EXPECT_EQ(wide[1], u"Esc quits without saving.");
+  for (std::size_t row = 2; row < wide.size(); ++row) EXPECT_EQ(wide[row], u"") << row;
 
-  const std::vector<std::u16string> narrow = notice_rows(30, 10);
+  const std::vector<std::u16string> narrow = notice_rows(20, 10);
   ASSERT_EQ(narrow.size(), 10u);
-  EXPECT_EQ(narrow[0], u"Tibrask: enlarge the terminal");
-  EXPECT_EQ(narrow[1], u"to 80 \u00D7 25 (it is 30 \u00D7 10)");
-  EXPECT_EQ(narrow[2], u"");
+  EXPECT_EQ(narrow[0], u"Tibrask: enlarge the");
+  EXPECT_EQ(narrow[1], u"terminal to 80 \u00D7 25");
+  EXPECT_EQ(narrow[2], u"(it is 20 \u00D7 10)");
+  EXPECT_EQ(narrow[3], u"Esc quits without");
+  EXPECT_EQ(narrow[4], u"saving.");
+  EXPECT_EQ(narrow[5], u"");
 }
 
 TEST(Notice, ATinyWindowShowsWhatFits) {

@@ -216,10 +216,14 @@ TEST(NarrowGlyphs, SingleLinesDrawAsTheSameLine) {
 
 // ---- The "too small" notice ----------------------------------------------
 
-TEST(SizeNotice, NamesBothSizes) {
+TEST(SizeNotice, NamesBothSizesAndTheWayOut) {
+  using Paragraphs = std::vector<std::wstring>;
   EXPECT_EQ(size_notice(60, 20, true),
-            L"Tibrask: enlarge the terminal to 80 \u00D7 25 (it is 60 \u00D7 20)");
-  EXPECT_EQ(size_notice(79, 25, false), L"Tibrask: enlarge the terminal to 80 x 25 (it is 79 x 25)");
+            (Paragraphs{L"Tibrask: enlarge the terminal to 80 \u00D7 25 (it is 60 \u00D7 20)",
+                        L"Esc quits without saving."}));
+  EXPECT_EQ(size_notice(79, 25, false),
+            (Paragraphs{L"Tibrask: enlarge the terminal to 80 x 25 (it is 79 x 25)",
+                        L"Esc quits without saving."}));
 }
 
 TEST(SizeNotice, WrapsAtSpacesWithinTheWidth) {

@@ -1,0 +1,254 @@
+// Signals on the Unix program: every signal whose default would end it ends
+// it by that signal with the terminal given back; job control, with the
+// program run as a job of its own: stopped, resized while stopped and
+// continued; and --list, which keeps the signals' defaults, into a closed
+// pipe.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "table/sample.hpp"
+#include "tests/e2e/menu_driver.hpp"
+#include "tests/e2e/program.hpp"
+
+namespace tibrask::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kPromptText = "Type a new name: ";
+
+// The screen the program shows when the signal comes.
+enum class Showing { kMenu, kPrompt, kErrorScreen };
+
+// Brings the program in term to showing: the menu on its first item, the
+// prompt of entry 1 holding "ab", or the error screen.
+::testing::AssertionResult reach(PtyTerminal& term, Showing showing) {
+  if (showing == Showing::kErrorScreen) return wait_for_error_screen(term);
+  const MenuTexts texts;
+  auto menu = wait_for_menu(term, texts, 1);
+  if (!menu || showing == Showing::kMenu) return menu;
+  term.send("\rab");
+  return term.wait_for_text(22, 3, std::string(kPromptText) + "ab");
+}
+
+// Each signal whose default action ends the program ends it by that signal,
+// and the terminal is given back first, whatever the screen. The signals
+// sent to end it are acted on at the next key read; the faults at once,
+// with the bytes worked out beforehand. Under the sanitizers their own
+// handler takes over the three faults they watch after the restore, and
+// ends the program with its report and a failure status instead.
+TEST(Signals, EachEndingSignalEndsTheProgramByItAndGivesTheTerminalBack) {
+  struct Case {
+    int sig;
+    Showing showing;
+    bool sanitizer_reports = false;
+  };
+  const Case kCases[] = {
+      // Sent to end the program.
+      {SIGINT, Showing::kMenu},
+      {SIGTERM, Showing::kErrorScreen},
+      {SIGHUP, Showing::kErrorScreen},
+      {SIGQUIT, Showing::kMenu},
+      {SIGUSR1, Showing::kPrompt},
+      {SIGUSR2, Showing::kMenu},
+      {SIGPIPE, Showing::kMenu},
+      {SIGALRM, Showing::kMenu},
+      {SIGVTALRM, Showing::kErrorScreen},
+      {SIGPROF, Showing::kMenu},
+      {SIGPOLL, Showing::kMenu},
+      {SIGXCPU, Showing::kPrompt},
+      {SIGPWR, Showing::kMenu},
+      {SIGSTKFLT, Showing::kMenu},
+      {SIGRTMIN, Showing::kMenu},
+      {SIGRTMAX, Showing::kPrompt},
+      // Faults.
+      {SIGSEGV, Showing::kMenu, true},
+      {SIGBUS, Showing::kMenu, true},
+      {SIGFPE, Showing::kPrompt, true},
+      {SIGILL, Showing::kMenu},
+      {SIGABRT, Showing::kMenu},
+      {SIGTRAP, Showing::kPrompt},
+      {SIGSYS, Showing::kErrorScreen},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(strsignal(c.sig)) + " (" + std::to_string(c.sig) + ")");
+    TempDir dir;
+    std::vector<std::uint8_t> bytes;
+    if (c.showing != Showing::kErrorScreen) {
+      write_sample(dir.file("elma.res"), SampleOptions{});
+      bytes = make_sample(SampleOptions{});
+    }
+    auto term = start_program(dir);
+    ASSERT_TRUE(reach(*term, c.showing));
+    ASSERT_TRUE(term->alt_screen());
+    term->signal(c.sig);
+#ifdef TIBRASK_SANITIZED
+    if (c.sanitizer_reports) {
+      const auto status = term->wait_exit();
+      ASSERT_TRUE(status) << term->dump();
+      EXPECT_TRUE(status->signaled || status->code != 0) << describe(status);
+      EXPECT_FALSE(term->alt_screen());
+      EXPECT_TRUE(term->cursor_visible());
+      EXPECT_TRUE(term->termios_restored());
+      EXPECT_EQ(read_file_bytes(dir.file("elma.res")), bytes);
+      continue;
+    }
+#endif
+    EXPECT_TRUE(ended_by_signal(*term, c.sig));
+    EXPECT_EQ(read_file_bytes(dir.file("elma.res")), bytes);
+  }
+}
+
+// A terminal size, in rows and columns.
+struct Size {
+  int rows;
+  int columns;
+};
+constexpr Size kFull{25, 80};
+constexpr Size kSmall{20, 60};
+
+// True for a size that shows the notice.
+bool is_small(Size size) { return size.rows < kFull.rows || size.columns < kFull.columns; }
+
+// The first line of the notice for a terminal of that size.
+std::string notice_line(Size size) {
+  return "Tibrask: enlarge the terminal to 80 × 25 (it is " + std::to_string(size.columns) +
+         " × " + std::to_string(size.rows) + ")";
+}
+
+// Run as a job, stopped, resized while stopped and continued, the program
+// takes the terminal at the size it has now and draws the screen afresh:
+// the notice where it is too small, else the menu or the prompt with its
+// line and cursor, with nothing of what the shell wrote meanwhile; and the
+// keys act. Stopped by SIGTSTP it gives the terminal back while stopped;
+// by SIGSTOP it cannot, and only the redraw counts.
+TEST(JobControl, StoppedResizedAndContinuedTheProgramRedrawsAtTheNewSize) {
+  struct Case {
+    const char* name;
+    int stop;
+    Size before;
+    Size after;
+    Showing showing;  // the menu or the prompt, behind the notice if any
+  };
+  const Case kCases[] = {
+      {"menu, shrunk while stopped", SIGTSTP, kFull, kSmall, Showing::kMenu},
+      {"notice, enlarged while stopped", SIGTSTP, kSmall, kFull, Showing::kMenu},
+      {"prompt, same size", SIGTSTP, kFull, kFull, Showing::kPrompt},
+      {"prompt, shrunk while stopped", SIGTSTP, kFull, kSmall, Showing::kPrompt},
+      {"menu, stopped by SIGSTOP", SIGSTOP, kFull, kFull, Showing::kMenu},
+      {"menu, stopped by SIGSTOP and shrunk", SIGSTOP, kFull, kSmall, Showing::kMenu},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SampleDir sample;
+    PtyOptions options = program_options(sample.dir);
+    options.as_job = true;
+    options.rows = c.before.rows;
+    options.columns = c.before.columns;
+    PtyTerminal term(options);
+    MenuTexts texts;
+    if (is_small(c.before)) {
+      ASSERT_TRUE(term.wait_for_text(1, 1, notice_line(c.before)));
+    } else {
+      ASSERT_TRUE(reach(term, c.showing));
+    }
+    ASSERT_TRUE(term.wait_quiet(100ms));
+
+    term.signal(c.stop);
+    const std::optional<int> stopped_by = term.wait_stopped();
+    ASSERT_TRUE(stopped_by.has_value()) << "the program did not stop\n" << term.dump();
+    EXPECT_EQ(*stopped_by, c.stop);
+    if (c.stop == SIGTSTP) {
+      EXPECT_FALSE(term.alt_screen());
+      EXPECT_TRUE(term.cursor_visible());
+      EXPECT_TRUE(term.termios_restored());
+    }
+    term.resize(c.after.rows, c.after.columns);
+    term.continue_job();
+
+    if (is_small(c.after)) {
+      ASSERT_TRUE(term.wait_for_text(1, 1, notice_line(c.after)));
+      EXPECT_TRUE(term.alt_screen());
+      EXPECT_FALSE(term.screen_contains("[stopped]")) << term.dump();
+      term.resize(kFull.rows, kFull.columns);
+    }
+    if (c.showing == Showing::kPrompt) {
+      ASSERT_TRUE(term.wait_for_text(22, 3, std::string(kPromptText) + "ab"));
+      EXPECT_TRUE(term.cursor_visible());
+      EXPECT_EQ(term.cursor(), (CursorPosition{22, 22}));
+      term.send("c\r");
+      texts[1] = "01. abc";
+    }
+    ASSERT_TRUE(wait_for_menu(term, texts, 1));
+    EXPECT_FALSE(term.screen_contains("[stopped]")) << term.dump();
+    EXPECT_TRUE(term.alt_screen());
+    press(term, VTERM_KEY_DOWN);
+    ASSERT_TRUE(wait_for_menu(term, texts, 2));
+    term.send("\x1b");
+    EXPECT_TRUE(ended_cleanly(term));
+    EXPECT_TRUE(sample.file_is(sample.bytes));
+  }
+}
+
+// Where no shell could continue it (here the program leads its own
+// session), the system does not stop the program on SIGTSTP: it takes the
+// terminal back at once and goes on instead of hanging.
+TEST(JobControl, WithNoShellToContinueItTheProgramGoesOn) {
+  SampleDir sample;
+  auto term = start_program(sample.dir);
+  MenuTexts texts;
+  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+  term->signal(SIGTSTP);
+  ASSERT_TRUE(term->wait_quiet(200ms));
+  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+  EXPECT_TRUE(term->alt_screen());
+  press(*term, VTERM_KEY_DOWN);
+  ASSERT_TRUE(wait_for_menu(*term, texts, 2));
+  term->send("\x1b");
+  EXPECT_TRUE(ended_cleanly(*term));
+}
+
+// --list keeps the signals' defaults, as a filter does: into a pipe whose
+// reader has gone it ends by SIGPIPE, quietly.
+TEST(Signals, ListIntoAClosedPipeEndsBySigpipe) {
+  SampleDir sample;
+  int out[2];
+  int err[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(err), 0);
+  ::close(out[0]);
+  const std::string path = sample.dir.file("elma.res");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    ::close(err[0]);
+    ::signal(SIGPIPE, SIG_DFL);
+    execl(kProgram, kProgram, "--list", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  std::string said;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) {
+    said.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(err[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+  EXPECT_EQ(said, "");
+}
+
+}  // namespace
+}  // namespace tibrask::e2e
