@@ -23,7 +23,8 @@ struct Command {
 };
 
 // Reads the arguments (without the program name). Options come before PATH;
-// "--" ends them. --help and --version act as soon as they are read.
+// "--" ends them. --help and --version act as soon as they are read, and so
+// does the system's own help option (/? on Windows).
 Command parse_command_line(const std::vector<std::string>& arguments);
 
 // The two lines for a usage error: the problem, and a pointer to --help.

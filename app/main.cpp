@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/arguments.hpp"
 #include "app/list_apply.hpp"
@@ -15,8 +16,14 @@
 #include "platform/host.hpp"
 #include "platform/stop.hpp"
 #include "platform/system_console.hpp"
+#include "platform/text_output.hpp"
 
 namespace {
+
+// Writes "tibrask: message" and a line end on standard error.
+void report_error(std::string_view message) {
+  tibrask::write_text(stderr, "tibrask: " + std::string(message) + "\n");
+}
 
 // Runs the editor on the console; the console is given back before a stop
 // request ends the process.
@@ -24,7 +31,7 @@ int run_menu(const std::filesystem::path& path) {
   using namespace tibrask;
   std::setlocale(LC_ALL, "");
   if (const std::string problem = console_problem(); !problem.empty()) {
-    std::fprintf(stderr, "tibrask: %s\n", problem.c_str());
+    report_error(problem);
     return 1;
   }
   install_stop_handlers();
@@ -42,7 +49,7 @@ int run_menu(const std::filesystem::path& path) {
     failure = error.what();
   }
   if (!failure.empty()) {
-    std::fprintf(stderr, "tibrask: %s\n", failure.c_str());
+    report_error(failure);
     return 1;
   }
   // A stop request ends the program only now, after any save has finished.
@@ -61,7 +68,7 @@ int main(int argc, char** argv) {
   const Streams streams{stdin, stdout, stderr};
   switch (command.action) {
     case Command::Action::kUsageError:
-      std::fputs(usage_error_text(command.problem).c_str(), stderr);
+      write_text(stderr, usage_error_text(command.problem));
       return 2;
     case Command::Action::kHelp:
       return print_output(help_text(), streams);
@@ -72,7 +79,7 @@ int main(int argc, char** argv) {
   }
   const ResourcePath resource = resolve_resource(command.path);
   if (!resource.error.empty()) {
-    std::fprintf(stderr, "tibrask: %s\n", resource.error.c_str());
+    report_error(resource.error);
     return 1;
   }
   if (command.action == Command::Action::kList) return run_list(resource, streams);

@@ -7,6 +7,7 @@
 
 #include "platform/byte_file.hpp"
 #include "platform/fatal_error.hpp"
+#include "platform/host.hpp"
 
 namespace tibrask {
 namespace {
@@ -126,6 +127,8 @@ std::string_view file_error_message(int error, bool opening) {
 
 void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool create) {
   if (is_open(number)) fail("File already open", location::kOpen, 0);
+  // A long path opens in its \\?\ form.
+  const std::filesystem::path opened = openable_path(path);
   // Read-write first; when that is refused, write-only, then read-only. A
   // missing file is created empty by whichever mode may create it, unless
   // create is false. When
@@ -138,7 +141,7 @@ void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool cr
     read_only = (mode.access & GENERIC_WRITE) == 0;
     // Backup semantics open a directory too, so that it is reported as on Unix.
     const DWORD disposition = create && mode.may_create ? OPEN_ALWAYS : OPEN_EXISTING;
-    handle = CreateFileW(path.c_str(), mode.access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    handle = CreateFileW(opened.c_str(), mode.access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle != INVALID_HANDLE_VALUE) break;
     const DWORD refusal = GetLastError();

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/fatal_error.hpp"
+#include "platform/host.hpp"
 #include "table/name_table.hpp"
 
 namespace tibrask {
@@ -55,7 +56,7 @@ void save_names(ByteFile& files, const std::filesystem::path& path, const LevelN
   try {
     files.open_bytes(path, kResourceFileNumber, false);
   } catch (const FatalError&) {
-    if (!std::filesystem::exists(path)) {
+    if (path_status(path).type == PathStatus::Type::kMissing) {
       throw FatalError{std::string(kFileChangedMessage), location::kSaveCheck};
     }
     throw;
