@@ -146,12 +146,13 @@ bool is_system_help_option(std::string_view argument) {
 }
 
 PathStatus path_status(const std::filesystem::path& path) {
-  const DWORD attributes = GetFileAttributesW(openable_path(path).c_str());
+  const std::filesystem::path examined = openable_path(path);
+  const DWORD attributes = GetFileAttributesW(examined.c_str());
+  const DWORD error = GetLastError();
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return {folder ? PathStatus::Type::kDirectory : PathStatus::Type::kFile, ""};
   }
-  const DWORD error = GetLastError();
   if (std::find(kMissingErrors.begin(), kMissingErrors.end(), error) != kMissingErrors.end()) {
     return {PathStatus::Type::kMissing, ""};
   }
