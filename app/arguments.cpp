@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/host.hpp"
 #include "table/name_list.hpp"
 #include "version.hpp"
 
@@ -32,8 +33,9 @@ constexpr std::string_view kHelp =
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "\n"
-    "A name list is UTF-8 text with lines \"NN. name\" in any order; entries left\n"
-    "out keep their names, blank lines and lines starting with '#' are skipped.\n"
+    "A name list is UTF-8 text, or UTF-16 with a byte-order mark, with lines\n"
+    "\"NN. name\" in any order; entries left out keep their names, blank lines and\n"
+    "lines starting with '#' are skipped.\n"
     "Each byte of a name is its code page 437 glyph, except:\n"
     "  \\xNN   bytes 00-1F, 7F and FF (two hex digits; accepted for any byte)\n"
     "  \\\\     a backslash\n"
@@ -181,6 +183,11 @@ std::string combination_problem(const Command& command) {
 // True when argument is an option, not PATH (a lone "-" is a PATH).
 bool is_option(std::string_view argument) { return argument.size() > 1 && argument.front() == '-'; }
 
+// True when argument is an option or this system's help option (/?).
+bool is_any_option(std::string_view argument) {
+  return is_option(argument) || is_system_help_option(argument);
+}
+
 }  // namespace
 
 Command parse_command_line(const std::vector<std::string>& arguments) {
@@ -190,14 +197,15 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
     const std::string& argument = arguments[i];
     if (command.path) {
       const std::string hint =
-          !options_ended && is_option(argument) ? " (options go before PATH)" : "";
+          !options_ended && is_any_option(argument) ? " (options go before PATH)" : "";
       return usage_error("too many arguments at '" + printable_text(argument) + "'" + hint);
     }
-    if (options_ended || !is_option(argument)) {
+    if (!options_ended && is_system_help_option(argument)) {
+      command.action = Command::Action::kHelp;
+    } else if (options_ended || !is_option(argument)) {
       command.path = argument;
       continue;
-    }
-    if (argument == "--") {
+    } else if (argument == "--") {
       options_ended = true;
     } else if (argument.starts_with("--")) {
       read_long_option(arguments, i, command);

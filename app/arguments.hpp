@@ -24,8 +24,9 @@ struct Command {
 };
 
 // Reads the arguments (without the program name). Options come before PATH;
-// "--" ends them. --help and --version act as soon as they are read.
-// Problems quote the arguments as printable_text shows them.
+// "--" ends them. --help and --version act as soon as they are read, and so
+// does the system's own help option (/? on Windows). Problems quote the
+// arguments as printable_text shows them.
 Command parse_command_line(const std::vector<std::string>& arguments);
 
 // The two lines for a usage error: the problem, and a pointer to --help.

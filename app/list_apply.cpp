@@ -4,13 +4,13 @@
 #include <cstring>
 #include <fstream>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "platform/byte_file.hpp"
 #include "platform/fatal_error.hpp"
 #include "platform/host.hpp"
 #include "platform/stop.hpp"
+#include "platform/text_output.hpp"
 #include "table/name_list.hpp"
 #include "table/name_table.hpp"
 
@@ -25,18 +25,16 @@ constexpr std::string_view kStandardInputName = "standard input";
 
 // Writes "tibrask: text" and a line end to stream.
 void report(std::FILE* stream, std::string_view text) {
-  std::fprintf(stream, "tibrask: %.*s\n", static_cast<int>(text.size()), text.data());
+  write_text(stream, "tibrask: " + std::string(text) + "\n");
 }
 
-// The message for a path whose status could not be had, or "" when it is a
-// file that may be opened.
-std::string path_problem(const std::filesystem::path& path, std::string_view shown) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (status.type() == std::filesystem::file_type::not_found) {
+// The message for a path that names nothing or whose status could not be
+// had, or "" when it names a file or a folder.
+std::string path_problem(const PathStatus& status, std::string_view shown) {
+  if (status.type == PathStatus::Type::kMissing) {
     return std::string(shown) + ": " + std::string(kNoSuchFile);
   }
-  if (error) return std::string(shown) + ": " + error.message();
+  if (status.type == PathStatus::Type::kError) return std::string(shown) + ": " + status.error;
   return "";
 }
 
@@ -73,10 +71,11 @@ ListText read_name_list(const std::string& names_file, std::FILE* in) {
     }
     return list;
   }
-  const std::filesystem::path path = path_from_utf8(names_file);
-  if (std::string problem = path_problem(path, shown); !problem.empty()) return {"", problem};
-  if (std::filesystem::is_directory(path)) return {"", shown + ": Is a directory"};
-  std::ifstream file(path, std::ios::binary);
+  const std::filesystem::path path = path_from_argument(names_file);
+  const PathStatus status = path_status(path);
+  if (std::string problem = path_problem(status, shown); !problem.empty()) return {"", problem};
+  if (status.type == PathStatus::Type::kDirectory) return {"", shown + ": Is a directory"};
+  std::ifstream file(openable_path(path), std::ios::binary);
   if (!file) return {"", shown + ": cannot be opened: " + std::strerror(errno)};
   ListText list = read_limited(shown, [&file](char* buffer, std::size_t size) {
     file.read(buffer, static_cast<std::streamsize>(size));
@@ -163,8 +162,7 @@ int apply_list(ByteFile& files, const LoadedTable& loaded, const ListText& list,
 }  // namespace
 
 int print_output(std::string_view text, Streams streams) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), streams.out) == text.size();
-  if (std::fflush(streams.out) != 0 || !written || std::ferror(streams.out) != 0) {
+  if (!write_text(streams.out, text)) {
     report(streams.err, std::string("standard output: ") + std::strerror(errno));
     return 1;
   }
@@ -175,16 +173,17 @@ ResourcePath resolve_resource(const std::optional<std::string>& path, bool creat
   if (!path) {
     ResourcePath resource{path_from_utf8(kDefaultResourceFile), std::string(kDefaultResourceFile),
                           "", create_default};
-    if (!create_default) resource.error = path_problem(resource.path, resource.shown);
+    if (!create_default) resource.error = path_problem(path_status(resource.path), resource.shown);
     return resource;
   }
-  ResourcePath resource{path_from_utf8(*path), printable_text(*path), "", false};
-  resource.error = path_problem(resource.path, resource.shown);
-  std::error_code error;
-  if (resource.error.empty() && std::filesystem::is_directory(resource.path, error)) {
+  ResourcePath resource{path_from_argument(*path), "", "", false};
+  resource.shown = printable_text(path_to_utf8(resource.path));
+  const PathStatus status = path_status(resource.path);
+  resource.error = path_problem(status, resource.shown);
+  if (status.type == PathStatus::Type::kDirectory) {
     resource.path /= path_from_utf8(kDefaultResourceFile);
     resource.shown = printable_text(path_to_utf8(resource.path));
-    resource.error = path_problem(resource.path, resource.shown);
+    resource.error = path_problem(path_status(resource.path), resource.shown);
   }
   return resource;
 }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/arguments.hpp"
 #include "app/list_apply.hpp"
@@ -15,6 +16,7 @@
 #include "platform/host.hpp"
 #include "platform/stop.hpp"
 #include "platform/system_console.hpp"
+#include "platform/text_output.hpp"
 #include "table/name_list.hpp"
 
 namespace {
@@ -22,15 +24,14 @@ namespace {
 // Writes "tibrask: text" and a line end to standard error, the text as
 // printable_text shows it: it may quote a terminal's name or a path.
 void report(const std::string& text) {
-  std::fprintf(stderr, "tibrask: %s\n", tibrask::printable_text(text).c_str());
+  tibrask::write_text(stderr, "tibrask: " + tibrask::printable_text(text) + "\n");
 }
 
 // Prints the renames the menu could not save on standard error, as a name
 // list that --apply takes, and keeps the window that shows them open.
 void print_unsaved(const tibrask::ResourcePath& resource, const std::string& lines) {
-  std::fprintf(
-      stderr, "# tibrask: these renames were not saved to %s (tibrask --apply takes this list)\n%s",
-      resource.shown.c_str(), lines.c_str());
+  tibrask::write_text(stderr, "# tibrask: these renames were not saved to " + resource.shown +
+                                  " (tibrask --apply takes this list)\n" + lines);
   std::fflush(stderr);
   tibrask::hold_window_for_reading();
 }
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
   const Streams streams{stdin, stdout, stderr};
   switch (command.action) {
     case Command::Action::kUsageError:
-      std::fputs(usage_error_text(command.problem).c_str(), stderr);
+      write_text(stderr, usage_error_text(command.problem));
       return 2;
     case Command::Action::kHelp:
       return print_output(help_text(), streams);

@@ -8,6 +8,7 @@
 
 #include "platform/byte_file.hpp"
 #include "platform/fatal_error.hpp"
+#include "platform/host.hpp"
 
 namespace tibrask {
 namespace {
@@ -112,9 +113,10 @@ void check_position(FilePosition position) {
 
 // Opens path with the given access and disposition, shared both ways so that
 // the game may keep the file open while we use it; backup semantics open a
-// folder too, so that it is reported as on Unix.
+// folder too, so that it is reported as on Unix. A long path opens in its
+// \\?\ form.
 HANDLE open_handle(const std::filesystem::path& path, DWORD access, DWORD disposition) {
-  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  return CreateFileW(openable_path(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                      disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 

@@ -1,4 +1,5 @@
-// What the command line and the standard streams look like on this system.
+// What the command line, paths and the standard streams look like on this
+// system.
 #pragma once
 
 #include <filesystem>
@@ -14,6 +15,28 @@ std::vector<std::string> utf8_arguments(int argc, char** argv);
 // A path named by UTF-8 text, and back.
 std::filesystem::path path_from_utf8(std::string_view text);
 std::string path_to_utf8(const std::filesystem::path& path);
+// A path named on the command line; on Windows a final '"' is read as the
+// backslash that the argument rules took for an escape.
+std::filesystem::path path_from_argument(std::string_view text);
+// True for the help option this system's users type besides -h and --help:
+// "/?" and "-?" on Windows, none on Unix.
+bool is_system_help_option(std::string_view argument);
+
+// What a path names, as the system's own calls see it.
+struct PathStatus {
+  enum class Type { kMissing, kFile, kDirectory, kError };
+  Type type;
+  std::string error;  // why the status could not be had, for kError
+};
+// The status of path. On Windows by the Win32 calls the byte file opens
+// with, so that "Z:" (the current folder of drive Z:) and long paths are
+// seen as they open.
+PathStatus path_status(const std::filesystem::path& path);
+// The form of path that the system's open calls take whatever its length:
+// on Windows a path whose full form is MAX_PATH characters or more gets the
+// \\?\ prefix; on Unix path itself.
+std::filesystem::path openable_path(const std::filesystem::path& path);
+
 // Standard input, output and error pass bytes unchanged (no CRLF translation).
 void use_binary_stdio();
 // Called once the program has printed something the user must read before it

@@ -1,5 +1,11 @@
-// The command line and the standard streams on Unix: arguments are bytes,
-// taken as UTF-8, and streams never translate line ends.
+// The command line, paths and the standard streams on Unix: arguments are
+// bytes, taken as UTF-8, paths are those bytes, and streams never translate
+// line ends.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "platform/host.hpp"
 
 namespace tibrask {
@@ -13,6 +19,22 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
 std::filesystem::path path_from_utf8(std::string_view text) { return std::filesystem::path(text); }
 
 std::string path_to_utf8(const std::filesystem::path& path) { return path.string(); }
+
+std::filesystem::path path_from_argument(std::string_view text) { return path_from_utf8(text); }
+
+bool is_system_help_option(std::string_view /*argument*/) { return false; }
+
+PathStatus path_status(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    return {S_ISDIR(info.st_mode) ? PathStatus::Type::kDirectory : PathStatus::Type::kFile, ""};
+  }
+  // A file named beneath something that is not a folder does not exist either.
+  if (errno == ENOENT || errno == ENOTDIR) return {PathStatus::Type::kMissing, ""};
+  return {PathStatus::Type::kError, std::strerror(errno)};
+}
+
+std::filesystem::path openable_path(const std::filesystem::path& path) { return path; }
 
 void use_binary_stdio() {}
 

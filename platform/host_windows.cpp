@@ -1,16 +1,21 @@
-// The command line and the standard streams on Windows: arguments from the
-// wide command line, so that a path in any characters survives, turned into
-// UTF-8; paths are wide; the streams pass bytes without CRLF translation.
+// The command line, paths and the standard streams on Windows: arguments
+// from the wide command line, so that a path in any characters survives,
+// turned into UTF-8; paths are wide, examined and opened through Win32 in
+// the form that works whatever their length; the streams pass bytes without
+// CRLF translation.
 #include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "platform/host.hpp"
 #include "platform/host_windows.hpp"
 #include "platform/stop_windows.hpp"
+#include "platform/windows_path.hpp"
 
 namespace tibrask {
 namespace {
@@ -50,6 +55,35 @@ std::wstring next_argument(std::wstring_view line, std::size_t& i) {
   return argument;
 }
 
+// GetLastError codes that mean the path names nothing: a missing file or
+// folder, a name no file can have, a drive or share that is not there.
+constexpr auto kMissingErrors = std::to_array<DWORD>({
+    ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_INVALID_NAME, ERROR_BAD_PATHNAME,
+    ERROR_INVALID_DRIVE, ERROR_BAD_NETPATH, ERROR_BAD_NET_NAME, ERROR_DIRECTORY,
+});
+
+struct StatusMessage {
+  DWORD error;
+  const char* message;
+};
+// The messages for the other refusals, as Unix words them.
+constexpr auto kStatusMessages = std::to_array<StatusMessage>({
+    {ERROR_ACCESS_DENIED, "Permission denied"},
+    {ERROR_NOT_READY, "No medium found"},
+    {ERROR_NO_MEDIA_IN_DRIVE, "No medium found"},
+    {ERROR_FILENAME_EXCED_RANGE, "File name too long"},
+});
+
+// The message for a refusal to give a path's status.
+std::string status_message(DWORD error) {
+  for (const StatusMessage& entry : kStatusMessages) {
+    if (entry.error == error) return entry.message;
+  }
+  return "Windows error " + std::to_string(error);
+}
+
+}  // namespace
+
 // UTF-8 of UTF-16 text; an unpaired surrogate becomes U+FFFD.
 std::string utf8_of(std::wstring_view wide) {
   if (wide.empty()) return "";
@@ -70,8 +104,6 @@ std::wstring wide_of(std::string_view text) {
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
   return wide;
 }
-
-}  // namespace
 
 std::vector<std::wstring> split_command_line(std::wstring_view line) {
   std::vector<std::wstring> arguments;
@@ -105,6 +137,41 @@ std::filesystem::path path_from_utf8(std::string_view text) {
 }
 
 std::string path_to_utf8(const std::filesystem::path& path) { return utf8_of(path.native()); }
+
+std::filesystem::path path_from_argument(std::string_view text) {
+  return std::filesystem::path(path_argument(wide_of(text)));
+}
+
+bool is_system_help_option(std::string_view argument) {
+  return argument == "/?" || argument == "-?";
+}
+
+PathStatus path_status(const std::filesystem::path& path) {
+  const std::filesystem::path examined = openable_path(path);
+  const DWORD attributes = GetFileAttributesW(examined.c_str());
+  const DWORD error = GetLastError();
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return {folder ? PathStatus::Type::kDirectory : PathStatus::Type::kFile, ""};
+  }
+  if (std::find(kMissingErrors.begin(), kMissingErrors.end(), error) != kMissingErrors.end()) {
+    return {PathStatus::Type::kMissing, ""};
+  }
+  // A file in use by the system (a page file) is there; opening it says why not.
+  if (error == ERROR_SHARING_VIOLATION) return {PathStatus::Type::kFile, ""};
+  return {PathStatus::Type::kError, status_message(error)};
+}
+
+std::filesystem::path openable_path(const std::filesystem::path& path) {
+  const std::wstring& given = path.native();
+  const DWORD needed = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(given.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  full.resize(length);
+  return std::filesystem::path(long_path_form(given, full));
+}
 
 void use_binary_stdio() {
   _setmode(_fileno(stdin), _O_BINARY);

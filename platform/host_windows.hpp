@@ -2,6 +2,7 @@
 // CommandLineToArgvW split it. Done here, so that the program need not load
 // shell32, which brings in user32: Windows does not send the logoff and
 // shutdown control events to a console program that has user32 loaded.
+// And UTF-8 to UTF-16 and back, for the system's wide calls.
 #pragma once
 
 #include <string>
@@ -16,5 +17,10 @@ namespace tibrask {
 // "" inside quotes is a literal quote that ends the quotes. The program name
 // ends at the next quote or white space, without escapes.
 std::vector<std::wstring> split_command_line(std::wstring_view line);
+
+// UTF-8 of UTF-16 text; an unpaired surrogate becomes U+FFFD.
+std::string utf8_of(std::wstring_view wide);
+// UTF-16 of UTF-8 text; invalid bytes become U+FFFD.
+std::wstring wide_of(std::string_view text);
 
 }  // namespace tibrask

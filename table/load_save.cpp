@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/fatal_error.hpp"
+#include "platform/host.hpp"
 #include "table/name_table.hpp"
 
 namespace tibrask {
@@ -222,7 +223,7 @@ void save_names(ByteFile& files, const std::filesystem::path& path, const LevelN
   try {
     open_locked(files, path);
   } catch (const FatalError&) {
-    if (!std::filesystem::exists(path)) fail_changed();
+    if (path_status(path).type == PathStatus::Type::kMissing) fail_changed();
     throw;
   }
   try {

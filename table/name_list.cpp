@@ -7,11 +7,11 @@
 
 #include "platform/cp437.hpp"
 #include "platform/utf8.hpp"
+#include "table/list_encoding.hpp"
 
 namespace tibrask {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The two hex digits of a byte, upper case.
@@ -253,13 +253,20 @@ bool AppliedList::ok() const {
   return true;
 }
 
-AppliedList apply_name_list(const LevelNameTable& current, std::string_view text) {
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+AppliedList apply_name_list(const LevelNameTable& current, std::string_view bytes) {
+  const DecodedList decoded = decode_list_bytes(bytes);
   AppliedList result{current, {}, {}};
   std::array<int, kEntryCount> listed_on{};  // line of each entry's first listing
-  const std::vector<std::string_view> lines = split_lines(text);
+  const std::vector<std::string_view> lines = split_lines(decoded.text);
+  auto encoding_error = decoded.errors.begin();
   for (int number = 1; number <= static_cast<int>(lines.size()); ++number) {
     const std::string_view line = lines[number - 1];
+    // A line that is not valid text is an error of its own, whatever it holds.
+    if (encoding_error != decoded.errors.end() && encoding_error->line == number) {
+      result.diagnostics.push_back({ListDiagnostic::Kind::kError, number, encoding_error->message});
+      ++encoding_error;
+      continue;
+    }
     if (is_blank(line) || line.front() == '#') continue;
     ParsedLine parsed = parse_line(line);
     if (parsed.error.empty() && listed_on[parsed.entry - 1] != 0) {
@@ -278,6 +285,11 @@ AppliedList apply_name_list(const LevelNameTable& current, std::string_view text
       result.diagnostics.push_back(
           {ListDiagnostic::Kind::kWarning, number, cut_warning(parsed.entry, kept)});
     }
+  }
+  // Errors past the last line: text that could not be decoded at all.
+  for (; encoding_error != decoded.errors.end(); ++encoding_error) {
+    result.diagnostics.push_back(
+        {ListDiagnostic::Kind::kError, encoding_error->line, encoding_error->message});
   }
   for (int entry = 1; entry <= kEntryCount; ++entry) {
     const std::string_view before = without_trailing_spaces(current.name(entry));

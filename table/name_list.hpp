@@ -53,11 +53,12 @@ struct AppliedList {
   bool ok() const;
 };
 
-// Applies a list text to current: entries it names get their new names (cut
-// to the field width, with a warning), the others keep theirs. Blank lines,
-// lines starting with '#', CRLF line ends and a leading UTF-8 byte-order
-// mark are accepted; every line that does not parse is an error.
-AppliedList apply_name_list(const LevelNameTable& current, std::string_view text);
+// Applies a list's bytes to current: entries it names get their new names
+// (cut to the field width, with a warning), the others keep theirs. Blank
+// lines, lines starting with '#', CRLF line ends, a leading UTF-8
+// byte-order mark and UTF-16 with its mark are accepted; every line that
+// does not parse is an error.
+AppliedList apply_name_list(const LevelNameTable& current, std::string_view bytes);
 
 // "12. old -> new", both names in list spelling.
 std::string describe_change(const NameChange& change);

@@ -7,6 +7,7 @@
 #   package  that, and what CPack's Debian package and its checks need
 #   windows  the mingw-w64 cross compiler and GoogleTest's source
 #   wine     wine, to run the Windows programs
+#   measure  hyperfine, for whole-process timing
 set -euo pipefail
 
 need=(g++ cmake make pkg-config libncurses-dev)
@@ -17,6 +18,7 @@ for mode in "${@:-run}"; do
     package) need+=(dpkg-dev file lintian) ;;
     windows) need+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest) ;;
     wine) need+=(wine64) ;;
+    measure) need+=(hyperfine) ;;
     *)
       echo "deps.sh: unknown mode $mode" >&2
       exit 2

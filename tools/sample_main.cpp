@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_output.hpp"
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
 #include "version.hpp"
@@ -31,11 +32,15 @@ bool parse_number(std::string_view text, Integer& value) {
   return error == std::errc{} && stop == end;
 }
 
+// Writes "tibrask-sample: message" and a line end on standard error.
+void report(const std::string& message) {
+  tibrask::write_text(stderr, "tibrask-sample: " + message + "\n");
+}
+
 // Writes text to standard output; on failure says why and returns 1, else 0.
 int print_text(const std::string& text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (std::fflush(stdout) != 0 || !written || std::ferror(stdout) != 0) {
-    std::fprintf(stderr, "tibrask-sample: standard output: %s\n", std::strerror(errno));
+  if (!tibrask::write_text(stdout, text)) {
+    report(std::string("standard output: ") + std::strerror(errno));
     return 1;
   }
   return 0;
@@ -43,7 +48,8 @@ int print_text(const std::string& text) {
 
 // Prints the usage with a reason and returns the exit status for bad usage.
 int bad_usage(const std::string& reason) {
-  std::fprintf(stderr, "tibrask-sample: %s\n%s", reason.c_str(), kUsage);
+  report(reason);
+  tibrask::write_text(stderr, kUsage);
   return 2;
 }
 
@@ -95,12 +101,12 @@ int main(int argc, char** argv) {
   try {
     tibrask::write_sample(path, options);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "tibrask-sample: %s\n", error.what());
+    report(error.what());
     return 1;
   }
   if (options.include_marker && options.marker_position < tibrask::kScanStart) {
-    std::fprintf(stderr, "tibrask-sample: note: the marker lies before position %lld, where "
-                 "the search starts\n", static_cast<long long>(tibrask::kScanStart));
+    report("note: the marker lies before position " + std::to_string(tibrask::kScanStart) +
+           ", where the search starts");
   }
   return 0;
 }

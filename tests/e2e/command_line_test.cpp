@@ -118,6 +118,7 @@ const CliCase kCliCases[] = {
      "",
      "~tibrask: too many arguments at '--list' \\(options go before PATH\\)\n(.|\n)*"},
     {{"missing.res"}, "", 1, "", "tibrask: missing.res: No such file or directory\n"},
+    {{"/?"}, "", 1, "", "tibrask: /?: No such file or directory\n"},  // Windows' help, a path here
     {{"--list", "missing.res"}, "", 1, "", "tibrask: missing.res: No such file or directory\n"},
     {{"--list", "empty"}, "", 1, "", "tibrask: empty/elma.res: No such file or directory\n"},
     {{"--apply", "-", "missing.res"},

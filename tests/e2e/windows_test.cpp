@@ -11,23 +11,11 @@
 #include <vector>
 
 #include "tests/e2e/program_under_test.hpp"
+#include "tests/e2e/wine.hpp"
 
 namespace tibrask::e2e {
 
 namespace {
-
-// kProgram is tibrask.exe here; wine runs it.
-constexpr const char* kWine = TIBRASK_WINE;
-
-// The wine settings passed on to the program: the prefix and server of the
-// run (tools/test_windows.sh makes them), and quiet logs.
-std::vector<std::string> wine_environment() {
-  std::vector<std::string> env = {"WINEDEBUG=-all"};
-  for (const char* name : {"WINEPREFIX", "WINEDLLOVERRIDES", "WINESERVER"}) {
-    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-  }
-  return env;
-}
 
 // Options that run tibrask.exe under wine in dir, on an 80 x 25 terminal.
 PtyOptions wine_options(const TempDir& dir) {

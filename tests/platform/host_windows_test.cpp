@@ -1,5 +1,6 @@
 // The Windows command line and paths: the wide command line split as the C
-// runtime splits it, and UTF-8 to paths and back for any character.
+// runtime splits it, UTF-8 to paths and back for any character, and paths
+// relative to a drive's current folder seen and opened from there.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,6 +11,7 @@
 
 #include "platform/host.hpp"
 #include "platform/host_windows.hpp"
+#include "tests/support/files.hpp"
 
 namespace tibrask {
 namespace {
@@ -81,6 +83,68 @@ TEST(Utf8Paths, EveryCharacterSurvivesTheRoundTrip) {
   for (const Case& c : cases) {
     EXPECT_EQ(path_from_utf8(c.utf8).native(), c.wide) << c.utf8;
     EXPECT_EQ(path_to_utf8(std::filesystem::path(c.wide)), c.utf8) << c.utf8;
+  }
+}
+
+// The current folder, for one test: set to folder, and back at the end.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::filesystem::path& folder)
+      : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~CurrentFolder() { std::filesystem::current_path(before_); }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
+// "C:", the drive of the current folder.
+std::wstring current_drive() { return std::filesystem::current_path().native().substr(0, 2); }
+
+TEST(PathStatus, DriveRelativePathsAreSeenFromTheDrivesCurrentFolder) {
+  test::TempDir dir;
+  test::write_file_text(dir.file("elma.res"), "x");
+  std::filesystem::create_directory(dir.file("game"));
+  const CurrentFolder here(path_from_utf8(dir.path()));
+  const std::wstring drive = current_drive();
+  struct Case {
+    std::wstring path;
+    PathStatus::Type type;
+  };
+  const Case kCases[] = {
+      {drive, PathStatus::Type::kDirectory},
+      {drive + L"elma.res", PathStatus::Type::kFile},
+      {drive + L"game", PathStatus::Type::kDirectory},
+      {drive + L"missing", PathStatus::Type::kMissing},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(path_status(c.path).type, c.type) << path_to_utf8(c.path);
+  }
+}
+
+// Paths open in the \\?\ form once their full form, from the current folder,
+// is MAX_PATH long; relative and drive-relative ones are made full first.
+TEST(OpenablePath, ALongPathGetsItsFullFormWithThePrefix) {
+  test::TempDir dir;
+  const CurrentFolder here(path_from_utf8(dir.path()));
+  const std::wstring folder = std::filesystem::current_path().native();
+  const std::wstring deep = std::wstring(150, L'a') + L"\\" + std::wstring(150, L'b');
+  struct Case {
+    std::wstring given;
+    std::wstring opened;
+  };
+  const Case kCases[] = {
+      {L"elma.res", L"elma.res"},
+      {current_drive() + L"elma.res", current_drive() + L"elma.res"},
+      {deep, L"\\\\?\\" + folder + L"\\" + deep},
+      {current_drive() + deep, L"\\\\?\\" + folder + L"\\" + deep},
+      {L"x\\..\\" + deep, L"\\\\?\\" + folder + L"\\" + deep},  // made full, ".." too
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(openable_path(c.given).native(), c.opened) << path_to_utf8(c.given);
   }
 }
 

@@ -1,0 +1,16 @@
+// The program's text on standard output and standard error. On a Windows
+// console it goes out as characters, so that it reads right whatever the
+// console's code page; anywhere else (a file, a pipe, a Unix terminal) as
+// its UTF-8 bytes, the same on every system.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+namespace tibrask {
+
+// Writes UTF-8 text to stream (standard output or error) and flushes it;
+// false when that fails, with errno saying why.
+bool write_text(std::FILE* stream, std::string_view text);
+
+}  // namespace tibrask

@@ -1,0 +1,71 @@
+// The program's text on Windows: on a console as UTF-16 characters through
+// WriteConsoleW, which shows them whatever the console's code page; to a
+// file or a pipe as the UTF-8 bytes, as on Unix.
+#include <windows.h>
+
+#include <io.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/host_windows.hpp"
+#include "platform/text_output.hpp"
+
+namespace tibrask {
+namespace {
+
+// The most characters one WriteConsoleW call is given: older consoles
+// refuse writes much beyond 64 KiB.
+constexpr std::size_t kConsoleChunk = 8192;
+
+// The console behind stream, or null when it is a file, a pipe or no
+// handle at all.
+HANDLE console_of(std::FILE* stream) {
+  const int descriptor = _fileno(stream);
+  if (descriptor < 0) return nullptr;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_CHAR ||
+      !GetConsoleMode(handle, &mode)) {
+    return nullptr;
+  }
+  return handle;
+}
+
+// True for the first half of a surrogate pair, which must not end a chunk.
+bool is_high_surrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
+// Writes text to the console as characters; false when the console refuses.
+bool write_console(HANDLE console, std::string_view text) {
+  const std::wstring wide = wide_of(text);
+  std::size_t done = 0;
+  while (done < wide.size()) {
+    std::size_t count = std::min(wide.size() - done, kConsoleChunk);
+    if (count > 1 && done + count < wide.size() && is_high_surrogate(wide[done + count - 1])) {
+      --count;
+    }
+    DWORD written = 0;
+    if (!WriteConsoleW(console, wide.data() + done, static_cast<DWORD>(count), &written, nullptr) ||
+        written == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool write_text(std::FILE* stream, std::string_view text) {
+  if (const HANDLE console = console_of(stream)) {
+    // Whatever the stream holds goes first, so that the text keeps its order.
+    return std::fflush(stream) == 0 && write_console(console, text);
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  return std::fflush(stream) == 0 && written && std::ferror(stream) == 0;
+}
+
+}  // namespace tibrask

@@ -1,0 +1,100 @@
+#include "table/list_encoding.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/utf8.hpp"
+
+namespace tibrask {
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
+// How much of the start is looked at to tell unmarked UTF-16.
+constexpr std::size_t kSniffBytes = 128;
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// "D83D": a 16-bit unit in four hex digits.
+std::string hex_unit(std::uint16_t unit) {
+  std::string digits;
+  for (int shift = 12; shift >= 0; shift -= 4) digits += kHexDigits[(unit >> shift) & 0x0F];
+  return digits;
+}
+
+// True for the first and the second half of a surrogate pair.
+bool is_high_surrogate(std::uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(std::uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// True when the start of bytes reads as UTF-16 text: in UTF-16 the Latin
+// letters, digits and punctuation of a list each have a zero byte, all on
+// the same side of their pair; UTF-8 text has no zero bytes at all.
+bool looks_like_utf16(std::string_view bytes) {
+  const std::size_t pairs = std::min(bytes.size(), kSniffBytes) / 2;
+  if (pairs < 2) return false;
+  std::size_t even_zeros = 0;
+  std::size_t odd_zeros = 0;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    even_zeros += bytes[2 * i] == '\0' ? 1 : 0;
+    odd_zeros += bytes[2 * i + 1] == '\0' ? 1 : 0;
+  }
+  const std::size_t more = std::max(even_zeros, odd_zeros);
+  const std::size_t fewer = std::min(even_zeros, odd_zeros);
+  return 2 * more >= pairs && 4 * fewer <= more;
+}
+
+// Decodes UTF-16 units (little or big endian) into UTF-8, noting the first
+// bad unit of each line.
+DecodedList decode_utf16(std::string_view bytes, bool big_endian) {
+  DecodedList decoded;
+  int line = 1;
+  int column = 1;
+  const auto unit_at = [&](std::size_t i) {
+    const auto first = static_cast<std::uint8_t>(bytes[i]);
+    const auto second = static_cast<std::uint8_t>(bytes[i + 1]);
+    return static_cast<std::uint16_t>(big_endian ? first << 8 | second : second << 8 | first);
+  };
+  // Records the error on the current line, unless that line has one already.
+  const auto fail = [&](std::string message) {
+    if (decoded.errors.empty() || decoded.errors.back().line != line) {
+      decoded.errors.push_back({line, std::move(message)});
+    }
+    append_utf8(decoded.text, kReplacement);
+  };
+  std::size_t i = 0;
+  for (; i + 1 < bytes.size(); i += 2, ++column) {
+    const std::uint16_t unit = unit_at(i);
+    if (is_high_surrogate(unit) && i + 3 < bytes.size() && is_low_surrogate(unit_at(i + 2))) {
+      const std::uint16_t low = unit_at(i + 2);
+      append_utf8(decoded.text, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (low - 0xDC00));
+      i += 2;
+    } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
+      fail("not valid UTF-16 at column " + std::to_string(column) + ": unpaired surrogate " +
+           hex_unit(unit));
+    } else {
+      append_utf8(decoded.text, unit);
+      if (unit == '\n') {
+        ++line;
+        column = 0;
+      }
+    }
+  }
+  if (i < bytes.size()) fail("not valid UTF-16: the text ends in half a character");
+  return decoded;
+}
+
+}  // namespace
+
+DecodedList decode_list_bytes(std::string_view bytes) {
+  if (bytes.starts_with(kUtf16LittleMark)) return decode_utf16(bytes.substr(2), false);
+  if (bytes.starts_with(kUtf16BigMark)) return decode_utf16(bytes.substr(2), true);
+  if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+  if (looks_like_utf16(bytes)) {
+    return {"", {{1, "this looks like UTF-16 text without a byte-order mark; save the list as "
+                     "UTF-8 (or as UTF-16 with the mark)"}}};
+  }
+  return {std::string(bytes), {}};
+}
+
+}  // namespace tibrask

@@ -1,0 +1,43 @@
+// The command line's Windows habit: /? and -? ask for the help, where an
+// option may stand.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/arguments.hpp"
+
+namespace tibrask {
+namespace {
+
+using Action = Command::Action;
+
+TEST(ParseCommandLine, SlashQuestionMarkIsTheHelpOnWindows) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    std::optional<std::string> path = std::nullopt;
+    std::string problem = "";  // a part of the usage error's problem
+  };
+  const Case kCases[] = {
+      {{"/?"}, Action::kHelp},
+      {{"-?"}, Action::kHelp},
+      {{"--list", "/?"}, Action::kHelp},
+      {{"/?", "--bogus"}, Action::kHelp},  // it acts when read, as --help does
+      {{"--", "/?"}, Action::kMenu, "/?"},
+      {{"game", "/?"}, Action::kUsageError, std::nullopt, "options go before PATH"},
+      {{"/h"}, Action::kMenu, "/h"},
+      {{"-?x"}, Action::kUsageError, std::nullopt, "unknown option '-?'"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const Command command = parse_command_line(c.arguments);
+    EXPECT_EQ(command.action, c.action);
+    EXPECT_EQ(command.path, c.path);
+    EXPECT_NE(command.problem.find(c.problem), std::string::npos) << command.problem;
+  }
+}
+
+}  // namespace
+}  // namespace tibrask

@@ -1,0 +1,325 @@
+// The Windows program's command line as Windows users meet it, under wine:
+// text on a console shows its characters whatever the code page and stays
+// UTF-8 bytes when redirected; name lists in UTF-16; /? and -?; a quoted
+// folder ending in a backslash; drive-relative paths; paths of over 300
+// characters. wine maps the root of the Unix file system as drive Z:.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "table/name_table.hpp"
+#include "tests/e2e/menu_driver.hpp"
+#include "tests/e2e/wine.hpp"
+#include "tests/support/files.hpp"
+
+namespace tibrask::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using test::write_file_bytes;
+using test::write_file_text;
+
+// How a run ended and what it wrote on its redirected streams.
+struct WineRun {
+  int status = -1;  // exit status; -1 when it did not end normally
+  std::string out;
+  std::string err;
+};
+
+// The whole text of a file, "" when it cannot be read.
+std::string file_text(const std::string& path) {
+  const auto bytes = read_file_bytes(path);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+// Runs wine with arguments (a Windows program and its arguments) in folder
+// dir, with input as standard input and the output streams in files: no
+// console at all.
+WineRun run_wine(const std::vector<std::string>& arguments, const std::string& dir,
+                 const std::string& input = "") {
+  TempDir io;
+  write_file_text(io.file("in"), input);
+  std::vector<std::string> argv_text = {kWine};
+  argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::vector<std::string> env = wine_environment();
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(io.file("in").c_str(), O_RDONLY);
+    const int out = open(io.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(io.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    setsid();
+    for (const std::string& setting : env) putenv(const_cast<char*>(setting.c_str()));
+    execv(kWine, argv.data());
+    _exit(127);
+  }
+  WineRun run;
+  int wait_status = 0;
+  if (pid < 0 || waitpid(pid, &wait_status, 0) != pid) return run;
+  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  run.out = file_text(io.file("out"));
+  run.err = file_text(io.file("err"));
+  return run;
+}
+
+// Runs tibrask.exe with arguments; see run_wine.
+WineRun run_exe(std::vector<std::string> arguments, const std::string& dir,
+                const std::string& input = "") {
+  arguments.insert(arguments.begin(), kProgram);
+  return run_wine(arguments, dir, input);
+}
+
+// The Windows path of a Unix one: wine's drive Z: is the root.
+std::string windows_path(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
+// bytes of a sample file with entry k's field holding name, padded with
+// spaces.
+std::vector<std::uint8_t> with_field(std::vector<std::uint8_t> bytes, int entry,
+                                     const std::string& name) {
+  const FieldSpec& field = field_spec(entry);
+  const auto first =
+      static_cast<std::size_t>(SampleOptions{}.marker_position - 1 + kBaseOffset + field.offset);
+  for (int i = 0; i < field.width; ++i) {
+    bytes[first + static_cast<std::size_t>(i)] =
+        i < static_cast<int>(name.size()) ? static_cast<std::uint8_t>(name[i]) : ' ';
+  }
+  return bytes;
+}
+
+// The list of a fresh sample, line by line; entry 7 as given.
+std::string sample_list(const std::string& seventh = "Hi Flyer") {
+  std::string list;
+  for (const FieldSpec& field : kFieldSpecs) {
+    const std::string name = field.number == 7 ? seventh : std::string(field.default_name);
+    list += (field.number < 10 ? "0" : "") + std::to_string(field.number) + ". " + name + "\n";
+  }
+  return list;
+}
+
+// Ç é ░: bytes 0x80 0x82 0xB0 in the file, three glyphs beyond ASCII.
+constexpr const char* kGlyphBytes = "\x80\x82\xB0";
+constexpr const char* kGlyphs = "\xC3\x87\xC3\xA9\xE2\x96\x91";
+
+// Runs tibrask.exe with arguments in dir in a pseudo-terminal of 60 rows,
+// its output streams on wine's console, and waits for it to end; the
+// terminal shows what the console showed.
+std::unique_ptr<PtyTerminal> run_on_console(const std::vector<std::string>& arguments,
+                                            const std::string& dir) {
+  PtyOptions options;
+  options.argv = {kWine, kProgram};
+  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+  options.directory = dir;
+  options.extra_env = wine_environment();
+  options.rows = 60;
+  auto term = std::make_unique<PtyTerminal>(options);
+  const auto status = term->wait_exit(std::chrono::seconds(20));
+  EXPECT_TRUE(status && !status->signaled) << describe(status);
+  return term;
+}
+
+// On the console, the text is written as characters: whatever the
+// console's code page, the glyphs show as themselves, in the list, in the
+// report of --apply, in a message naming a path and in the help.
+TEST(WindowsConsole, TextShowsItsCharacters) {
+  SampleDir sample;
+  write_file_bytes(sample.dir.file("elma.res"), sample.with_name(7, kGlyphBytes));
+  const auto list = run_on_console({"--list"}, sample.dir.path());
+  EXPECT_TRUE(list->screen_contains(std::string("07. ") + kGlyphs)) << list->dump();
+  EXPECT_TRUE(list->screen_contains("55. More Levels")) << list->dump();
+
+  write_file_text(sample.dir.file("names.txt"), "07. Sky \xC3\xBC\n");  // ü
+  const auto apply = run_on_console({"--apply", "names.txt"}, sample.dir.path());
+  EXPECT_TRUE(apply->screen_contains(std::string("07. ") + kGlyphs + " -> Sky \xC3\xBC"))
+      << apply->dump();
+  EXPECT_TRUE(sample.file_is(sample.with_name(7, "Sky \x81")));
+
+  const auto missing = run_on_console({"--list", "\xC3\xBC.res"}, sample.dir.path());
+  EXPECT_TRUE(missing->screen_contains("tibrask: \xC3\xBC.res: No such file or directory"))
+      << missing->dump();
+
+  const auto help = run_on_console({"/?"}, sample.dir.path());
+  EXPECT_TRUE(help->screen_contains("Usage: tibrask [PATH]")) << help->dump();
+}
+
+// Redirected to files, the same text is the same UTF-8 bytes as on Unix.
+TEST(WindowsRedirected, TextIsTheUtf8BytesOfUnix) {
+  SampleDir sample;
+  write_file_bytes(sample.dir.file("elma.res"), sample.with_name(7, kGlyphBytes));
+  const WineRun list = run_exe({"--list"}, sample.dir.path());
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, sample_list(kGlyphs));
+  EXPECT_EQ(list.err, "");
+  const WineRun missing = run_exe({"--list", "\xC3\xBC.res"}, sample.dir.path());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "tibrask: \xC3\xBC.res: No such file or directory\n");
+}
+
+// Windows PowerShell 5.1's "echo '07. X' > u16.txt" writes UTF-16 little
+// endian with its mark and CRLF.
+const std::string kUtf16Mark = "\xFF\xFE";
+const std::string kUtf16List("0\x00" "7\x00.\x00 \x00X\x00\r\x00\n\x00", 14);
+
+// A folder for one case: a sample elma.res, the same in "sp dir" and in
+// "game", and lists in UTF-16 as Windows tools save them.
+struct WindowsCaseDir {
+  SampleDir sample;
+  WindowsCaseDir() {
+    for (const char* folder : {"sp dir", "game"}) {
+      fs::create_directory(sample.dir.file(folder));
+      write_file_bytes(sample.dir.file(folder) + "/elma.res", sample.bytes);
+    }
+    write_file_text(sample.dir.file("powershell.txt"), kUtf16Mark + kUtf16List);
+    write_file_text(sample.dir.file("unmarked.txt"), kUtf16List);
+    // Notepad's "Unicode big endian", ending in half a surrogate pair.
+    write_file_text(sample.dir.file("broken.txt"),
+                    std::string("\xFE\xFF\x00" "0\x00" "8\x00.\x00 \xD8\x3D\x00\n", 14));
+  }
+  std::string path() const { return sample.dir.path(); }
+};
+
+struct WindowsCliCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  std::string input;
+  int status;
+  std::string out;
+  std::string err;
+  std::map<int, std::string> names = {};  // the fields expected to change in elma.res
+};
+
+TEST(WindowsCommandLine, WindowsHabitsWork) {
+  const std::string help = run_exe({"--help"}, ".").out;
+  ASSERT_NE(help.find("Usage: tibrask [PATH]"), std::string::npos) << help;
+  const std::string no_utf16_mark =
+      "tibrask: unmarked.txt:1: this looks like UTF-16 text without a byte-order mark; save the "
+      "list as UTF-8 (or as UTF-16 with the mark)\n"
+      "tibrask: unmarked.txt: 1 bad line; nothing written\n";
+  const WindowsCliCase kCases[] = {
+      {"/? is the help", {"/?"}, "", 0, help, ""},
+      {"-? is the help", {"-?"}, "", 0, help, ""},
+      {"after an option too", {"--list", "/?"}, "", 0, help, ""},
+      {"but not after --", {"--", "/?"}, "", 1, "", "tibrask: /?: No such file or directory\n"},
+      // "sp dir\" on a command line arrives as sp dir" by the argument rules.
+      {"a trailing quote is a backslash", {"--list", "sp dir\""}, "", 0, sample_list(), ""},
+      {"a trailing quote on a missing folder",
+       {"--list", "nowhere\""},
+       "",
+       1,
+       "",
+       "tibrask: nowhere\\: No such file or directory\n"},
+      {"Z: is the current folder of drive Z:", {"--list", "Z:"}, "", 0, sample_list(), ""},
+      {"Z:name is a name in it", {"--list", "Z:game"}, "", 0, sample_list(), ""},
+      {"Z:elma.res", {"--list", "Z:elma.res"}, "", 0, sample_list(), ""},
+      {"a missing Z:name",
+       {"--list", "Z:missing.res"},
+       "",
+       1,
+       "",
+       "tibrask: Z:missing.res: No such file or directory\n"},
+      {"--apply on Z:", {"--apply", "-", "Z:"}, "07. Sky\n", 0, "07. Hi Flyer -> Sky\n", "",
+       {{7, "Sky"}}},
+      {"a list from Z:name", {"--apply", "Z:powershell.txt"}, "", 0, "07. Hi Flyer -> X\n", "",
+       {{7, "X"}}},
+      {"a UTF-16 list as PowerShell writes it",
+       {"--apply", "powershell.txt"},
+       "",
+       0,
+       "07. Hi Flyer -> X\n",
+       "",
+       {{7, "X"}}},
+      {"the same on standard input",
+       {"--apply", "-"},
+       kUtf16Mark + kUtf16List,
+       0,
+       "07. Hi Flyer -> X\n",
+       "",
+       {{7, "X"}}},
+      {"UTF-16 without its mark", {"--apply", "unmarked.txt"}, "", 1, "", no_utf16_mark},
+      {"UTF-16 that is not valid",
+       {"--apply", "broken.txt"},
+       "",
+       1,
+       "",
+       "tibrask: broken.txt:1: not valid UTF-16 at column 5: unpaired surrogate D83D\n"
+       "tibrask: broken.txt: 1 bad line; nothing written\n"},
+  };
+  for (const WindowsCliCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WindowsCaseDir dir;
+    const WineRun run = run_exe(c.arguments, dir.path(), c.input);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    std::vector<std::uint8_t> expected = dir.sample.bytes;
+    for (const auto& [entry, name] : c.names) expected = with_field(expected, entry, name);
+    EXPECT_TRUE(dir.sample.file_is(expected));
+    EXPECT_EQ(read_file_bytes(dir.sample.dir.file("sp dir/elma.res")), dir.sample.bytes);
+  }
+}
+
+// The way a quoted folder ending in a backslash really comes: typed in a
+// batch file run by cmd, "sp dir\" is that folder, for --list and --apply.
+TEST(WindowsCommandLine, AQuotedFolderEndingInABackslashInABatchFile) {
+  WindowsCaseDir dir;
+  write_file_text(dir.sample.dir.file("names.txt"), "07. Sky\r\n");
+  const std::string exe = windows_path(kProgram);
+  write_file_text(dir.sample.dir.file("list.bat"),
+                  "@\"" + exe + "\" --list \"sp dir\\\"\r\n"
+                  "@\"" + exe + "\" --apply names.txt \"sp dir\\\"\r\n");
+  const WineRun run = run_wine({"cmd", "/c", "list.bat"}, dir.path());
+  EXPECT_EQ(run.out, sample_list() + "07. Hi Flyer -> Sky\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(read_file_bytes(dir.sample.dir.file("sp dir/elma.res")),
+            with_field(dir.sample.bytes, 7, "Sky"));
+  EXPECT_TRUE(dir.sample.file_is(dir.sample.bytes));
+}
+
+// A folder path of over 300 characters, given absolute: listed, applied and
+// saved through; a missing file there is reported as any other.
+TEST(WindowsLongPath, AFileBehindOver300CharactersIsListedAndSaved) {
+  SampleDir sample;
+  std::string folder = sample.dir.path();
+  for (char letter : {'a', 'b', 'c', 'd', 'e', 'f'}) folder += "/" + std::string(50, letter);
+  fs::create_directories(folder);
+  write_file_bytes(folder + "/elma.res", sample.bytes);
+  const std::string long_folder = windows_path(folder);
+  ASSERT_GT(long_folder.size(), 300u);
+
+  const WineRun list = run_exe({"--list", long_folder}, sample.dir.path());
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, sample_list());
+  EXPECT_EQ(list.err, "");
+  const WineRun apply =
+      run_exe({"--apply", "-", long_folder + "\\elma.res"}, sample.dir.path(), "07. Sky\n");
+  EXPECT_EQ(apply.status, 0);
+  EXPECT_EQ(apply.out, "07. Hi Flyer -> Sky\n");
+  EXPECT_EQ(apply.err, "");
+  EXPECT_EQ(read_file_bytes(folder + "/elma.res"), with_field(sample.bytes, 7, "Sky"));
+  const WineRun missing = run_exe({"--list", long_folder + "\\none.res"}, sample.dir.path());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "tibrask: " + long_folder + "\\none.res: No such file or directory\n");
+  EXPECT_TRUE(sample.file_is(sample.bytes));
+}
+
+}  // namespace
+}  // namespace tibrask::e2e

@@ -1,0 +1,75 @@
+// How the Windows program reads its path arguments: a trailing quote is
+// the backslash before it, and a path whose full form reaches MAX_PATH
+// opens in the \\?\ form. Plain text rules, tested on every system.
+#include "platform/windows_path.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tibrask {
+namespace {
+
+TEST(PathArgument, AFinalQuoteIsTheBackslashBeforeIt) {
+  struct Case {
+    const wchar_t* argument;
+    const wchar_t* path;
+  };
+  const Case kCases[] = {
+      {L"C:\\Games\\Pack\"", L"C:\\Games\\Pack\\"},  // typed "C:\Games\Pack\"
+      {L"sp dir\"", L"sp dir\\"},
+      {L"Z:\"", L"Z:\\"},                                 // typed "Z:\"
+      {L"\"", L"\\"},
+      {L"C:\\Games\\Pack\\", L"C:\\Games\\Pack\\"},        // typed "C:\Games\Pack\\"
+      {L"C:\\Games\\elma.res", L"C:\\Games\\elma.res"},
+      {L"a\"b", L"a\"b"},  // only a final quote is read so
+      {L"", L""},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(path_argument(c.argument), c.path) << testing::PrintToString(std::wstring(c.argument));
+  }
+}
+
+// A folder name of n characters, each of them ch.
+std::wstring folder(std::size_t n, wchar_t ch = L'x') { return std::wstring(n, ch); }
+
+TEST(LongPathForm, PathsFromMaxPathOnGetThePrefix) {
+  // C:\ and a folder, so that the whole is exactly n characters long.
+  const auto drive_path = [](std::size_t n) { return L"C:\\" + folder(n - 3); };
+  const std::wstring deep = L"\\" + folder(130, L'a') + L"\\" + folder(130, L'b') + L"\\elma.res";
+  struct Case {
+    const char* what;
+    std::wstring given;
+    std::wstring full;
+    std::wstring expected;
+  };
+  const Case kCases[] = {
+      {"a short relative path stays as given", L"elma.res", L"C:\\Games\\elma.res", L"elma.res"},
+      {"a short absolute path stays", L"C:\\Games\\elma.res", L"C:\\Games\\elma.res",
+       L"C:\\Games\\elma.res"},
+      {"drive-relative Z: stays as given", L"Z:", L"Z:\\home\\games", L"Z:"},
+      {"drive-relative Z:name stays as given", L"Z:elma.res", L"Z:\\home\\games\\elma.res",
+       L"Z:elma.res"},
+      {"259 characters stay", drive_path(259), drive_path(259), drive_path(259)},
+      {"260 characters get the prefix", drive_path(260), drive_path(260),
+       L"\\\\?\\" + drive_path(260)},
+      {"a long absolute path", L"C:" + deep, L"C:" + deep, L"\\\\?\\C:" + deep},
+      {"a long relative path opens in its full form", L"elma.res", L"C:" + deep,
+       L"\\\\?\\C:" + deep},
+      {"a long drive-relative path opens in its full form", L"Z:elma.res", L"Z:" + deep,
+       L"\\\\?\\Z:" + deep},
+      {"a long UNC path", L"\\\\server\\share" + deep, L"\\\\server\\share" + deep,
+       L"\\\\?\\UNC\\server\\share" + deep},
+      {"slashes become backslashes behind the prefix", L"C:/" + folder(140) + L"/" + folder(140),
+       L"C:/" + folder(140) + L"/" + folder(140),
+       L"\\\\?\\C:\\" + folder(140) + L"\\" + folder(140)},
+      {"a prefixed path stays", L"\\\\?\\C:" + deep, L"\\\\?\\C:" + deep, L"\\\\?\\C:" + deep},
+      {"a device path stays", L"\\\\.\\C:" + deep, L"\\\\.\\C:" + deep, L"\\\\.\\C:" + deep},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(long_path_form(c.given, c.full), c.expected) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tibrask
