@@ -21,6 +21,12 @@ using Clock = std::chrono::steady_clock;
 // Longer than the Esc delay: whatever is pending has been settled by then.
 constexpr Milliseconds kSettled = kEscapeDelay + 150ms;
 
+// Bytes a terminal sends for one key, and the key's name.
+struct Sequence {
+  const char* name;
+  std::string bytes;
+};
+
 // The renames a test has made: entry and the line typed for it. The file
 // should end as the sample with these names (renamed()).
 using Renames = std::vector<std::pair<int, std::string>>;
@@ -163,11 +169,7 @@ TEST(Keys, AnArrowWhoseBytesArriveApartStillMoves) {
 // it does not know: in the menu they neither end it nor move the highlight,
 // and in the prompt nothing of them is typed.
 TEST(Keys, AltKeysAndUnknownSequencesDoNothing) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-  };
-  const Case kCases[] = {
+  const Sequence kCases[] = {
       {"Alt+x", "\x1bx"},
       {"Alt+q", "\x1bq"},
       {"Alt+Enter", "\x1b\r"},
@@ -185,7 +187,7 @@ TEST(Keys, AltKeysAndUnknownSequencesDoNothing) {
   ASSERT_TRUE(wait_for_menu(*term, texts, 1));
   press(*term, VTERM_KEY_DOWN);
   ASSERT_TRUE(wait_for_menu(*term, texts, 2));
-  for (const Case& c : kCases) {
+  for (const Sequence& c : kCases) {
     SCOPED_TRACE(std::string("menu: ") + c.name);
     term->send(c.bytes);
     term->pump_for(kSettled);
@@ -194,7 +196,7 @@ TEST(Keys, AltKeysAndUnknownSequencesDoNothing) {
   }
   term->send("\r");
   ASSERT_TRUE(prompt_holds(*term, ""));
-  for (const Case& c : kCases) {
+  for (const Sequence& c : kCases) {
     SCOPED_TRACE(std::string("prompt: ") + c.name);
     term->send("a");
     term->send(c.bytes);
@@ -240,11 +242,7 @@ TEST(Keys, ALoneEscActsAfterTheEscapeDelay) {
 // nothing of it is typed, deleted or swallowed. The bytes arrive in one
 // read, then one byte per read.
 TEST(Keys, OtherTerminalsSequencesLeaveTheLineAsTyped) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-  };
-  const Case kCases[] = {
+  const Sequence kCases[] = {
       {"Ctrl+F1 as ESC O 5 P", "\x1bO5P"},
       {"Ctrl+F1 as ESC O 1;5 P", "\x1bO1;5P"},
       {"rxvt's Shift+F11", "\x1b[23$"},
@@ -262,7 +260,7 @@ TEST(Keys, OtherTerminalsSequencesLeaveTheLineAsTyped) {
   ASSERT_TRUE(wait_for_menu(*term, texts, 1));
   int item = 1;
   for (const bool bytewise : {false, true}) {
-    for (const Case& c : kCases) {
+    for (const Sequence& c : kCases) {
       SCOPED_TRACE(std::string(c.name) + (bytewise ? ", one byte per read" : ", in one read"));
       term->send("\r");
       ASSERT_TRUE(prompt_holds(*term, ""));
@@ -316,14 +314,9 @@ TEST(Keys, EscTwiceInQuickSuccessionActsAsEsc) {
   auto term = start_program(sample.dir);
   MenuTexts texts;
   ASSERT_TRUE(wait_for_menu(*term, texts, 1));
-  const auto double_esc = [&] {
-    term->send("\x1b");
-    term->pump_for(60ms);
-    term->send("\x1b");
-  };
-  ASSERT_TRUE(esc_erases_the_line(*term, texts, double_esc));
+  ASSERT_TRUE(esc_erases_the_line(*term, texts, [&] { double_tap_esc(*term); }));
 
-  double_esc();
+  double_tap_esc(*term);
   EXPECT_TRUE(ended_cleanly(*term));
   EXPECT_TRUE(sample.file_is(sample.bytes));
 }

@@ -231,4 +231,13 @@ inline ::testing::AssertionResult esc_leaves_file_untouched(PtyTerminal& term,
   return failure;
 }
 
+// A quick double tap of Esc: the second 60 ms after the first, well within
+// the Esc delay.
+inline void double_tap_esc(PtyTerminal& term) {
+  using namespace std::chrono_literals;
+  term.send("\x1b");
+  term.pump_for(60ms);
+  term.send("\x1b");
+}
+
 }  // namespace tibrask::e2e

@@ -173,9 +173,7 @@ TEST_P(Menu, EscTwiceInQuickSuccessionEndsItAndLeavesNothingBehind) {
   MenuTexts texts;
   ASSERT_TRUE(menu_shows(*term, texts, 1));
   ASSERT_TRUE(term->wait_quiet(100ms));
-  term->send("\x1b");
-  term->pump_for(60ms);
-  term->send("\x1b");
+  double_tap_esc(*term);
   EXPECT_TRUE(ended_cleanly(*term));
   EXPECT_EQ(term->unread_input(), 0);
   EXPECT_TRUE(sample.file_is(sample.bytes));
