@@ -4,8 +4,9 @@
 // lone Esc and a double tap of it, and typed glyphs of control bytes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/key_decoder.hpp"
@@ -20,36 +21,73 @@ using Clock = std::chrono::steady_clock;
 // Longer than the Esc delay: whatever is pending has been settled by then.
 constexpr Milliseconds kSettled = kEscapeDelay + 150ms;
 
-const std::string kPrompt = "Type a new name: ";
+// Bytes a terminal sends for one key, and the key's name.
+struct Sequence {
+  const char* name;
+  std::string bytes;
+};
+
+// The renames a test has made: entry and the line typed for it. The file
+// should end as the sample with these names (renamed()).
+using Renames = std::vector<std::pair<int, std::string>>;
 
 // The name a typed line gives entry k: cut to its field's width.
 std::string cut_to_field(int k, const std::string& text) {
   return text.substr(0, kDefaultNames[static_cast<std::size_t>(k - 1)].size());
 }
 
-// The file's bytes once entries hold the given names; the others keep theirs.
-struct ExpectedFile {
-  const SampleDir& sample;
-  std::vector<std::uint8_t> bytes = sample.bytes;
-
-  void rename(int k, const std::string& text) {
-    const std::vector<std::uint8_t> one = sample.with_name(k, text);
-    const FieldSpec& field = kFieldSpecs[static_cast<std::size_t>(k - 1)];
-    const auto first = static_cast<std::ptrdiff_t>(sample.options.marker_position - 1 +
-                                                   kBaseOffset + field.offset);
-    std::copy_n(one.begin() + first, field.width, bytes.begin() + first);
-  }
-};
-
 // Waits until the prompt row holds the prompt and exactly line after it.
 ::testing::AssertionResult prompt_holds(PtyTerminal& term, const std::string& line) {
-  return term.wait_for_text(22, 3, kPrompt + line + std::string(78 - kPrompt.size() - line.size(), ' '));
+  return term.wait_for_text(
+      22, 3, kPromptText + line + std::string(78 - kPromptText.size() - line.size(), ' '));
 }
 
 // Moves the highlight from item to the next one.
 ::testing::AssertionResult next_item(PtyTerminal& term, const MenuTexts& texts, int& item) {
   press(term, VTERM_KEY_DOWN);
   return wait_for_menu(term, texts, ++item);
+}
+
+// Ends the prompt on item, which holds line, with enter: the menu comes back
+// with the item renamed; the rename is noted and the highlight moves on.
+::testing::AssertionResult accept_and_move_on(PtyTerminal& term, MenuTexts& texts,
+                                              Renames& renames, int& item,
+                                              const std::string& line,
+                                              const std::string& enter = "\r") {
+  term.send(enter);
+  texts[item] = texts[item].substr(0, 4) + cut_to_field(item, line);
+  renames.emplace_back(item, line);
+  auto menu = wait_for_menu(term, texts, item);
+  if (!menu) return menu;
+  return next_item(term, texts, item);
+}
+
+// Moves the highlight from item to Done and presses enter there: the
+// program saves and ends cleanly.
+::testing::AssertionResult save_from(PtyTerminal& term, const MenuTexts& texts, int item,
+                                     const std::string& enter = "\r") {
+  auto done = go_down_to(term, texts, item, kDone);
+  if (!done) return done;
+  term.send(enter);
+  return ended_cleanly(term);
+}
+
+// On the menu with item 1 highlighted: opens the prompt, types "abc" and
+// sends esc, which must erase the line and leave the prompt open; then
+// names the item "d" and waits for the menu to settle.
+::testing::AssertionResult esc_erases_the_line(PtyTerminal& term, MenuTexts& texts,
+                                               const std::function<void()>& esc) {
+  term.send("\r");
+  if (auto prompt = prompt_holds(term, ""); !prompt) return prompt;
+  term.send("abc");
+  if (auto typed = prompt_holds(term, "abc"); !typed) return typed;
+  esc();
+  if (auto erased = prompt_holds(term, ""); !erased) return erased << " (Esc did not erase)";
+  term.send("d\r");
+  texts[1] = "01. d";
+  if (auto menu = wait_for_menu(term, texts, 1); !menu) return menu;
+  if (!term.wait_quiet(100ms)) return ::testing::AssertionFailure() << "output never stops";
+  return ::testing::AssertionSuccess();
 }
 
 // Under tmux and screen the keypad is in application mode: keypad Enter is
@@ -76,7 +114,7 @@ TEST(Keys, ApplicationKeypadKeysActAsTheMainKeys) {
     options.term = type;
     PtyTerminal term(options);
     MenuTexts texts;
-    ExpectedFile expected{sample};
+    Renames renames;
     ASSERT_TRUE(wait_for_menu(term, texts, 1));
     int item = 1;
     for (const Case& c : kCases) {
@@ -85,17 +123,10 @@ TEST(Keys, ApplicationKeypadKeysActAsTheMainKeys) {
       ASSERT_TRUE(prompt_holds(term, ""));
       term.send(c.typed);
       ASSERT_TRUE(prompt_holds(term, c.line));
-      term.send("\x1bOM");
-      texts[item] = texts[item].substr(0, 4) + cut_to_field(item, c.line);
-      expected.rename(item, c.line);
-      ASSERT_TRUE(wait_for_menu(term, texts, item));
-      ASSERT_TRUE(next_item(term, texts, item));
+      ASSERT_TRUE(accept_and_move_on(term, texts, renames, item, c.line, "\x1bOM"));
     }
-    press(term, VTERM_KEY_DOWN, kDone - item);
-    ASSERT_TRUE(wait_for_menu(term, texts, kDone));
-    term.send("\x1bOM");
-    EXPECT_TRUE(ended_cleanly(term));
-    EXPECT_TRUE(sample.file_is(expected.bytes));
+    EXPECT_TRUE(save_from(term, texts, item, "\x1bOM"));
+    EXPECT_TRUE(sample.file_is(renamed(sample.options, renames)));
   }
 }
 
@@ -131,20 +162,14 @@ TEST(Keys, AnArrowWhoseBytesArriveApartStillMoves) {
     ASSERT_TRUE(term->running()) << "ended after " << c.name;
     ASSERT_TRUE(wait_for_menu(*term, texts, item));
   }
-  term->send("\x1b");
-  EXPECT_TRUE(ended_cleanly(*term));
-  EXPECT_TRUE(sample.file_is(sample.bytes));
+  EXPECT_TRUE(esc_leaves_file_untouched(*term, sample));
 }
 
 // Keys the console does not have arrive as Alt with a key, or as sequences
 // it does not know: in the menu they neither end it nor move the highlight,
 // and in the prompt nothing of them is typed.
 TEST(Keys, AltKeysAndUnknownSequencesDoNothing) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-  };
-  const Case kCases[] = {
+  const Sequence kCases[] = {
       {"Alt+x", "\x1bx"},
       {"Alt+q", "\x1bq"},
       {"Alt+Enter", "\x1b\r"},
@@ -162,7 +187,7 @@ TEST(Keys, AltKeysAndUnknownSequencesDoNothing) {
   ASSERT_TRUE(wait_for_menu(*term, texts, 1));
   press(*term, VTERM_KEY_DOWN);
   ASSERT_TRUE(wait_for_menu(*term, texts, 2));
-  for (const Case& c : kCases) {
+  for (const Sequence& c : kCases) {
     SCOPED_TRACE(std::string("menu: ") + c.name);
     term->send(c.bytes);
     term->pump_for(kSettled);
@@ -171,7 +196,7 @@ TEST(Keys, AltKeysAndUnknownSequencesDoNothing) {
   }
   term->send("\r");
   ASSERT_TRUE(prompt_holds(*term, ""));
-  for (const Case& c : kCases) {
+  for (const Sequence& c : kCases) {
     SCOPED_TRACE(std::string("prompt: ") + c.name);
     term->send("a");
     term->send(c.bytes);
@@ -184,10 +209,7 @@ TEST(Keys, AltKeysAndUnknownSequencesDoNothing) {
   term->send("Kept\r");
   texts[2] = "02. Kept";
   ASSERT_TRUE(wait_for_menu(*term, texts, 2));
-  press(*term, VTERM_KEY_DOWN, kDone - 2);
-  ASSERT_TRUE(wait_for_menu(*term, texts, kDone));
-  term->send("\r");
-  EXPECT_TRUE(ended_cleanly(*term));
+  EXPECT_TRUE(save_from(*term, texts, 2));
   EXPECT_TRUE(sample.file_is(sample.with_name(2, "Kept")));
 }
 
@@ -200,17 +222,7 @@ TEST(Keys, ALoneEscActsAfterTheEscapeDelay) {
   auto term = start_program(sample.dir);
   MenuTexts texts;
   ASSERT_TRUE(wait_for_menu(*term, texts, 1));
-
-  term->send("\r");
-  ASSERT_TRUE(prompt_holds(*term, ""));
-  term->send("abc");
-  ASSERT_TRUE(prompt_holds(*term, "abc"));
-  term->send("\x1b");
-  ASSERT_TRUE(prompt_holds(*term, ""));
-  term->send("d\r");
-  texts[1] = "01. d";
-  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
-  ASSERT_TRUE(term->wait_quiet(100ms));
+  ASSERT_TRUE(esc_erases_the_line(*term, texts, [&] { term->send("\x1b"); }));
 
   const Clock::time_point sent = Clock::now();
   term->send("\x1b");
@@ -230,11 +242,7 @@ TEST(Keys, ALoneEscActsAfterTheEscapeDelay) {
 // nothing of it is typed, deleted or swallowed. The bytes arrive in one
 // read, then one byte per read.
 TEST(Keys, OtherTerminalsSequencesLeaveTheLineAsTyped) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-  };
-  const Case kCases[] = {
+  const Sequence kCases[] = {
       {"Ctrl+F1 as ESC O 5 P", "\x1bO5P"},
       {"Ctrl+F1 as ESC O 1;5 P", "\x1bO1;5P"},
       {"rxvt's Shift+F11", "\x1b[23$"},
@@ -248,11 +256,11 @@ TEST(Keys, OtherTerminalsSequencesLeaveTheLineAsTyped) {
   SampleDir sample;
   auto term = start_program(sample.dir);
   MenuTexts texts;
-  ExpectedFile expected{sample};
+  Renames renames;
   ASSERT_TRUE(wait_for_menu(*term, texts, 1));
   int item = 1;
   for (const bool bytewise : {false, true}) {
-    for (const Case& c : kCases) {
+    for (const Sequence& c : kCases) {
       SCOPED_TRACE(std::string(c.name) + (bytewise ? ", one byte per read" : ", in one read"));
       term->send("\r");
       ASSERT_TRUE(prompt_holds(*term, ""));
@@ -266,18 +274,11 @@ TEST(Keys, OtherTerminalsSequencesLeaveTheLineAsTyped) {
         term->send(typed);
       }
       ASSERT_TRUE(prompt_holds(*term, "AB"));
-      term->send("\r");
-      texts[item] = texts[item].substr(0, 4) + "AB";
-      expected.rename(item, "AB");
-      ASSERT_TRUE(wait_for_menu(*term, texts, item));
-      ASSERT_TRUE(next_item(*term, texts, item));
+      ASSERT_TRUE(accept_and_move_on(*term, texts, renames, item, "AB"));
     }
   }
-  press(*term, VTERM_KEY_DOWN, kDone - item);
-  ASSERT_TRUE(wait_for_menu(*term, texts, kDone));
-  term->send("\r");
-  EXPECT_TRUE(ended_cleanly(*term));
-  EXPECT_TRUE(sample.file_is(expected.bytes));
+  EXPECT_TRUE(save_from(*term, texts, item));
+  EXPECT_TRUE(sample.file_is(renamed(sample.options, renames)));
 }
 
 // rxvt sends Shift+arrow as ESC [ and a lower-case letter, Ctrl+arrow as
@@ -302,9 +303,7 @@ TEST(Keys, RxvtModifiedArrowsMoveTheHighlight) {
     term->send(c.bytes);
     ASSERT_TRUE(wait_for_menu(*term, texts, c.item));
   }
-  term->send("\x1b");
-  EXPECT_TRUE(ended_cleanly(*term));
-  EXPECT_TRUE(sample.file_is(sample.bytes));
+  EXPECT_TRUE(esc_leaves_file_untouched(*term, sample));
 }
 
 // A quick double tap of Esc, the second 60 ms after the first, is one Esc:
@@ -315,24 +314,9 @@ TEST(Keys, EscTwiceInQuickSuccessionActsAsEsc) {
   auto term = start_program(sample.dir);
   MenuTexts texts;
   ASSERT_TRUE(wait_for_menu(*term, texts, 1));
-  const auto double_esc = [&] {
-    term->send("\x1b");
-    term->pump_for(60ms);
-    term->send("\x1b");
-  };
+  ASSERT_TRUE(esc_erases_the_line(*term, texts, [&] { double_tap_esc(*term); }));
 
-  term->send("\r");
-  ASSERT_TRUE(prompt_holds(*term, ""));
-  term->send("abc");
-  ASSERT_TRUE(prompt_holds(*term, "abc"));
-  double_esc();
-  ASSERT_TRUE(prompt_holds(*term, ""));
-  term->send("d\r");
-  texts[1] = "01. d";
-  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
-  ASSERT_TRUE(term->wait_quiet(100ms));
-
-  double_esc();
+  double_tap_esc(*term);
   EXPECT_TRUE(ended_cleanly(*term));
   EXPECT_TRUE(sample.file_is(sample.bytes));
 }
@@ -356,7 +340,7 @@ TEST(Keys, TypedGlyphsOfControlBytesRingAndDoNotAct) {
   SampleDir sample;
   auto term = start_program(sample.dir);
   MenuTexts texts;
-  ExpectedFile expected{sample};
+  Renames renames;
   ASSERT_TRUE(wait_for_menu(*term, texts, 1));
   int item = 1;
   for (const Case& c : kCases) {
@@ -377,14 +361,9 @@ TEST(Keys, TypedGlyphsOfControlBytesRingAndDoNotAct) {
     ASSERT_TRUE(term->wait_for([&] { return term->bell_count() == bells + 1; }, "the bell in the prompt"));
     term->send("b");
     ASSERT_TRUE(prompt_holds(*term, "ab"));
-    term->send("\r");
-    texts[item] = texts[item].substr(0, 4) + "ab";
-    expected.rename(item, "ab");
-    ASSERT_TRUE(wait_for_menu(*term, texts, item));
-    ASSERT_TRUE(next_item(*term, texts, item));
+    ASSERT_TRUE(accept_and_move_on(*term, texts, renames, item, "ab"));
   }
-  press(*term, VTERM_KEY_DOWN, kDone - item);
-  ASSERT_TRUE(wait_for_menu(*term, texts, kDone));
+  ASSERT_TRUE(go_down_to(*term, texts, item, kDone));
   const int bells = term->bell_count();
   term->send("\u266A");
   ASSERT_TRUE(term->wait_for([&] { return term->bell_count() == bells + 1; }, "the bell on Done"));
@@ -393,7 +372,7 @@ TEST(Keys, TypedGlyphsOfControlBytesRingAndDoNotAct) {
   EXPECT_TRUE(sample.file_is(sample.bytes));
   term->send("\r");
   EXPECT_TRUE(ended_cleanly(*term));
-  EXPECT_TRUE(sample.file_is(expected.bytes));
+  EXPECT_TRUE(sample.file_is(renamed(sample.options, renames)));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "table/name_table.hpp"
@@ -18,6 +19,9 @@
 namespace tibrask::e2e {
 
 inline constexpr int kDone = 56;
+
+// What the rename prompt shows before the typed line, from row 22, column 3.
+inline const std::string kPromptText = "Type a new name: ";
 
 // Screen row and column of menu item k: three columns of 19, 19 and 17
 // entries, "Done" at the foot of the third.
@@ -119,6 +123,23 @@ inline ::testing::AssertionResult wait_for_menu(PtyTerminal& term, const MenuTex
   return shown;
 }
 
+// The bytes of a sample file with the fields named holding the names, cut
+// or padded to their widths.
+inline std::vector<std::uint8_t> renamed(const SampleOptions& options,
+                                         const std::vector<std::pair<int, std::string>>& names) {
+  std::vector<std::uint8_t> bytes = make_sample(options);
+  for (const auto& [entry, name] : names) {
+    const FieldSpec& field = field_spec(entry);
+    const auto first =
+        static_cast<std::size_t>(options.marker_position - 1 + kBaseOffset + field.offset);
+    for (int i = 0; i < field.width; ++i) {
+      bytes[first + static_cast<std::size_t>(i)] =
+          i < static_cast<int>(name.size()) ? static_cast<std::uint8_t>(name[i]) : ' ';
+    }
+  }
+  return bytes;
+}
+
 // A test directory holding a sample resource file.
 struct SampleDir {
   TempDir dir;
@@ -131,15 +152,7 @@ struct SampleDir {
   }
   // The file's bytes with field k holding text cut or padded to its width.
   std::vector<std::uint8_t> with_name(int k, const std::string& text) const {
-    std::vector<std::uint8_t> expected = bytes;
-    const FieldSpec& field = kFieldSpecs[static_cast<std::size_t>(k - 1)];
-    const std::size_t first =
-        static_cast<std::size_t>(options.marker_position - 1 + kBaseOffset + field.offset);
-    for (int i = 0; i < field.width; ++i) {
-      expected[first + static_cast<std::size_t>(i)] =
-          i < static_cast<int>(text.size()) ? static_cast<std::uint8_t>(text[i]) : ' ';
-    }
-    return expected;
+    return renamed(options, {{k, text}});
   }
   ::testing::AssertionResult file_is(const std::vector<std::uint8_t>& expected) const {
     const auto actual = read_file_bytes(dir.file("elma.res"));
@@ -171,13 +184,28 @@ inline ::testing::AssertionResult go_down_to(PtyTerminal& term, const MenuTexts&
   return wait_for_menu(term, texts, to, kDefaultTimeout, colour_of);
 }
 
+// Moves the highlight from item 1 to Done.
+inline ::testing::AssertionResult go_to_done(PtyTerminal& term, const MenuTexts& texts,
+                                             ColourOf colour_of = foreground_of) {
+  auto down = go_down_to(term, texts, 1, 19, colour_of);
+  if (!down) return down;
+  press(term, VTERM_KEY_RIGHT, 2);
+  return wait_for_menu(term, texts, kDone, kDefaultTimeout, colour_of);
+}
+
+// Enter on the highlighted entry: waits until the prompt stands under the
+// menu.
+inline ::testing::AssertionResult open_prompt(PtyTerminal& term) {
+  term.send("\r");
+  return term.wait_for_text(22, 3, kPromptText);
+}
+
 // Enter on entry k (selected), types text at the prompt and accepts it; the
 // label of k becomes its prefix and text cut to the field width.
 inline ::testing::AssertionResult rename(PtyTerminal& term, MenuTexts& texts, int k,
                                          const std::string& text,
                                          ColourOf colour_of = foreground_of) {
-  term.send("\r");
-  auto prompt = term.wait_for_text(22, 3, "Type a new name: ");
+  auto prompt = open_prompt(term);
   if (!prompt) return prompt;
   if (term.cell(22, 3).foreground != 15) {
     return ::testing::AssertionFailure() << "prompt not in colour 15\n" << term.dump();
@@ -187,6 +215,29 @@ inline ::testing::AssertionResult rename(PtyTerminal& term, MenuTexts& texts, in
   const std::size_t width = kDefaultNames[static_cast<std::size_t>(k - 1)].size();
   texts[k] = texts[k].substr(0, 4) + text.substr(0, width);
   return wait_for_menu(term, texts, k, kDefaultTimeout, colour_of);
+}
+
+// Esc in the menu: the program ends cleanly and the file is as the sample
+// was made. Both are checked, and each failure reported.
+inline ::testing::AssertionResult esc_leaves_file_untouched(PtyTerminal& term,
+                                                            const SampleDir& sample) {
+  term.send("\x1b");
+  const ::testing::AssertionResult ended = ended_cleanly(term);
+  const ::testing::AssertionResult file = sample.file_is(sample.bytes);
+  if (ended && file) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  if (!ended) failure << ended.message() << "\n";
+  if (!file) failure << file.message();
+  return failure;
+}
+
+// A quick double tap of Esc: the second 60 ms after the first, well within
+// the Esc delay.
+inline void double_tap_esc(PtyTerminal& term) {
+  using namespace std::chrono_literals;
+  term.send("\x1b");
+  term.pump_for(60ms);
+  term.send("\x1b");
 }
 
 }  // namespace tibrask::e2e

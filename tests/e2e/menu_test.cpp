@@ -50,9 +50,7 @@ TEST_P(Menu, ShowsTheBoxAndAllNamesWithTheFirstHighlighted) {
   }
   EXPECT_FALSE(term->cursor_visible());
 
-  term->send("\x1b");
-  EXPECT_TRUE(ended_cleanly(*term));
-  EXPECT_TRUE(sample.file_is(sample.bytes));
+  EXPECT_TRUE(esc_leaves_file_untouched(*term, sample));
 }
 
 TEST_P(Menu, ArrowKeysMoveTheHighlightOverTheThreeColumnsAndDone) {
@@ -116,9 +114,7 @@ TEST_P(Menu, ArrowKeysMoveTheHighlightOverTheThreeColumnsAndDone) {
     ASSERT_TRUE(term->wait_quiet(100ms));
     ASSERT_TRUE(menu_shows(*term, texts, step.selected_after));
   }
-  term->send("\x1b");
-  EXPECT_TRUE(ended_cleanly(*term));
-  EXPECT_TRUE(sample.file_is(sample.bytes));
+  EXPECT_TRUE(esc_leaves_file_untouched(*term, sample));
 }
 
 // Renames, then "Done": the file differs from the sample in the renamed
@@ -164,9 +160,7 @@ TEST_P(Menu, EscLeavesTheFileUnchanged) {
       ASSERT_TRUE(move_down(*term, texts, 1, 3));
       ASSERT_TRUE(rename_to(*term, texts, 3, "Zed"));
     }
-    term->send("\x1b");
-    EXPECT_TRUE(ended_cleanly(*term));
-    EXPECT_TRUE(sample.file_is(sample.bytes));
+    EXPECT_TRUE(esc_leaves_file_untouched(*term, sample));
   }
 }
 
@@ -179,9 +173,7 @@ TEST_P(Menu, EscTwiceInQuickSuccessionEndsItAndLeavesNothingBehind) {
   MenuTexts texts;
   ASSERT_TRUE(menu_shows(*term, texts, 1));
   ASSERT_TRUE(term->wait_quiet(100ms));
-  term->send("\x1b");
-  term->pump_for(60ms);
-  term->send("\x1b");
+  double_tap_esc(*term);
   EXPECT_TRUE(ended_cleanly(*term));
   EXPECT_EQ(term->unread_input(), 0);
   EXPECT_TRUE(sample.file_is(sample.bytes));
@@ -195,13 +187,12 @@ TEST_P(Menu, TypedCharactersBecomeTheirCodePageBytes) {
   auto term = start(sample.dir);
   const MenuTexts texts;
   ASSERT_TRUE(menu_shows(*term, texts, 1));
-  term->send("\r");
-  ASSERT_TRUE(term->wait_for_text(22, 3, "Type a new name: "));
+  ASSERT_TRUE(open_prompt(*term));
   term->send("\xC3\x9C");  // Ü, 0x9A
   term->send("n");
   term->send("\xE2\x99\xA5");  // ♥, whose byte 3 is Ctrl+C
   term->send("\xC3\xAF");  // ï, 0x8B
-  ASSERT_TRUE(term->wait_for_text(22, 3, "Type a new name: Ünï"));
+  ASSERT_TRUE(term->wait_for_text(22, 3, kPromptText + "Ünï"));
   ASSERT_TRUE(term->wait_for([&] { return term->bell_count() == 1; }, "one bell"));
   term->send("\r");
   ASSERT_TRUE(term->wait_for_text(2, 3, "01. Ünï    "));
@@ -221,12 +212,11 @@ TEST_P(Menu, CtrlCAtThePromptBreaksOffAndEndsWithoutSaving) {
   auto term = start(sample.dir);
   const MenuTexts texts;
   ASSERT_TRUE(menu_shows(*term, texts, 1));
-  term->send("\r");
-  ASSERT_TRUE(term->wait_for_text(22, 3, "Type a new name: "));
+  ASSERT_TRUE(open_prompt(*term));
   term->send("New");
-  ASSERT_TRUE(term->wait_for_text(22, 3, "Type a new name: New"));
+  ASSERT_TRUE(term->wait_for_text(22, 3, kPromptText + "New"));
   term->send("\x03");
-  ASSERT_TRUE(term->wait_for_text(22, 3, "Type a new name: New*Break*"));
+  ASSERT_TRUE(term->wait_for_text(22, 3, kPromptText + "New*Break*"));
   const auto closing = [&] { return term->screen_contains("Hit any key to return to system"); };
   ASSERT_TRUE(term->wait_for(closing, "the closing line"));
   EXPECT_TRUE(keep_pressing_until_the_end(*term));
@@ -241,8 +231,7 @@ TEST_P(Menu, LongTypedLineWrapsScrollsAndIsCutToTheFieldWidth) {
   MenuTexts texts;
   ASSERT_TRUE(menu_shows(*term, texts, 1));
   ASSERT_TRUE(move_down(*term, texts, 1, 12));
-  term->send("\r");
-  ASSERT_TRUE(term->wait_for_text(22, 3, "Type a new name: "));
+  ASSERT_TRUE(open_prompt(*term));
 
   std::string line;
   for (int i = 0; i < 255; ++i) line += static_cast<char>('a' + i % 26);
@@ -251,7 +240,7 @@ TEST_P(Menu, LongTypedLineWrapsScrollsAndIsCutToTheFieldWidth) {
   // 34 go on a new row 24 after everything above has moved up one row.
   ASSERT_TRUE(term->wait_for_text(24, 1, line.substr(221) + std::string(46, ' ')));
   ASSERT_TRUE(term->wait_quiet(200ms));
-  EXPECT_EQ(term->row_text(21), "  Type a new name: " + line.substr(0, 61));
+  EXPECT_EQ(term->row_text(21), "  " + kPromptText + line.substr(0, 61));
   EXPECT_EQ(term->row_text(22), line.substr(61, 80));
   EXPECT_EQ(term->row_text(23), line.substr(141, 80));
   EXPECT_EQ(term->row_text(25), std::string(80, ' '));
@@ -300,9 +289,7 @@ TEST_P(Menu, APathInAnyCharactersOnTheCommandLineIsTheFileEdited) {
   MenuTexts texts;
   ASSERT_TRUE(menu_shows(term, texts, 1));
   ASSERT_TRUE(rename_to(term, texts, 1, "Uni"));
-  ASSERT_TRUE(move_down(term, texts, 1, 19));
-  press(term, VTERM_KEY_RIGHT, 2);
-  ASSERT_TRUE(menu_shows(term, texts, kDone));
+  ASSERT_TRUE(go_to_done(term, texts, program().foreground));
   term.send("\r");
   EXPECT_TRUE(ended_cleanly(term));
   const auto bytes = read_file_bytes(dir.file(folder + "/elma.res"));
@@ -334,8 +321,7 @@ TEST_P(Menu, OneKeySendsOnlyTheChangedItemsAndIdleSendsNothing) {
   EXPECT_LT(one_key, 200u) << escape_bytes(term->output_since_mark());
   EXPECT_LT(one_key * 8, whole_screen) << escape_bytes(term->output_since_mark());
 
-  term->send("\x1b");
-  EXPECT_TRUE(ended_cleanly(*term));
+  EXPECT_TRUE(esc_leaves_file_untouched(*term, sample));
 }
 
 // Names holding terminal control bytes (escape sequences, C0 and C1

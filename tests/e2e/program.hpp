@@ -34,6 +34,14 @@ inline std::string padded_row(int column, const std::string& text, int width = 8
   return row;
 }
 
+// The terminal is as the program found it: normal screen, cursor shown,
+// line settings as before.
+inline ::testing::AssertionResult gave_terminal_back(const PtyTerminal& term) {
+  if (term.alt_screen()) return ::testing::AssertionFailure() << "alternate screen not left";
+  if (!term.cursor_visible()) return ::testing::AssertionFailure() << "cursor left hidden";
+  return term.termios_restored();
+}
+
 // The program ended with exit status 0 and gave the terminal back: normal
 // screen, cursor shown, line settings as before.
 inline ::testing::AssertionResult ended_cleanly(PtyTerminal& term,
@@ -44,9 +52,7 @@ inline ::testing::AssertionResult ended_cleanly(PtyTerminal& term,
                                          << "\n"
                                          << term.dump();
   }
-  if (term.alt_screen()) return ::testing::AssertionFailure() << "alternate screen not left";
-  if (!term.cursor_visible()) return ::testing::AssertionFailure() << "cursor left hidden";
-  return term.termios_restored();
+  return gave_terminal_back(term);
 }
 
 // The program ended by sig and gave the terminal back: normal screen,
@@ -58,9 +64,7 @@ inline ::testing::AssertionResult ended_by_signal(PtyTerminal& term, int sig,
     return ::testing::AssertionFailure() << "expected the end by " << strsignal(sig) << ", got "
                                          << describe(status) << "\n" << term.dump();
   }
-  if (term.alt_screen()) return ::testing::AssertionFailure() << "alternate screen not left";
-  if (!term.cursor_visible()) return ::testing::AssertionFailure() << "cursor left hidden";
-  return term.termios_restored();
+  return gave_terminal_back(term);
 }
 
 // The program would not start: it ended with status 1, wrote one line on

@@ -1,17 +1,12 @@
-// Driving the save of the real program: the files a save should leave, the
-// failure report with its offer to try again, and the renames handed back
-// on standard error. Shared by the tests of both programs.
+// Driving the save of the real program: the failure report with its offer
+// to try again, and the renames handed back on standard error. Shared by
+// the tests of both programs.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "table/name_table.hpp"
-#include "table/sample.hpp"
 #include "tests/e2e/menu_driver.hpp"
 
 namespace tibrask::e2e {
@@ -20,31 +15,6 @@ namespace tibrask::e2e {
 // not save into elma.res.
 inline const std::string kUnsavedHeading =
     "# tibrask: these renames were not saved to elma.res (tibrask --apply takes this list)\n";
-
-// The bytes of a sample file with the fields named renamed.
-inline std::vector<std::uint8_t> renamed(const SampleOptions& options,
-                                         const std::vector<std::pair<int, std::string>>& names) {
-  std::vector<std::uint8_t> bytes = make_sample(options);
-  for (const auto& [entry, name] : names) {
-    const FieldSpec& field = field_spec(entry);
-    const auto first =
-        static_cast<std::size_t>(options.marker_position - 1 + kBaseOffset + field.offset);
-    for (int i = 0; i < field.width; ++i) {
-      bytes[first + static_cast<std::size_t>(i)] =
-          i < static_cast<int>(name.size()) ? static_cast<std::uint8_t>(name[i]) : ' ';
-    }
-  }
-  return bytes;
-}
-
-// Moves the highlight from item 1 to Done.
-inline ::testing::AssertionResult go_to_done(PtyTerminal& term, const MenuTexts& texts,
-                                             ColourOf colour_of = foreground_of) {
-  auto down = go_down_to(term, texts, 1, 19, colour_of);
-  if (!down) return down;
-  press(term, VTERM_KEY_RIGHT, 2);
-  return wait_for_menu(term, texts, kDone, kDefaultTimeout, colour_of);
-}
 
 // Waits for the failure report of a save with message: the message, the
 // offer to try again and the closing line.
@@ -59,6 +29,17 @@ inline ::testing::AssertionResult wait_for_save_report(PtyTerminal& term,
                term.screen_contains("Hit any key to return to system");
       },
       "the offer and the closing line");
+}
+
+// Moves from item 1 to Done and saves there; waits for the report of the
+// save failing with message.
+inline ::testing::AssertionResult save_fails_with(PtyTerminal& term, const MenuTexts& texts,
+                                                  const std::string& message,
+                                                  ColourOf colour_of = foreground_of) {
+  auto done = go_to_done(term, texts, colour_of);
+  if (!done) return done;
+  term.send("\r");
+  return wait_for_save_report(term, message);
 }
 
 // Presses key on the report once its pause is over (a key typed during it

@@ -148,6 +148,21 @@ bool wait_until_locked(const std::string& path, Milliseconds timeout = 10s) {
   return false;
 }
 
+// Options that run the program on sample with its standard error captured.
+PtyOptions capturing_stderr(const SampleDir& sample) {
+  PtyOptions options = program_options(sample.dir);
+  options.capture_stderr = true;
+  return options;
+}
+
+// Waits for the menu and renames entry 1 to "Renamed": the rename the
+// saves below have to keep.
+::testing::AssertionResult first_renamed(PtyTerminal& term, MenuTexts& texts) {
+  auto menu = wait_for_menu(term, texts, 1);
+  if (!menu) return menu;
+  return rename(term, texts, 1, "Renamed");
+}
+
 // --list and --apply with no PATH where there is no elma.res: an error,
 // and no file made.
 TEST(Save, ListAndApplyCreateNoFile) {
@@ -182,12 +197,9 @@ TEST(Save, DoneNeverOverwritesAChangeMadeSinceTheLoad) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     SampleDir sample;
-    PtyOptions options = program_options(sample.dir);
-    options.capture_stderr = true;
-    PtyTerminal term(options);
+    PtyTerminal term(capturing_stderr(sample));
     MenuTexts texts;
-    ASSERT_TRUE(wait_for_menu(term, texts, 1));
-    ASSERT_TRUE(rename(term, texts, 1, "Renamed"));
+    ASSERT_TRUE(first_renamed(term, texts));
 
     const std::vector<std::uint8_t> theirs = renamed(sample.options, {{7, "Sky High"}});
     if (c.by_our_apply) {
@@ -199,9 +211,7 @@ TEST(Save, DoneNeverOverwritesAChangeMadeSinceTheLoad) {
     }
     ASSERT_TRUE(sample.file_is(theirs));
 
-    ASSERT_TRUE(go_to_done(term, texts));
-    term.send("\r");
-    ASSERT_TRUE(wait_for_save_report(term, "File changed since it was loaded"));
+    ASSERT_TRUE(save_fails_with(term, texts, "File changed since it was loaded"));
     ASSERT_TRUE(answer_report(term, "r"));
     ASSERT_TRUE(wait_for_save_report(term, "File changed since it was loaded"));
     EXPECT_TRUE(sample.file_is(theirs));
@@ -398,19 +408,15 @@ TEST(Save, TheRenamesOfAFailedSaveSurvive) {
     const std::string path = sample.dir.file("elma.res");
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     ASSERT_EQ(::chmod(sample.dir.path().c_str(), 0755), 0);
-    PtyOptions options = program_options(sample.dir);
+    PtyOptions options = capturing_stderr(sample);
     if (::geteuid() == 0) {
       if (!fs::exists(kSetpriv)) GTEST_SKIP() << "no setpriv to become an ordinary user";
       options.argv = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", kProgram};
     }
-    options.capture_stderr = true;
     PtyTerminal term(options);
     MenuTexts texts;
-    ASSERT_TRUE(wait_for_menu(term, texts, 1));
-    ASSERT_TRUE(rename(term, texts, 1, "Renamed"));
-    ASSERT_TRUE(go_to_done(term, texts));
-    term.send("\r");
-    ASSERT_TRUE(wait_for_save_report(term, "Path/File access error"));
+    ASSERT_TRUE(first_renamed(term, texts));
+    ASSERT_TRUE(save_fails_with(term, texts, "Path/File access error"));
     EXPECT_TRUE(sample.file_is(sample.bytes));
 
     if (c.writable_then_r) {
@@ -440,11 +446,8 @@ TEST(Save, RAfterASaveLeftPartWrittenFinishesIt) {
   options.extra_env = {"ASAN_OPTIONS=detect_leaks=0"};
   PtyTerminal term(options);
   MenuTexts texts;
-  ASSERT_TRUE(wait_for_menu(term, texts, 1));
-  ASSERT_TRUE(rename(term, texts, 1, "Renamed"));
-  ASSERT_TRUE(go_to_done(term, texts));
-  term.send("\r");
-  ASSERT_TRUE(wait_for_save_report(term, "Device I/O error; the file is left part-written"));
+  ASSERT_TRUE(first_renamed(term, texts));
+  ASSERT_TRUE(save_fails_with(term, texts, "Device I/O error; the file is left part-written"));
   EXPECT_TRUE(sample.file_is(sample.with_name(1, "Renamed"))) << "field 1 was put back after all";
   ASSERT_TRUE(answer_report(term, "R"));
   EXPECT_TRUE(ended_cleanly(term));
@@ -455,14 +458,10 @@ TEST(Save, RAfterASaveLeftPartWrittenFinishesIt) {
 // made before it come out on standard error.
 TEST(Save, CtrlCInThePromptHandsTheRenamesBack) {
   SampleDir sample;
-  PtyOptions options = program_options(sample.dir);
-  options.capture_stderr = true;
-  PtyTerminal term(options);
+  PtyTerminal term(capturing_stderr(sample));
   MenuTexts texts;
-  ASSERT_TRUE(wait_for_menu(term, texts, 1));
-  ASSERT_TRUE(rename(term, texts, 1, "Renamed"));
-  term.send("\r");
-  ASSERT_TRUE(term.wait_for_text(22, 3, "Type a new name: "));
+  ASSERT_TRUE(first_renamed(term, texts));
+  ASSERT_TRUE(open_prompt(term));
   term.send("Half\x03");
   ASSERT_TRUE(term.wait_for([&] { return term.screen_contains("*Break*"); }, "the break"));
   EXPECT_TRUE(keep_pressing_until_the_end(term));

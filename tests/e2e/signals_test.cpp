@@ -16,13 +16,12 @@
 #include "table/sample.hpp"
 #include "tests/e2e/menu_driver.hpp"
 #include "tests/e2e/program.hpp"
+#include "tests/support/child_process.hpp"
 
 namespace tibrask::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr const char* kPromptText = "Type a new name: ";
 
 // The screen the program shows when the signal comes.
 enum class Showing { kMenu, kPrompt, kErrorScreen };
@@ -35,7 +34,7 @@ enum class Showing { kMenu, kPrompt, kErrorScreen };
   auto menu = wait_for_menu(term, texts, 1);
   if (!menu || showing == Showing::kMenu) return menu;
   term.send("\rab");
-  return term.wait_for_text(22, 3, std::string(kPromptText) + "ab");
+  return term.wait_for_text(22, 3, kPromptText + "ab");
 }
 
 // Each signal whose default action ends the program ends it by that signal,
@@ -94,9 +93,7 @@ TEST(Signals, EachEndingSignalEndsTheProgramByItAndGivesTheTerminalBack) {
       const auto status = term->wait_exit();
       ASSERT_TRUE(status) << term->dump();
       EXPECT_TRUE(status->signaled || status->code != 0) << describe(status);
-      EXPECT_FALSE(term->alt_screen());
-      EXPECT_TRUE(term->cursor_visible());
-      EXPECT_TRUE(term->termios_restored());
+      EXPECT_TRUE(gave_terminal_back(*term));
       EXPECT_EQ(read_file_bytes(dir.file("elma.res")), bytes);
       continue;
     }
@@ -166,9 +163,7 @@ TEST(JobControl, StoppedResizedAndContinuedTheProgramRedrawsAtTheNewSize) {
     ASSERT_TRUE(stopped_by.has_value()) << "the program did not stop\n" << term.dump();
     EXPECT_EQ(*stopped_by, c.stop);
     if (c.stop == SIGTSTP) {
-      EXPECT_FALSE(term.alt_screen());
-      EXPECT_TRUE(term.cursor_visible());
-      EXPECT_TRUE(term.termios_restored());
+      EXPECT_TRUE(gave_terminal_back(term));
     }
     term.resize(c.after.rows, c.after.columns);
     term.continue_job();
@@ -180,7 +175,7 @@ TEST(JobControl, StoppedResizedAndContinuedTheProgramRedrawsAtTheNewSize) {
       term.resize(kFull.rows, kFull.columns);
     }
     if (c.showing == Showing::kPrompt) {
-      ASSERT_TRUE(term.wait_for_text(22, 3, std::string(kPromptText) + "ab"));
+      ASSERT_TRUE(term.wait_for_text(22, 3, kPromptText + "ab"));
       EXPECT_TRUE(term.cursor_visible());
       EXPECT_EQ(term.cursor(), (CursorPosition{22, 22}));
       term.send("c\r");
@@ -191,9 +186,7 @@ TEST(JobControl, StoppedResizedAndContinuedTheProgramRedrawsAtTheNewSize) {
     EXPECT_TRUE(term.alt_screen());
     press(term, VTERM_KEY_DOWN);
     ASSERT_TRUE(wait_for_menu(term, texts, 2));
-    term.send("\x1b");
-    EXPECT_TRUE(ended_cleanly(term));
-    EXPECT_TRUE(sample.file_is(sample.bytes));
+    EXPECT_TRUE(esc_leaves_file_untouched(term, sample));
   }
 }
 
@@ -211,8 +204,7 @@ TEST(JobControl, WithNoShellToContinueItTheProgramGoesOn) {
   EXPECT_TRUE(term->alt_screen());
   press(*term, VTERM_KEY_DOWN);
   ASSERT_TRUE(wait_for_menu(*term, texts, 2));
-  term->send("\x1b");
-  EXPECT_TRUE(ended_cleanly(*term));
+  EXPECT_TRUE(esc_leaves_file_untouched(*term, sample));
 }
 
 // --list keeps the signals' defaults, as a filter does: into a pipe whose
@@ -237,12 +229,7 @@ TEST(Signals, ListIntoAClosedPipeEndsBySigpipe) {
   }
   ::close(out[1]);
   ::close(err[1]);
-  std::string said;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) {
-    said.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(err[0]);
+  const std::string said = test::read_to_end(err[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);

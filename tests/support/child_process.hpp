@@ -15,6 +15,17 @@ inline constexpr int kChildThrew = 2;
 inline constexpr int kChildCannotDropRoot = 77;
 inline constexpr int kChildDied = 100;
 
+// Reads fd to its end, closes it and returns what it read.
+inline std::string read_to_end(int fd) {
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
 // Runs body(fd) in a child process and returns its exit code and what it
 // wrote to fd. The child never returns into the test suite: an exception
 // ends it with kChildThrew.
@@ -32,12 +43,7 @@ std::pair<int, std::string> in_child(Body body) {
     }
   }
   ::close(ends[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(ends[0]);
+  const std::string text = read_to_end(ends[0]);
   int status = 0;
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return {kChildDied, text};
   return {WEXITSTATUS(status), text};
