@@ -29,15 +29,14 @@ volatile std::sig_atomic_t g_continued = 0;
 int g_wake_read = -1;
 int g_wake_write = -1;
 
-// Sent to end the program: by the user (INT, TERM, HUP, QUIT, USR1, USR2,
-// and PIPE, which the menu's output to a terminal never raises itself), by
+// Sent to end the program: by the user (INT, TERM, HUP, QUIT, USR1, USR2), by
 // a timer the program does not set but may inherit (ALRM, VTALRM, PROF), by
 // asynchronous input (POLL), or at the soft CPU limit (XCPU), where ending
 // at the next key read still lets a save finish before the hard limit.
 // The real-time signals are added in install_stop_handlers.
 constexpr int kStopSignals[] = {
-    SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE,
-    SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 #ifdef SIGPOLL
     SIGPOLL,
 #endif
@@ -68,11 +67,13 @@ termios g_settings{};
 volatile std::sig_atomic_t g_restore_armed = 0;
 std::array<struct sigaction, kCrashCount> g_previous_crash{};
 
-// What SIGTSTP and SIGCONT did before the job-control handlers came.
+// What SIGTSTP, SIGCONT and SIGPIPE did before the terminal's handlers came.
 struct sigaction g_previous_tstp {};
 struct sigaction g_previous_cont {};
+struct sigaction g_previous_pipe {};
 bool g_tstp_caught = false;
 bool g_cont_caught = false;
+bool g_pipe_caught = false;
 
 // Wakes a poll() on the wake-up pipe; async-signal-safe.
 void wake() {
@@ -186,18 +187,23 @@ bool take_resize() {
   return true;
 }
 
-void install_job_control_handlers() {
+void install_terminal_handlers() {
   g_suspend = 0;
   g_continued = 0;
   if (!g_tstp_caught) g_tstp_caught = install(SIGTSTP, on_suspend, &g_previous_tstp);
   if (!g_cont_caught) g_cont_caught = install(SIGCONT, on_continue, &g_previous_cont);
+  // The menu writes to a terminal, so a SIGPIPE can only be sent to it; the
+  // command line keeps the default, and ends quietly on a closed pipe.
+  if (!g_pipe_caught) g_pipe_caught = install(SIGPIPE, on_stop_signal, &g_previous_pipe);
 }
 
-void remove_job_control_handlers() {
+void remove_terminal_handlers() {
   if (g_tstp_caught) sigaction(SIGTSTP, &g_previous_tstp, nullptr);
   if (g_cont_caught) sigaction(SIGCONT, &g_previous_cont, nullptr);
+  if (g_pipe_caught) sigaction(SIGPIPE, &g_previous_pipe, nullptr);
   g_tstp_caught = false;
   g_cont_caught = false;
+  g_pipe_caught = false;
 }
 
 bool take_suspend_request() {

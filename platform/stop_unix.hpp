@@ -17,11 +17,12 @@ void drain_stop_wake();
 bool take_resize();
 
 // Catches SIGTSTP (unless it was ignored from the start) and SIGCONT, which
-// are then recorded and wake the key wait, for as long as the terminal is
-// ours. Installed before curses starts, so that it keeps its own away.
-void install_job_control_handlers();
-// Puts back what SIGTSTP and SIGCONT did before.
-void remove_job_control_handlers();
+// are then recorded and wake the key wait, and SIGPIPE as a stop request,
+// for as long as the terminal is ours. Installed before curses starts, so
+// that it keeps its own away.
+void install_terminal_handlers();
+// Puts back what SIGTSTP, SIGCONT and SIGPIPE did before.
+void remove_terminal_handlers();
 // True once after each SIGTSTP.
 bool take_suspend_request();
 // True once after each SIGCONT.

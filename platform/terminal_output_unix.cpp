@@ -80,10 +80,10 @@ std::string console_problem() {
 CursesSession::CursesSession(const termios& original) : original_(original) {
   // Before curses starts, which installs its own SIGTSTP handler where it
   // finds none.
-  install_job_control_handlers();
+  install_terminal_handlers();
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
-    remove_job_control_handlers();
+    remove_terminal_handlers();
     throw FatalError{"cannot start the terminal", 0};
   }
   // Until its first endwin, ncurses writes at every cursor move of an
@@ -108,7 +108,7 @@ CursesSession::~CursesSession() {
   clear_crash_restore();
   endwin();
   delscreen(screen_);
-  remove_job_control_handlers();
+  remove_terminal_handlers();
 }
 
 void CursesSession::suspend() {

@@ -207,34 +207,58 @@ TEST(JobControl, WithNoShellToContinueItTheProgramGoesOn) {
   EXPECT_TRUE(esc_leaves_file_untouched(*term, sample));
 }
 
-// --list keeps the signals' defaults, as a filter does: into a pipe whose
-// reader has gone it ends by SIGPIPE, quietly.
-TEST(Signals, ListIntoAClosedPipeEndsBySigpipe) {
-  SampleDir sample;
-  int out[2];
-  int err[2];
-  ASSERT_EQ(pipe(out), 0);
-  ASSERT_EQ(pipe(err), 0);
-  ::close(out[0]);
-  const std::string path = sample.dir.file("elma.res");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
+// --list and --apply keep the signals' defaults, as filters do: into a pipe
+// whose reader has gone they end by SIGPIPE, quietly; --apply's save is
+// done by then.
+TEST(Signals, CommandLineIntoAClosedPipeEndsBySigpipe) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    bool saves;  // entry 07 renamed once it ends
+  };
+  const Case kCases[] = {
+      {"--list", {"--list"}, false},
+      {"--apply", {"--apply", "names.txt"}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SampleDir sample;
+    const std::string path = sample.dir.file("elma.res");
+    test::write_file_text(sample.dir.file("names.txt"), "07. Sky High\n");
+    std::vector<std::string> arguments{kProgram};
+    for (const std::string& option : c.options) {
+      arguments.push_back(option == "names.txt" ? sample.dir.file(option) : option);
+    }
+    arguments.push_back(path);
+    int out[2];
+    int err[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(err), 0);
+    ::close(out[0]);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      dup2(err[1], STDERR_FILENO);
+      ::close(err[0]);
+      ::signal(SIGPIPE, SIG_DFL);
+      std::vector<char*> argv;
+      for (std::string& argument : arguments) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      execv(kProgram, argv.data());
+      _exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    const std::string said = test::read_to_end(err[0]);
     ::close(err[0]);
-    ::signal(SIGPIPE, SIG_DFL);
-    execl(kProgram, kProgram, "--list", path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+    EXPECT_EQ(said, "");
+    EXPECT_TRUE(sample.file_is(c.saves ? sample.with_name(7, "Sky High") : sample.bytes));
   }
-  ::close(out[1]);
-  ::close(err[1]);
-  const std::string said = test::read_to_end(err[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-  EXPECT_EQ(WTERMSIG(status), SIGPIPE);
-  EXPECT_EQ(said, "");
 }
 
 }  // namespace
