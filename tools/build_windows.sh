@@ -32,7 +32,7 @@ for exe in "$build/tibrask.exe" "$build/tools/tibrask-sample.exe"; do
   name=$(basename "$exe")
   headers=$(x86_64-w64-mingw32-objdump -p "$exe")
   dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
-  allowed='^(kernel32|msvcrt|advapi32)\.dll$|^api-ms-win-'
+  allowed='^(kernel32|msvcrt)\.dll$'
   foreign=$(grep -viE "$allowed" <<<"$dlls" || true)
   [ -z "$foreign" ] || fail "$name imports DLLs it must not:" $foreign
   # The resources: the version information (UTF-16 strings) and the

@@ -17,8 +17,8 @@ for mode in "${@:-run}"; do
     test) need+=(libgtest-dev libbenchmark-dev libvterm-dev clang libclang-rt-dev strace) ;;
     package) need+=(dpkg-dev file lintian) ;;
     windows) need+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest) ;;
-    wine) need+=(wine64) ;;
-    measure) need+=(hyperfine) ;;
+    wine) need+=(wine wine64) ;;
+    measure) need+=(hyperfine tmux strace) ;;
     *)
       echo "deps.sh: unknown mode $mode" >&2
       exit 2
