@@ -66,7 +66,7 @@ bool save_with_retries(TextConsole& console, ByteFile& files, const std::filesys
       save_names(files, path, table, base, expected);
       return true;
     } catch (const FatalError& failure) {
-      files.close_all();
+      // save_names has closed the file: the report waits with it closed.
       if (!is_retry(console.fatal_error(failure.message, failure.location, kRetryOffer))) {
         return false;
       }

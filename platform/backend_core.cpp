@@ -31,7 +31,7 @@ std::vector<std::wstring> notice_lines(int columns, int rows, bool unicode) {
 void BackendCore::show(const Screen& screen) {
   wanted_ = screen;
   if (too_small_) return;
-  paint(false);
+  draw_wanted(false);
 }
 
 Key BackendCore::read_key(bool wait) {
@@ -61,7 +61,8 @@ void BackendCore::pause() {
   }
 }
 
-void BackendCore::mark_shown() {
+void BackendCore::draw_wanted(bool everything) {
+  paint(everything);
   shown_ = wanted_;
   shown_valid_ = true;
 }
@@ -73,7 +74,7 @@ void BackendCore::follow_window(int columns, int rows, bool repaint) {
     shown_valid_ = false;
     show_notice(columns, rows);
   } else if (repaint || was_small) {
-    paint(true);
+    draw_wanted(true);
   }
 }
 

@@ -40,10 +40,6 @@ class BackendCore : public ConsoleBackend {
   // What the window shows now; null while it shows something else (nothing
   // drawn yet, or the notice).
   const Screen* shown() const { return shown_valid_ ? &shown_ : nullptr; }
-  // Records that the window now shows the wanted screen.
-  void mark_shown();
-  // True while the window is too small and shows the notice.
-  bool too_small() const { return too_small_; }
   // Follows a window of columns x rows: the notice while it is too small;
   // the whole screen again when repaint is true or it has grown large enough.
   void follow_window(int columns, int rows, bool repaint);
@@ -64,8 +60,11 @@ class BackendCore : public ConsoleBackend {
   bool stopping() const { return lost_ || left_ || stop_requested(); }
 
  private:
-  // Draws the wanted screen; everything redraws all of it.
+  // Draws the wanted screen over what shown() gives; everything redraws all
+  // of it.
   virtual void paint(bool everything) = 0;
+  // Paints, then records that the window shows the wanted screen.
+  void draw_wanted(bool everything);
   // Shows the notice of a window of columns x rows that is too small.
   virtual void show_notice(int columns, int rows) = 0;
   // Acts on what arrives beside the typed input: a change of the window's

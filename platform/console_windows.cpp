@@ -266,7 +266,6 @@ void WindowsConsole::paint(bool everything) {
   } else {
     for (const CellRect& rect : changed_rectangles(*before, wanted())) write_rect(rect);
   }
-  mark_shown();
   place_cursor();
 }
 

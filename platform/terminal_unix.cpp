@@ -45,7 +45,6 @@ class TerminalBackend final : public BackendCore {
  private:
   void paint(bool everything) override {
     screen_.paint(wanted(), shown(), everything);
-    mark_shown();
   }
   void show_notice(int columns, int rows) override { screen_.show_notice(columns, rows); }
   void take_notices() override;
@@ -54,10 +53,7 @@ class TerminalBackend final : public BackendCore {
     if (!input_.wait()) lose_terminal();
   }
   void sleep_for(std::chrono::milliseconds time) override { sleep_unless_signalled(time); }
-  void flush_input() override {
-    input_.discard();
-    events_.clear();
-  }
+  void flush_input() override { input_.discard(); }
 
   // Follows the terminal's size; repaints everything when repaint is true.
   void follow_size(bool repaint) {
@@ -71,7 +67,6 @@ class TerminalBackend final : public BackendCore {
   bool unicode_ = locale_is_utf8();
   TerminalScreen screen_{unicode_};
   TerminalInput input_{original_settings_, unicode_};
-  std::vector<KeyEvent> events_;
 };
 
 // A stop as a job (SIGTSTP) gives the terminal back and stops; once
@@ -97,15 +92,15 @@ void TerminalBackend::take_notices() {
 }
 
 void TerminalBackend::read_input() {
-  if (!input_.read(events_)) return lose_terminal();
-  for (const KeyEvent& event : events_) {
+  std::vector<KeyEvent> events;
+  if (!input_.read(events)) return lose_terminal();
+  for (const KeyEvent& event : events) {
     if (event.bell) {
       take_bell();
     } else {
       take_key(event.key);
     }
   }
-  events_.clear();
 }
 
 }  // namespace

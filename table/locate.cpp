@@ -139,12 +139,6 @@ std::vector<MarkerScan> available_marker_scans() {
   return scans;
 }
 
-// The last of the available scans, found once.
-MarkerScan fastest_marker_scan() {
-  static const MarkerScan fastest = available_marker_scans().back();
-  return fastest;
-}
-
 // memchr from one "?" to the next, each compared with the whole marker; a
 // vector scan takes over the rest of the block once "?" proves common.
 std::size_t find_marker(const std::uint8_t* data, std::size_t size, MarkerScan scan) {
@@ -169,6 +163,17 @@ std::size_t find_marker(const std::uint8_t* data, std::size_t size, MarkerScan s
   }
   return size;
 }
+
+namespace {
+
+// The scan locate_table uses: the last, fastest, of the available ones,
+// found once.
+MarkerScan fastest_marker_scan() {
+  static const MarkerScan fastest = available_marker_scans().back();
+  return fastest;
+}
+
+}  // namespace
 
 // Scans from the scan start in blocks, keeping the last three bytes of each
 // block in front of the next so that a marker across the edge is seen whole.

@@ -19,9 +19,6 @@ enum class MarkerScan {
 // fastest last.
 std::vector<MarkerScan> available_marker_scans();
 
-// The scan locate_table uses: the fastest available.
-MarkerScan fastest_marker_scan();
-
 // The index of the first marker that starts in data[0, size - 3), that is,
 // whose four bytes all lie in the block; size when there is none. Only
 // data[0, size) is read.

@@ -60,7 +60,6 @@ class ScriptedBackend final : public BackendCore {
   void paint(bool everything) override {
     log.push_back(everything ? "paint all" : "paint");
     painted_over_known.push_back(shown() != nullptr);
-    mark_shown();
   }
   void show_notice(int columns, int rows) override {
     log.push_back("notice " + std::to_string(columns) + "x" + std::to_string(rows));
