@@ -23,9 +23,9 @@ constexpr std::string_view kNoSuchFile = "No such file or directory";
 constexpr std::size_t kMaxListBytes = std::size_t{1} << 20;
 constexpr std::string_view kStandardInputName = "standard input";
 
-// Writes "tibrask: text" and a line end to stream.
-void report(std::FILE* stream, std::string_view text) {
-  write_text(stream, "tibrask: " + std::string(text) + "\n");
+// "tibrask: text" and a line end, text as printable_text shows it.
+std::string message_line(std::string_view text) {
+  return "tibrask: " + printable_text(text) + "\n";
 }
 
 // The message for a path that names nothing or whose status could not be
@@ -85,48 +85,18 @@ ListText read_name_list(const std::string& names_file, std::FILE* in) {
   return list;
 }
 
-// The table of the resource file and where it lies; reports a missing table.
-struct LoadedTable {
-  LevelNameTable table;
-  FilePosition base = 0;
-  bool found = false;
-};
-
-// Searches and reads the resource file through one read-only open, for
-// --list and a dry run; may throw FatalError.
-LoadedTable read_resource(ByteFile& files, const ResourcePath& resource, std::FILE* err) {
-  const std::optional<FoundTable> found = read_table(files, resource.path);
-  if (!found) {
-    report(err, resource.shown + ": no level-name table found");
-    return {};
-  }
-  return {found->table, found->base, true};
+// The table found, or nothing once it is reported that there is none.
+std::optional<FoundTable> reported_if_missing(std::optional<FoundTable> found,
+                                              const ResourcePath& resource, std::FILE* err) {
+  if (!found) report(err, resource.shown + ": no level-name table found");
+  return found;
 }
 
-// Opens the resource file and takes its lock, then searches and loads it,
-// leaving it open and locked until the save, so that no other run of ours
-// writes it in between; a file without a table is closed again. May throw
-// FatalError.
-LoadedTable load_locked(ByteFile& files, const ResourcePath& resource, std::FILE* err) {
-  LoadedTable loaded;
-  open_locked(files, resource.path);
-  const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber);
-  if (!base) {
-    files.close_all();
-    report(err, resource.shown + ": no level-name table found");
-    return loaded;
-  }
-  loaded.table = read_names(files, *base);
-  loaded.base = *base;
-  loaded.found = true;
-  return loaded;
-}
-
-// Saves the changed table into the file load_locked left open. A stop
+// Saves the changed table into the file read_table_locked left open. A stop
 // request (a signal) that arrives during the save is held until the save is
 // done; a file-size limit becomes a write error instead of killing the
 // program half-way.
-void save_holding_stops(ByteFile& files, const LoadedTable& loaded, const LevelNameTable& table) {
+void save_holding_stops(ByteFile& files, const FoundTable& loaded, const LevelNameTable& table) {
   install_stop_handlers();
   LevelNameTable expected = loaded.table;
   write_names(files, loaded.base, table, expected);
@@ -134,26 +104,38 @@ void save_holding_stops(ByteFile& files, const LoadedTable& loaded, const LevelN
 }
 
 // Applies list to the loaded table and saves it when every line is good
-// (in a dry run, never); the exit status.
-int apply_list(ByteFile& files, const LoadedTable& loaded, const ListText& list,
+// (in a dry run, never); the exit status. The lock is held only while the
+// file is written: the messages, which may wait on a stream, come after.
+int apply_list(ByteFile& files, const FoundTable& loaded, const ListText& list,
                std::string_view source, Streams streams, ApplyMode mode) {
   const AppliedList applied = apply_name_list(loaded.table, list.text);
-  // The lock is given up before anything that may wait, such as standard
-  // output into a pipe.
   if (!applied.ok() || applied.changes.empty()) files.close_all();
   int errors = 0;
+  std::string messages;
   for (const ListDiagnostic& diagnostic : applied.diagnostics) {
-    report(streams.err, describe_diagnostic(source, diagnostic));
+    messages += message_line(describe_diagnostic(source, diagnostic));
     if (diagnostic.kind == ListDiagnostic::Kind::kError) ++errors;
   }
   if (errors != 0) {
+    write_text(streams.err, messages);
     report(streams.err, printable_text(source) + ": " + std::to_string(errors) +
                             (errors == 1 ? " bad line" : " bad lines") + "; nothing written");
     return 1;
   }
   // Nothing to change: the file is left alone, not even rewritten.
-  if (applied.changes.empty()) return 0;
-  if (mode == ApplyMode::kSave) save_holding_stops(files, loaded, applied.table);
+  if (applied.changes.empty()) {
+    write_text(streams.err, messages);
+    return 0;
+  }
+  if (mode == ApplyMode::kSave) {
+    try {
+      save_holding_stops(files, loaded, applied.table);
+    } catch (const FatalError&) {
+      write_text(streams.err, messages);
+      throw;
+    }
+  }
+  write_text(streams.err, messages);
   std::string text;
   for (const NameChange& change : applied.changes) text += describe_change(change) + '\n';
   return print_output(text, streams);
@@ -168,6 +150,8 @@ int print_output(std::string_view text, Streams streams) {
   }
   return 0;
 }
+
+void report(std::FILE* stream, std::string_view text) { write_text(stream, message_line(text)); }
 
 ResourcePath resolve_resource(const std::optional<std::string>& path, bool create_default) {
   if (!path) {
@@ -191,9 +175,10 @@ ResourcePath resolve_resource(const std::optional<std::string>& path, bool creat
 int run_list(const ResourcePath& resource, Streams streams) {
   try {
     ByteFile files;
-    const LoadedTable loaded = read_resource(files, resource, streams.err);
-    if (!loaded.found) return 1;
-    return print_output(format_name_list(loaded.table), streams);
+    const std::optional<FoundTable> found =
+        reported_if_missing(read_table(files, resource.path), resource, streams.err);
+    if (!found) return 1;
+    return print_output(format_name_list(found->table), streams);
   } catch (const FatalError& failure) {
     report(streams.err, resource.shown + ": " + failure.message);
     return 1;
@@ -211,10 +196,11 @@ int run_apply(const ResourcePath& resource, const std::string& names_file, Strea
   int status = 1;
   try {
     ByteFile files;
-    const LoadedTable loaded = mode == ApplyMode::kDryRun
-                                   ? read_resource(files, resource, streams.err)
-                                   : load_locked(files, resource, streams.err);
-    if (loaded.found) status = apply_list(files, loaded, list, source, streams, mode);
+    const std::optional<FoundTable> found = reported_if_missing(
+        mode == ApplyMode::kDryRun ? read_table(files, resource.path)
+                                   : read_table_locked(files, resource.path),
+        resource, streams.err);
+    if (found) status = apply_list(files, *found, list, source, streams, mode);
   } catch (const FatalError& failure) {
     report(streams.err, resource.shown + ": " + failure.message);
     status = 1;

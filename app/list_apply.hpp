@@ -32,6 +32,10 @@ struct Streams {
   std::FILE* err;
 };
 
+// Writes "tibrask: text" and a line end to stream, text as printable_text
+// shows it: a message may quote a path, a list line or a terminal's name.
+void report(std::FILE* stream, std::string_view text);
+
 // Writes text to the output stream; reports a failed write and returns 1,
 // else 0.
 int print_output(std::string_view text, Streams streams);

@@ -17,15 +17,8 @@
 #include "platform/stop.hpp"
 #include "platform/system_console.hpp"
 #include "platform/text_output.hpp"
-#include "table/name_list.hpp"
 
 namespace {
-
-// Writes "tibrask: text" and a line end to standard error, the text as
-// printable_text shows it: it may quote a terminal's name or a path.
-void report(const std::string& text) {
-  tibrask::write_text(stderr, "tibrask: " + tibrask::printable_text(text) + "\n");
-}
 
 // Prints the renames the menu could not save on standard error, as a name
 // list that --apply takes, and keeps the window that shows them open.
@@ -42,7 +35,7 @@ int run_menu(const tibrask::ResourcePath& resource) {
   using namespace tibrask;
   std::setlocale(LC_ALL, "");
   if (const std::string problem = console_problem(); !problem.empty()) {
-    report(problem);
+    report(stderr, problem);
     return 1;
   }
   install_stop_handlers();
@@ -62,7 +55,7 @@ int run_menu(const tibrask::ResourcePath& resource) {
   // The console is ours no longer: nothing typed may be lost with it.
   if (!end.unsaved.empty()) print_unsaved(resource, end.unsaved);
   if (!failure.empty()) {
-    report(failure);
+    report(stderr, failure);
     return 1;
   }
   // A stop request ends the program only now, after any save has finished.
@@ -95,7 +88,7 @@ int main(int argc, char** argv) {
   const ResourcePath resource =
       resolve_resource(command.path, command.action == Command::Action::kMenu);
   if (!resource.error.empty()) {
-    report(resource.error);
+    report(stderr, resource.error);
     return 1;
   }
   if (command.action == Command::Action::kList) return run_list(resource, streams);

@@ -128,6 +128,14 @@ bool put_back(ByteFile& files, const CheckedRegion& old, int last) {
   throw FatalError{first.message + std::string(kNotRestoredNote), first.location};
 }
 
+// Searches the file open as the resource file and reads the fields of the
+// table found; nothing when it holds none.
+std::optional<FoundTable> search_and_read(ByteFile& files) {
+  const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber);
+  if (!base) return std::nullopt;
+  return FoundTable{*base, read_names(files, *base)};
+}
+
 }  // namespace
 
 // Opens the file, searches it and closes it again.
@@ -168,11 +176,15 @@ LevelNameTable load_names(ByteFile& files, const std::filesystem::path& path, Fi
 // One read-only open for the search and the fields.
 std::optional<FoundTable> read_table(ByteFile& files, const std::filesystem::path& path) {
   files.open_read_only(path, kResourceFileNumber);
-  std::optional<FoundTable> found;
-  if (const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber)) {
-    found = FoundTable{*base, read_names(files, *base)};
-  }
+  const std::optional<FoundTable> found = search_and_read(files);
   files.close_all();
+  return found;
+}
+
+std::optional<FoundTable> read_table_locked(ByteFile& files, const std::filesystem::path& path) {
+  open_locked(files, path);
+  const std::optional<FoundTable> found = search_and_read(files);
+  if (!found) files.close_all();
   return found;
 }
 

@@ -143,6 +143,11 @@ inline constexpr std::chrono::milliseconds kLockWait{2000};
 // file is closed again.
 void open_locked(ByteFile& files, const std::filesystem::path& path);
 
+// open_locked, then searches the file and reads the 55 fields, leaving it
+// open and locked for write_names; nothing, and the file closed, when it
+// holds no table.
+std::optional<FoundTable> read_table_locked(ByteFile& files, const std::filesystem::path& path);
+
 // Writes table at base into the file open and locked as kResourceFileNumber,
 // so that the file either ends with exactly the fields of table or stays as
 // it was:
