@@ -233,9 +233,6 @@ std::string_view help_text() {
   return text;
 }
 
-std::string version_text() {
-  return std::string(kProgramName) + " " + std::string(kVersion) + "\n" +
-         std::string(kVersionNotice);
-}
+std::string version_text() { return version_text(kProgramName); }
 
 }  // namespace tibrask

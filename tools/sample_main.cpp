@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/text_output.hpp"
+#include "table/name_list.hpp"
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
 #include "version.hpp"
@@ -32,9 +33,10 @@ bool parse_number(std::string_view text, Integer& value) {
   return error == std::errc{} && stop == end;
 }
 
-// Writes "tibrask-sample: message" and a line end on standard error.
+// Writes "tibrask-sample: message" and a line end on standard error; the
+// message may quote an argument, shown as printable_text shows it.
 void report(const std::string& message) {
-  tibrask::write_text(stderr, "tibrask-sample: " + message + "\n");
+  tibrask::write_text(stderr, "tibrask-sample: " + tibrask::printable_text(message) + "\n");
 }
 
 // Writes text to standard output; on failure says why and returns 1, else 0.
@@ -73,8 +75,7 @@ int main(int argc, char** argv) {
     }
     if (arg == "--help" || arg == "-h") return print_text(kUsage);
     if (arg == "--version" || arg == "-V") {
-      return print_text("tibrask-sample " + std::string(tibrask::kVersion) + "\n" +
-                        std::string(tibrask::kVersionNotice));
+      return print_text(tibrask::version_text("tibrask-sample"));
     }
     if (arg == "--no-marker") {
       options.include_marker = false;
