@@ -2,9 +2,17 @@
 // open files and the single-byte forms of the block reads and writes.
 #include "platform/byte_file.hpp"
 
+#include <thread>
+
 #include "platform/fatal_error.hpp"
 
 namespace tibrask {
+namespace {
+
+// How often a lock held by another is tried again while waiting.
+constexpr std::chrono::milliseconds kLockRetryInterval{10};
+
+}  // namespace
 
 ByteFile::~ByteFile() { close_all(); }
 
@@ -32,5 +40,28 @@ void ByteFile::write_byte_at(int number, FilePosition position, std::uint8_t byt
 }
 
 bool ByteFile::at_end_of_file(int number) const { return file(number).at_end; }
+
+void ByteFile::lock(int number, std::chrono::milliseconds wait) {
+  OpenFile& open = file(number);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    const LockTry attempt = try_lock(open);
+    switch (attempt.outcome) {
+      case LockTry::Outcome::kTaken:
+        open.locked = true;
+        return;
+      case LockTry::Outcome::kNoLocks:
+        // The save's check of the bytes still guards the file.
+        return;
+      case LockTry::Outcome::kBusy:
+        break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      throw FatalError{std::string(kFileLockedMessage),
+                       location::kLock | static_cast<std::uint32_t>(attempt.error & 0xFF)};
+    }
+    std::this_thread::sleep_for(kLockRetryInterval);
+  }
+}
 
 }  // namespace tibrask

@@ -25,8 +25,6 @@ std::string_view file_error_message(int error, bool opening);
 
 // The failure of a lock that another holder kept for the whole wait.
 inline constexpr std::string_view kFileLockedMessage = "File locked by another program";
-// How often a lock held by another is tried again while waiting.
-inline constexpr std::chrono::milliseconds kLockRetryInterval{10};
 
 class ByteFile {
  public:
@@ -91,6 +89,15 @@ class ByteFile {
   };
 
  private:
+  // What one try for the lock found: the lock taken, held by another (with
+  // the host's error), or a file system that has no locks.
+  struct LockTry {
+    enum class Outcome { kTaken, kBusy, kNoLocks } outcome;
+    int error = 0;
+  };
+  // Tries once, without waiting, to take the lock of open; the host's part.
+  static LockTry try_lock(OpenFile& open);
+
   OpenFile& file(int number);
   const OpenFile& file(int number) const;
 

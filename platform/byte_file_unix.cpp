@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cerrno>
-#include <thread>
 
 #include "platform/fatal_error.hpp"
 
@@ -153,22 +152,12 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
   open.at_end = false;
 }
 
-void ByteFile::lock(int number, std::chrono::milliseconds wait) {
-  OpenFile& open = file(number);
-  const auto deadline = std::chrono::steady_clock::now() + wait;
+ByteFile::LockTry ByteFile::try_lock(OpenFile& open) {
   for (;;) {
-    if (::flock(descriptor(open), LOCK_EX | LOCK_NB) == 0) {
-      open.locked = true;
-      return;
-    }
+    if (::flock(descriptor(open), LOCK_EX | LOCK_NB) == 0) return {LockTry::Outcome::kTaken};
     if (errno == EINTR) continue;
-    // A file system without locks: the save's check of the bytes still
-    // guards it.
-    if (errno != EWOULDBLOCK) return;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      fail(kFileLockedMessage, location::kLock, EWOULDBLOCK);
-    }
-    std::this_thread::sleep_for(kLockRetryInterval);
+    if (errno == EWOULDBLOCK) return {LockTry::Outcome::kBusy, EWOULDBLOCK};
+    return {LockTry::Outcome::kNoLocks};
   }
 }
 

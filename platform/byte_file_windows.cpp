@@ -222,25 +222,17 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
   open.at_end = false;
 }
 
-void ByteFile::lock(int number, std::chrono::milliseconds wait) {
-  OpenFile& open = file(number);
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  for (;;) {
-    OVERLAPPED overlapped = at_offset(kLockOffset);
-    if (LockFileEx(handle_of(open), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                   &overlapped)) {
-      open.locked = true;
-      return;
-    }
-    const DWORD error = GetLastError();
-    // A file system without locks: the save's check of the bytes still
-    // guards it.
-    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      fail(kFileLockedMessage, location::kLock, error);
-    }
-    Sleep(static_cast<DWORD>(kLockRetryInterval.count()));
+ByteFile::LockTry ByteFile::try_lock(OpenFile& open) {
+  OVERLAPPED overlapped = at_offset(kLockOffset);
+  if (LockFileEx(handle_of(open), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                 &overlapped)) {
+    return {LockTry::Outcome::kTaken};
   }
+  const DWORD error = GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+    return {LockTry::Outcome::kBusy, static_cast<int>(error)};
+  }
+  return {LockTry::Outcome::kNoLocks};
 }
 
 FilePosition ByteFile::size(int number) {

@@ -13,4 +13,11 @@ namespace tibrask {
 // false when that fails, with errno saying why.
 bool write_text(std::FILE* stream, std::string_view text);
 
+// Writes text's bytes to stream as they are and flushes it: write_text
+// where the stream is no console. False when that fails.
+inline bool write_bytes(std::FILE* stream, std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  return std::fflush(stream) == 0 && written && std::ferror(stream) == 0;
+}
+
 }  // namespace tibrask

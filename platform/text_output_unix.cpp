@@ -5,9 +5,6 @@
 
 namespace tibrask {
 
-bool write_text(std::FILE* stream, std::string_view text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-  return std::fflush(stream) == 0 && written && std::ferror(stream) == 0;
-}
+bool write_text(std::FILE* stream, std::string_view text) { return write_bytes(stream, text); }
 
 }  // namespace tibrask

@@ -64,8 +64,7 @@ bool write_text(std::FILE* stream, std::string_view text) {
     // Whatever the stream holds goes first, so that the text keeps its order.
     return std::fflush(stream) == 0 && write_console(console, text);
   }
-  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-  return std::fflush(stream) == 0 && written && std::ferror(stream) == 0;
+  return write_bytes(stream, text);
 }
 
 }  // namespace tibrask
