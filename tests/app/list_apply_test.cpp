@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::read_file_bytes;
+using test::read_file_text;
 using test::TempDir;
 using test::write_file_text;
 
@@ -29,12 +30,6 @@ struct Captured {
   std::string out;
   std::string err;
 };
-
-// The text of a file, "" when it cannot be read.
-std::string text_of(const std::string& path) {
-  const auto bytes = read_file_bytes(path);
-  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
 
 // Runs action(streams) with input on the input stream and the other two
 // streams going to files in io.
@@ -51,8 +46,8 @@ Captured capture(const std::string& input, Action action) {
   for (std::FILE* stream : {in, out, err}) {
     if (stream != nullptr) std::fclose(stream);
   }
-  captured.out = text_of(io.file("out"));
-  captured.err = text_of(io.file("err"));
+  captured.out = read_file_text(io.file("out"));
+  captured.err = read_file_text(io.file("err"));
   return captured;
 }
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::read_file_bytes;
+using test::read_file_text;
 using test::write_file_bytes;
 using test::write_file_text;
 
@@ -29,21 +29,6 @@ constexpr bool kUnderWine = true;
 #else
 constexpr bool kUnderWine = false;
 #endif
-
-// Under wine every test needs the run's prefix: without it wine would make
-// one of its own, which takes seconds and hundreds of megabytes.
-class CliOptions : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (kUnderWine) {
-      ASSERT_NE(std::getenv("WINEPREFIX"), nullptr)
-          << "set WINEPREFIX to a prepared prefix (tools/test_windows.sh does)";
-    }
-  }
-};
-using CliMessages = CliOptions;
-
-constexpr const char* kUsageHint = "Try 'tibrask --help' for more information.\n";
 
 // A folder with a sample elma.res, a folder "game" holding another, and
 // two name lists, names.txt (good) and bad.txt (a bad line); every file
@@ -73,7 +58,7 @@ struct OptionsDir {
     for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
       std::string line = fs::relative(entry.path(), dir.path()).generic_string();
       if (entry.is_regular_file()) {
-        const std::string bytes = file_text(entry.path());
+        const std::string bytes = read_file_text(entry.path());
         line += " " + std::to_string(bytes.size()) + " bytes, digest " +
                 std::to_string(std::hash<std::string>{}(bytes)) +
                 (entry.last_write_time() == written ? ", old" : ", new");
@@ -144,7 +129,7 @@ const OptionCase kOptionCases[] = {
          kUsageHint},
 };
 
-TEST_F(CliOptions, DryRunAndDefaultsPrintAndTouchNoFile) {
+TEST(CliOptions, DryRunAndDefaultsPrintAndTouchNoFile) {
   for (const OptionCase& c : kOptionCases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments) + " input " +
                  ::testing::PrintToString(c.input));
@@ -160,7 +145,7 @@ TEST_F(CliOptions, DryRunAndDefaultsPrintAndTouchNoFile) {
 
 // The dry run's file keeps its bytes and its modification time; the same
 // command without -n changes both, so the check can tell.
-TEST_F(CliOptions, DryRunKeepsTheModificationTimeThatApplyChanges) {
+TEST(CliOptions, DryRunKeepsTheModificationTimeThatApplyChanges) {
   OptionsDir dir;
   const CliRun dry = run_cli({"-n", "--apply", "names.txt"}, dir.dir.path());
   EXPECT_EQ(dry.status, 0) << dry.err;
@@ -176,7 +161,7 @@ TEST_F(CliOptions, DryRunKeepsTheModificationTimeThatApplyChanges) {
 }
 
 // A dry run without PATH on a folder with no elma.res creates none.
-TEST_F(CliOptions, DryRunCreatesNoFile) {
+TEST(CliOptions, DryRunCreatesNoFile) {
   TempDir dir;
   const CliRun run = run_cli({"--apply", "-", "-n"}, dir.path(), "07. Sky\n");
   EXPECT_EQ(run.status, 1);
@@ -188,7 +173,7 @@ TEST_F(CliOptions, DryRunCreatesNoFile) {
 // --defaults needs no file: in an empty folder it prints what --list
 // prints for a fresh sample, and creates nothing. Applied to a renamed
 // file, it puts back every name, byte for byte.
-TEST_F(CliOptions, DefaultsAppliedBackRestoresTheNames) {
+TEST(CliOptions, DefaultsAppliedBackRestoresTheNames) {
   TempDir empty;
   const CliRun defaults = run_cli({"--defaults"}, empty.path());
   EXPECT_EQ(defaults.status, 0);
@@ -301,7 +286,7 @@ const MessageCase kMessageCases[] = {
 
 // No message writes a control character (C0 other than the line end, DEL,
 // C1) or a byte outside UTF-8: each shows as text instead.
-TEST_F(CliMessages, NeverWriteControlCharacters) {
+TEST(CliMessages, NeverWriteControlCharacters) {
   for (const MessageCase& c : kMessageCases) {
     if (kUnderWine && c.unix_only) continue;
     SCOPED_TRACE(c.what);

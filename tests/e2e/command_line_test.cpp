@@ -7,10 +7,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "table/name_table.hpp"
@@ -40,8 +40,6 @@ constexpr const char* kSampleList =
     "40. Double Trouble\n41. Framework\n42. Enduro\n43. He He\n44. Freefall\n45. Sink\n"
     "46. Bowling\n47. Enigma\n48. Downhill\n49. What the Heck\n50. Expert System\n"
     "51. Tricks Abound\n52. Hang Tight\n53. Hooked\n54. Apple Harvest\n55. More Levels\n";
-
-constexpr const char* kUsageHint = "Try 'tibrask --help' for more information.\n";
 
 // A folder for one case: a sample elma.res in it, a folder "game" holding
 // another, a file "-odd.res" holding a third, "nomarker.res" without a
@@ -173,21 +171,11 @@ std::size_t field_start(int entry) {
                                   field_spec(entry).offset);
 }
 
-// bytes with entry k's field holding name padded with spaces.
-std::vector<std::uint8_t> with_field(std::vector<std::uint8_t> bytes, int entry,
-                                     const std::string& name) {
-  for (int i = 0; i < field_spec(entry).width; ++i) {
-    bytes[field_start(entry) + static_cast<std::size_t>(i)] =
-        i < static_cast<int>(name.size()) ? static_cast<std::uint8_t>(name[i]) : ' ';
-  }
-  return bytes;
-}
-
 // A list for a sample file, and what applying it does.
 struct ApplyCase {
   const char* what;
   std::string list;
-  std::map<int, std::string> names;  // the fields expected to change
+  std::vector<std::pair<int, std::string>> names;  // the fields expected to change
   std::string out;
   std::string err;
 };
@@ -223,9 +211,7 @@ TEST(CommandLine, ApplyWritesOnlyTheChangedFieldsAndReportsThem) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
-    std::vector<std::uint8_t> expected = sample.bytes;
-    for (const auto& [entry, name] : c.names) expected = with_field(expected, entry, name);
-    EXPECT_TRUE(sample.file_is(expected));
+    EXPECT_TRUE(sample.file_is(renamed(sample.options, c.names)));
   }
 }
 
@@ -237,7 +223,8 @@ TEST(CommandLine, ApplyFromAFileWithAPath) {
   EXPECT_EQ(run.out, "07. Hi Flyer -> Sky\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(read_file_bytes(dir.dir.file("elma.res")), dir.sample);
-  EXPECT_EQ(read_file_bytes(dir.dir.file("game/elma.res")), with_field(dir.sample, 7, "Sky"));
+  EXPECT_EQ(read_file_bytes(dir.dir.file("game/elma.res")),
+            renamed(SampleOptions{}, {{7, "Sky"}}));
 }
 
 // Each kind of bad line: reported with its line number, exit 1, and the

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +20,7 @@
 #include "tests/e2e/menu_driver.hpp"
 #include "tests/e2e/program.hpp"
 #include "tests/e2e/save_driver.hpp"
+#include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
 
 namespace tibrask::e2e {
@@ -29,80 +29,18 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using test::BackgroundRun;
 using test::write_file_text;
 
 constexpr const char* kStrace = "/usr/bin/strace";
 constexpr const char* kPrlimit = "/usr/bin/prlimit";
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
 
-// The whole text of a file, "" when it cannot be read.
-std::string file_text(const fs::path& path) {
-  const auto bytes = read_file_bytes(path);
-  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+// Standard input and the environment of the runs below: no TERM, and a
+// sanitized program that cannot look for leaks while strace traces it.
+test::CommandSetup no_terminal(const std::string& input = "") {
+  return {.input = input, .env = {"TERM", "ASAN_OPTIONS=detect_leaks=0"}};
 }
-
-// A run of a program without a terminal, in a folder, its standard streams
-// in files; started at construction.
-class CliRun {
- public:
-  CliRun(const std::vector<std::string>& argv, const std::string& dir,
-         const std::string& input = "") {
-    write_file_text(io_.file("in"), input);
-    std::vector<std::string> args = argv;
-    std::vector<char*> pointers;
-    for (std::string& a : args) pointers.push_back(a.data());
-    pointers.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int in = ::open(io_.file("in").c_str(), O_RDONLY);
-      const int out = ::open(io_.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(io_.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-      ::dup2(in, 0);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      ::setsid();
-      ::unsetenv("TERM");
-      // A sanitized program cannot look for leaks while strace traces it.
-      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-      ::execv(pointers[0], pointers.data());
-      ::_exit(127);
-    }
-  }
-  ~CliRun() {
-    if (pid_ > 0 && !status_) {
-      ::kill(pid_, SIGKILL);
-      wait();
-    }
-  }
-  CliRun(const CliRun&) = delete;
-  CliRun& operator=(const CliRun&) = delete;
-
-  // Waits for the end; the exit status, -1 when a signal ended it.
-  int wait() {
-    if (!status_) {
-      int raw = 0;
-      status_ =
-          pid_ > 0 && ::waitpid(pid_, &raw, 0) == pid_ && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    return *status_;
-  }
-  // True while the program runs.
-  bool running() {
-    if (status_) return false;
-    int raw = 0;
-    if (::waitpid(pid_, &raw, WNOHANG) != pid_) return true;
-    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return false;
-  }
-  std::string out() const { return file_text(io_.file("out")); }
-  std::string err() const { return file_text(io_.file("err")); }
-
- private:
-  TempDir io_;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
 
 // The program with arguments.
 std::vector<std::string> program(std::vector<std::string> arguments) {
@@ -125,8 +63,8 @@ std::vector<std::string> under_strace(std::vector<std::string> strace_options,
 std::string strace_problem() {
   if (!fs::exists(kStrace)) return "no strace (Debian: strace)";
   TempDir dir;
-  CliRun probe({kStrace, "-o", "/dev/null", "-e", "inject=getpid:error=EIO", "/bin/true"},
-               dir.path());
+  BackgroundRun probe({kStrace, "-o", "/dev/null", "-e", "inject=getpid:error=EIO", "/bin/true"},
+                      dir.path(), no_terminal());
   return probe.wait() == 0 ? "" : "strace cannot trace here";
 }
 
@@ -176,7 +114,7 @@ TEST(Save, ListAndApplyCreateNoFile) {
   for (const auto& command : kCommands) {
     SCOPED_TRACE(command.back());
     TempDir dir;
-    CliRun run(program(command), dir.path(), "07. Sky High\n");
+    BackgroundRun run(program(command), dir.path(), no_terminal("07. Sky High\n"));
     EXPECT_EQ(run.wait(), 1);
     EXPECT_EQ(run.out(), "");
     EXPECT_EQ(run.err(), "tibrask: elma.res: No such file or directory\n");
@@ -203,7 +141,8 @@ TEST(Save, DoneNeverOverwritesAChangeMadeSinceTheLoad) {
 
     const std::vector<std::uint8_t> theirs = renamed(sample.options, {{7, "Sky High"}});
     if (c.by_our_apply) {
-      CliRun apply(program({"--apply", "-"}), sample.dir.path(), "07. Sky High\n");
+      BackgroundRun apply(program({"--apply", "-"}), sample.dir.path(),
+                          no_terminal("07. Sky High\n"));
       EXPECT_EQ(apply.wait(), 0) << apply.err();
       EXPECT_EQ(apply.out(), "07. Hi Flyer -> Sky High\n");
     } else {
@@ -219,7 +158,8 @@ TEST(Save, DoneNeverOverwritesAChangeMadeSinceTheLoad) {
     EXPECT_TRUE(sample.file_is(theirs)) << "the other change was overwritten";
 
     EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n");
-    CliRun apply(program({"--apply", "-"}), sample.dir.path(), term.stderr_text());
+    BackgroundRun apply(program({"--apply", "-"}), sample.dir.path(),
+                        no_terminal(term.stderr_text()));
     EXPECT_EQ(apply.wait(), 0) << apply.err();
     EXPECT_TRUE(sample.file_is(renamed(sample.options, {{1, "Renamed"}, {7, "Sky High"}})));
   }
@@ -236,7 +176,7 @@ TEST(Save, ApplyWaitsForTheLockOfAnotherRun) {
     std::string err;
   };
   const Case kCases[] = {
-      {"given up after 600 ms", 600ms, 0, "08. Tag -> Tog\n", ""},
+      {"let go after 600 ms", 600ms, 0, "08. Tag -> Tog\n", ""},
       {"kept", std::nullopt, 1, "", "tibrask: elma.res: File locked by another program\n"},
   };
   for (const Case& c : kCases) {
@@ -251,7 +191,7 @@ TEST(Save, ApplyWaitsForTheLockOfAnotherRun) {
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
     const auto start = Clock::now();
-    CliRun apply(program({"--apply", "-"}), sample.dir.path(), "08. Tog\n");
+    BackgroundRun apply(program({"--apply", "-"}), sample.dir.path(), no_terminal("08. Tog\n"));
     if (c.held) {
       std::this_thread::sleep_for(*c.held);
       EXPECT_TRUE(apply.running()) << "it did not wait";
@@ -288,12 +228,12 @@ TEST(Save, TwoApplyRunsNeverInterleave) {
     SCOPED_TRACE(c.what);
     SampleDir sample;
     const std::string path = sample.dir.file("elma.res");
-    CliRun first(under_strace({"-e", "trace=pwrite64", "-e",
-                               std::string("inject=pwrite64:") + c.delay + ":when=1"},
-                              {"--apply", "-"}),
-                 sample.dir.path(), "07. Sky High\n");
+    BackgroundRun first(under_strace({"-e", "trace=pwrite64", "-e",
+                                      std::string("inject=pwrite64:") + c.delay + ":when=1"},
+                                     {"--apply", "-"}),
+                        sample.dir.path(), no_terminal("07. Sky High\n"));
     ASSERT_TRUE(wait_until_locked(path)) << "the first run never took the lock";
-    CliRun second(program({"--apply", "-"}), sample.dir.path(), "08. Tog\n");
+    BackgroundRun second(program({"--apply", "-"}), sample.dir.path(), no_terminal("08. Tog\n"));
 
     EXPECT_EQ(first.wait(), 0) << first.err();
     EXPECT_EQ(first.out(), "07. Hi Flyer -> Sky High\n");
@@ -363,10 +303,10 @@ TEST(Save, ARefusedWriteLeavesTheFileAsItWas) {
        "Device I/O error; the file is left part-written",
        true},
   };
-  const bool can_strace = strace_problem().empty();
+  const std::string strace_missing = strace_problem();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    if (c.run.empty() && !can_strace) continue;
+    if (c.run.empty() && !strace_missing.empty()) continue;
     TempDir dir;
     write_sample(dir.file("s.res"), c.file);
     const auto before = read_file_bytes(dir.file("s.res"));
@@ -378,7 +318,7 @@ TEST(Save, ARefusedWriteLeavesTheFileAsItWas) {
       const std::vector<std::string> run = program(arguments);
       argv.insert(argv.end(), run.begin(), run.end());
     }
-    CliRun apply(argv, dir.path(), all);
+    BackgroundRun apply(argv, dir.path(), no_terminal(all));
     EXPECT_EQ(apply.wait(), 1);
     EXPECT_EQ(apply.out(), "");
     EXPECT_EQ(apply.err(), "tibrask: s.res: " + c.err + "\n");
@@ -391,6 +331,8 @@ TEST(Save, ARefusedWriteLeavesTheFileAsItWas) {
       EXPECT_TRUE(*after == renamed(c.file, {{1, "N"}}));
     }
   }
+  // The cases above ran; the ones that need strace show as skipped.
+  if (!strace_missing.empty()) GTEST_SKIP() << "cases by strace left out: " << strace_missing;
 }
 
 // A save refused on a read-only file, run as an ordinary user: the report

@@ -5,7 +5,6 @@
 // byte file under wine, with the unit tests.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "table/sample.hpp"
 #include "tests/e2e/menu_driver.hpp"
 #include "tests/e2e/program.hpp"
+#include "tests/e2e/program_under_test.hpp"
 #include "tests/e2e/save_driver.hpp"
 
 namespace tibrask::e2e {
@@ -20,41 +20,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// kProgram is tibrask.exe here; wine runs it.
-constexpr const char* kWine = TIBRASK_WINE;
 // What the program asks once it has printed the renames, its console being
 // its own (as wine's console in a terminal is, and a double-clicked one).
 constexpr const char* kCloseQuestion = "Press any key to close this window.";
 
 // Options that run tibrask.exe with arguments under wine in dir, its
-// standard error captured, with the run's prefix and server and quiet logs.
+// standard error captured.
 PtyOptions wine_options(const TempDir& dir, const std::vector<std::string>& arguments = {}) {
-  PtyOptions options;
-  options.argv = {kWine, kProgram};
+  PtyOptions options = program_under_test().options(dir);
   options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
-  options.directory = dir.path();
   options.capture_stderr = true;
-  options.extra_env = {"WINEDEBUG=-all"};
-  for (const char* name : {"WINEPREFIX", "WINEDLLOVERRIDES", "WINESERVER"}) {
-    if (const char* value = std::getenv(name)) {
-      options.extra_env.push_back(std::string(name) + "=" + value);
-    }
-  }
   return options;
 }
 
-// wine draws the console's default colours as the terminal's own.
-int console_colour(const CellInfo& cell) { return cell.foreground == -1 ? 7 : cell.foreground; }
-
-class WindowsSave : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_NE(std::getenv("WINEPREFIX"), nullptr)
-        << "set WINEPREFIX to a prepared prefix (tools/test_windows.sh does)";
-  }
-};
-
-TEST_F(WindowsSave, ListAndApplyCreateNoFile) {
+TEST(WindowsSave, ListAndApplyCreateNoFile) {
   const std::vector<std::string> kCommands[] = {{"--list"}, {"--apply", "-"}};
   for (const auto& command : kCommands) {
     SCOPED_TRACE(command.front());
@@ -74,12 +53,13 @@ TEST_F(WindowsSave, ListAndApplyCreateNoFile) {
 // nothing and reports it; R finds it still; another key ends, the renames
 // on standard error, and the window waits for a key before it closes. The
 // file gone at Done and back when R is pressed: R saves.
-TEST_F(WindowsSave, DoneChecksTheFileAndRTriesAgain) {
+TEST(WindowsSave, DoneChecksTheFileAndRTriesAgain) {
   struct Case {
     const char* what;
     bool gone_then_back;  // else entry 7 changed for good
   };
   const Case kCases[] = {{"entry 7 changed", false}, {"gone, then back for R", true}};
+  const ColourOf console_colour = program_under_test().foreground;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     SampleDir sample;

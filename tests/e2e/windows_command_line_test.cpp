@@ -3,20 +3,18 @@
 // UTF-8 bytes when redirected; name lists in UTF-16; /? and -?; a quoted
 // folder ending in a backslash; drive-relative paths; paths of over 300
 // characters. wine maps the root of the Unix file system as drive Z:.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "table/name_table.hpp"
+#include "tests/e2e/cli_run.hpp"
 #include "tests/e2e/menu_driver.hpp"
 #include "tests/e2e/wine.hpp"
 #include "tests/support/files.hpp"
@@ -28,81 +26,10 @@ namespace fs = std::filesystem;
 using test::write_file_bytes;
 using test::write_file_text;
 
-// How a run ended and what it wrote on its redirected streams.
-struct WineRun {
-  int status = -1;  // exit status; -1 when it did not end normally
-  std::string out;
-  std::string err;
-};
-
-// The whole text of a file, "" when it cannot be read.
-std::string file_text(const std::string& path) {
-  const auto bytes = read_file_bytes(path);
-  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
-
-// Runs wine with arguments (a Windows program and its arguments) in folder
-// dir, with input as standard input and the output streams in files: no
-// console at all.
-WineRun run_wine(const std::vector<std::string>& arguments, const std::string& dir,
-                 const std::string& input = "") {
-  TempDir io;
-  write_file_text(io.file("in"), input);
-  std::vector<std::string> argv_text = {kWine};
-  argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const std::vector<std::string> env = wine_environment();
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(io.file("in").c_str(), O_RDONLY);
-    const int out = open(io.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(io.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    setsid();
-    for (const std::string& setting : env) putenv(const_cast<char*>(setting.c_str()));
-    execv(kWine, argv.data());
-    _exit(127);
-  }
-  WineRun run;
-  int wait_status = 0;
-  if (pid < 0 || waitpid(pid, &wait_status, 0) != pid) return run;
-  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  run.out = file_text(io.file("out"));
-  run.err = file_text(io.file("err"));
-  return run;
-}
-
-// Runs tibrask.exe with arguments; see run_wine.
-WineRun run_exe(std::vector<std::string> arguments, const std::string& dir,
-                const std::string& input = "") {
-  arguments.insert(arguments.begin(), kProgram);
-  return run_wine(arguments, dir, input);
-}
-
 // The Windows path of a Unix one: wine's drive Z: is the root.
 std::string windows_path(std::string path) {
   std::replace(path.begin(), path.end(), '/', '\\');
   return "Z:" + path;
-}
-
-// bytes of a sample file with entry k's field holding name, padded with
-// spaces.
-std::vector<std::uint8_t> with_field(std::vector<std::uint8_t> bytes, int entry,
-                                     const std::string& name) {
-  const FieldSpec& field = field_spec(entry);
-  const auto first =
-      static_cast<std::size_t>(SampleOptions{}.marker_position - 1 + kBaseOffset + field.offset);
-  for (int i = 0; i < field.width; ++i) {
-    bytes[first + static_cast<std::size_t>(i)] =
-        i < static_cast<int>(name.size()) ? static_cast<std::uint8_t>(name[i]) : ' ';
-  }
-  return bytes;
 }
 
 // The list of a fresh sample, line by line; entry 7 as given.
@@ -164,11 +91,11 @@ TEST(WindowsConsole, TextShowsItsCharacters) {
 TEST(WindowsRedirected, TextIsTheUtf8BytesOfUnix) {
   SampleDir sample;
   write_file_bytes(sample.dir.file("elma.res"), sample.with_name(7, kGlyphBytes));
-  const WineRun list = run_exe({"--list"}, sample.dir.path());
+  const CliRun list = run_cli({"--list"}, sample.dir.path());
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.out, sample_list(kGlyphs));
   EXPECT_EQ(list.err, "");
-  const WineRun missing = run_exe({"--list", "\xC3\xBC.res"}, sample.dir.path());
+  const CliRun missing = run_cli({"--list", "\xC3\xBC.res"}, sample.dir.path());
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "tibrask: \xC3\xBC.res: No such file or directory\n");
@@ -204,11 +131,11 @@ struct WindowsCliCase {
   int status;
   std::string out;
   std::string err;
-  std::map<int, std::string> names = {};  // the fields expected to change in elma.res
+  std::vector<std::pair<int, std::string>> names = {};  // the fields expected to change in elma.res
 };
 
 TEST(WindowsCommandLine, WindowsHabitsWork) {
-  const std::string help = run_exe({"--help"}, ".").out;
+  const std::string help = run_cli({"--help"}, ".").out;
   ASSERT_NE(help.find("Usage: tibrask [PATH]"), std::string::npos) << help;
   const std::string no_utf16_mark =
       "tibrask: unmarked.txt:1: this looks like UTF-16 text without a byte-order mark; save the "
@@ -266,13 +193,11 @@ TEST(WindowsCommandLine, WindowsHabitsWork) {
   for (const WindowsCliCase& c : kCases) {
     SCOPED_TRACE(c.what);
     WindowsCaseDir dir;
-    const WineRun run = run_exe(c.arguments, dir.path(), c.input);
+    const CliRun run = run_cli(c.arguments, dir.path(), c.input);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
-    std::vector<std::uint8_t> expected = dir.sample.bytes;
-    for (const auto& [entry, name] : c.names) expected = with_field(expected, entry, name);
-    EXPECT_TRUE(dir.sample.file_is(expected));
+    EXPECT_TRUE(dir.sample.file_is(renamed(dir.sample.options, c.names)));
     EXPECT_EQ(read_file_bytes(dir.sample.dir.file("sp dir/elma.res")), dir.sample.bytes);
   }
 }
@@ -286,11 +211,12 @@ TEST(WindowsCommandLine, AQuotedFolderEndingInABackslashInABatchFile) {
   write_file_text(dir.sample.dir.file("list.bat"),
                   "@\"" + exe + "\" --list \"sp dir\\\"\r\n"
                   "@\"" + exe + "\" --apply names.txt \"sp dir\\\"\r\n");
-  const WineRun run = run_wine({"cmd", "/c", "list.bat"}, dir.path());
+  const CliRun run =
+      test::run_command({kWine, "cmd", "/c", "list.bat"}, dir.path(), {.env = wine_environment()});
   EXPECT_EQ(run.out, sample_list() + "07. Hi Flyer -> Sky\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(read_file_bytes(dir.sample.dir.file("sp dir/elma.res")),
-            with_field(dir.sample.bytes, 7, "Sky"));
+            dir.sample.with_name(7, "Sky"));
   EXPECT_TRUE(dir.sample.file_is(dir.sample.bytes));
 }
 
@@ -305,17 +231,17 @@ TEST(WindowsLongPath, AFileBehindOver300CharactersIsListedAndSaved) {
   const std::string long_folder = windows_path(folder);
   ASSERT_GT(long_folder.size(), 300u);
 
-  const WineRun list = run_exe({"--list", long_folder}, sample.dir.path());
+  const CliRun list = run_cli({"--list", long_folder}, sample.dir.path());
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.out, sample_list());
   EXPECT_EQ(list.err, "");
-  const WineRun apply =
-      run_exe({"--apply", "-", long_folder + "\\elma.res"}, sample.dir.path(), "07. Sky\n");
+  const CliRun apply =
+      run_cli({"--apply", "-", long_folder + "\\elma.res"}, sample.dir.path(), "07. Sky\n");
   EXPECT_EQ(apply.status, 0);
   EXPECT_EQ(apply.out, "07. Hi Flyer -> Sky\n");
   EXPECT_EQ(apply.err, "");
-  EXPECT_EQ(read_file_bytes(folder + "/elma.res"), with_field(sample.bytes, 7, "Sky"));
-  const WineRun missing = run_exe({"--list", long_folder + "\\none.res"}, sample.dir.path());
+  EXPECT_EQ(read_file_bytes(folder + "/elma.res"), sample.with_name(7, "Sky"));
+  const CliRun missing = run_cli({"--list", long_folder + "\\none.res"}, sample.dir.path());
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "tibrask: " + long_folder + "\\none.res: No such file or directory\n");
   EXPECT_TRUE(sample.file_is(sample.bytes));

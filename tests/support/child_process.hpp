@@ -1,12 +1,20 @@
-// Running part of a test in a child process, where the process itself must
-// change (its user, its limits). Unix only.
+// Child processes of the tests, Unix only: part of a test run where the
+// process itself must change (its user, its limits), and programs run
+// without a terminal with their standard streams in files.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "tests/support/files.hpp"
 
 namespace tibrask::test {
 
@@ -58,6 +66,114 @@ inline bool become_ordinary_user() {
 // Writes text whole to fd; true when it all went.
 inline bool send_text(int fd, const std::string& text) {
   return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+// What a program run without a terminal is given besides its arguments.
+struct CommandSetup {
+  std::string input = {};             // its standard input, from a file
+  std::string out_path = {};          // where standard output goes; "" captures it
+  std::vector<std::string> env = {};  // "NAME=value" sets NAME, "NAME" alone removes it
+};
+
+// How a run ended and what it wrote.
+struct CommandRun {
+  int status = -1;  // exit status; -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// A program started at construction without a terminal: in folder dir, in
+// a session of its own (so with no controlling terminal), its standard
+// streams in files. Killed at destruction if it still runs.
+class BackgroundRun {
+ public:
+  BackgroundRun(const std::vector<std::string>& argv, const std::string& dir,
+                const CommandSetup& setup = {}) {
+    write_file_text(io_.file("in"), setup.input);
+    const std::string out_file = setup.out_path.empty() ? io_.file("out") : setup.out_path;
+    const std::string in_file = io_.file("in");
+    const std::string err_file = io_.file("err");
+    std::vector<std::string> args = argv;
+    std::vector<char*> pointers;
+    for (std::string& a : args) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    // Split before the fork, so the child only calls the C library.
+    std::vector<std::pair<std::string, std::optional<std::string>>> env;
+    for (const std::string& setting : setup.env) {
+      const auto equals = setting.find('=');
+      if (equals == std::string::npos) {
+        env.emplace_back(setting, std::nullopt);
+      } else {
+        env.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
+      }
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int in = ::open(in_file.c_str(), O_RDONLY);
+      const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      ::setsid();
+      for (const auto& [name, value] : env) {
+        if (value) {
+          ::setenv(name.c_str(), value->c_str(), 1);
+        } else {
+          ::unsetenv(name.c_str());
+        }
+      }
+      ::execv(pointers[0], pointers.data());
+      ::_exit(127);
+    }
+    if (pid_ < 0) status_ = -1;
+  }
+  ~BackgroundRun() {
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      wait();
+    }
+  }
+  BackgroundRun(const BackgroundRun&) = delete;
+  BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+  // Waits for the end; the exit status, -1 when it did not exit normally.
+  int wait() {
+    if (!status_) {
+      int raw = 0;
+      status_ =
+          pid_ > 0 && ::waitpid(pid_, &raw, 0) == pid_ && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    return *status_;
+  }
+  // True while the program runs.
+  bool running() {
+    if (status_) return false;
+    int raw = 0;
+    if (::waitpid(pid_, &raw, WNOHANG) != pid_) return true;
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return false;
+  }
+  // What it wrote on standard output (when captured) and on standard error.
+  std::string out() const { return read_file_text(io_.file("out")); }
+  std::string err() const { return read_file_text(io_.file("err")); }
+
+ private:
+  TempDir io_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// Runs argv in folder dir as BackgroundRun does and waits for its end.
+inline CommandRun run_command(const std::vector<std::string>& argv, const std::string& dir,
+                              const CommandSetup& setup = {}) {
+  BackgroundRun child(argv, dir, setup);
+  CommandRun run;
+  run.status = child.wait();
+  run.out = child.out();
+  run.err = child.err();
+  return run;
 }
 
 }  // namespace tibrask::test

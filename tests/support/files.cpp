@@ -50,6 +50,11 @@ std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::
   return bytes;
 }
 
+std::string read_file_text(const std::filesystem::path& path) {
+  const auto bytes = read_file_bytes(path);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
 void write_file_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -28,6 +28,8 @@ class TempDir {
 
 // The bytes of a file; nothing when it cannot be read.
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path);
+// The whole text of a file, "" when it cannot be read.
+std::string read_file_text(const std::filesystem::path& path);
 // Replaces the file's contents with bytes.
 void write_file_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 void write_file_text(const std::filesystem::path& path, std::string_view text);
