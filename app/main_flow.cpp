@@ -6,7 +6,7 @@
 
 #include "menu/menu.hpp"
 #include "platform/byte_file.hpp"
-#include "platform/console.hpp"
+#include "platform/text_console.hpp"
 #include "platform/fatal_error.hpp"
 #include "platform/stop.hpp"
 #include "table/name_list.hpp"

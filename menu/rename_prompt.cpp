@@ -2,7 +2,7 @@
 #include <string>
 
 #include "menu/menu.hpp"
-#include "platform/console.hpp"
+#include "platform/text_console.hpp"
 
 namespace tibrask {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/stop.hpp"
-#include "platform/terminal_tables.hpp"
+#include "platform/unix/terminal_tables.hpp"
 
 namespace tibrask {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.hpp"
+#include "platform/text_console.hpp"
 #include "platform/key.hpp"
 
 namespace tibrask {

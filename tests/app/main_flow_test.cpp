@@ -11,7 +11,7 @@
 #include "app/main_flow.hpp"
 #include "menu/menu.hpp"
 #include "platform/byte_file.hpp"
-#include "platform/console.hpp"
+#include "platform/text_console.hpp"
 #include "table/sample.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/scripted_keyboard.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "menu/menu.hpp"
-#include "platform/console.hpp"
+#include "platform/text_console.hpp"
 #include "table/name_table.hpp"
 #include "tests/support/scripted_keyboard.hpp"
 

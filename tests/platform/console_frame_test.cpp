@@ -1,6 +1,6 @@
 // What the Windows console backend writes for a frame: the rectangles a
 // changed screen is sent in, and the notice of a window that is too small.
-#include "platform/console_frame.hpp"
+#include "platform/windows/console_frame.hpp"
 
 #include <gtest/gtest.h>
 

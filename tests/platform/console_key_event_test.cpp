@@ -1,7 +1,7 @@
 // Windows console key events to keys: extended keys by their scan code,
 // keys that act by their byte, typed characters through code page 437, and
 // the events that are no key.
-#include "platform/console_key_event.hpp"
+#include "platform/windows/console_key_event.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.hpp"
+#include "platform/text_console.hpp"
 #include "platform/fatal_error.hpp"
 #include "tests/support/scripted_keyboard.hpp"
 

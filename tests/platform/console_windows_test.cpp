@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/console_frame.hpp"
-#include "platform/console_key_event.hpp"
+#include "platform/windows/console_frame.hpp"
+#include "platform/windows/console_key_event.hpp"
 
 namespace tibrask {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/host.hpp"
-#include "platform/host_windows.hpp"
+#include "platform/windows/host.hpp"
 #include "tests/support/files.hpp"
 
 namespace tibrask {

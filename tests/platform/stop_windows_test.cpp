@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/stop.hpp"
-#include "platform/stop_windows.hpp"
+#include "platform/windows/stop.hpp"
 
 namespace tibrask {
 namespace {

@@ -1,7 +1,7 @@
 // How the Windows program reads its path arguments: a trailing quote is
 // the backslash before it, and a path whose full form reaches MAX_PATH
 // opens in the \\?\ form. Plain text rules, tested on every system.
-#include "platform/windows_path.hpp"
+#include "platform/windows/path.hpp"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/byte_file.hpp"
-#include "platform/console.hpp"
+#include "platform/text_console.hpp"
 #include "table/name_table.hpp"
 
 namespace tibrask::test {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.hpp"
+#include "platform/text_console.hpp"
 #include "platform/key.hpp"
 
 namespace tibrask::test {

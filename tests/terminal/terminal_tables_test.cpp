@@ -1,7 +1,7 @@
 // The backend's pure decisions, shown by what they must achieve on a
 // terminal: colours that can be seen and told apart, stand-ins for glyphs
 // the locale cannot show, and the "too small" notice.
-#include "platform/terminal_tables.hpp"
+#include "platform/unix/terminal_tables.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.hpp"
+#include "platform/text_console.hpp"
 #include "platform/cp437.hpp"
 
 namespace tibrask {

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "platform/backend_core.hpp"
-#include "platform/console_frame.hpp"
-#include "platform/console_key_event.hpp"
+#include "platform/windows/console_frame.hpp"
+#include "platform/windows/console_key_event.hpp"
 #include "platform/cp437.hpp"
 #include "platform/fatal_error.hpp"
-#include "platform/stop_windows.hpp"
-#include "platform/system_console.hpp"
+#include "platform/windows/stop.hpp"
+#include "platform/console_backend.hpp"
 
 namespace tibrask {
 

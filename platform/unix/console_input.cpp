@@ -1,6 +1,6 @@
 // Standard input to keys: the bytes that are waiting, fed to the key decoder
 // as they come, and a poll on standard input and the signals' wake-up pipe.
-#include "platform/terminal_input_unix.hpp"
+#include "platform/unix/console_input.hpp"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "platform/stop_unix.hpp"
+#include "platform/unix/stop.hpp"
 
 namespace tibrask {
 

@@ -1,6 +1,6 @@
 // The Windows console's frames: changed rectangles, attributes and the
 // notice's cells.
-#include "platform/console_frame.hpp"
+#include "platform/windows/console_frame.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "platform/stop.hpp"
-#include "platform/stop_unix.hpp"
+#include "platform/unix/stop.hpp"
 
 namespace tibrask {
 

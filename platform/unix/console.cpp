@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/backend_core.hpp"
-#include "platform/stop_unix.hpp"
-#include "platform/system_console.hpp"
-#include "platform/terminal_input_unix.hpp"
-#include "platform/terminal_output_unix.hpp"
+#include "platform/unix/stop.hpp"
+#include "platform/console_backend.hpp"
+#include "platform/unix/console_input.hpp"
+#include "platform/unix/console_output.hpp"
 
 namespace tibrask {
 

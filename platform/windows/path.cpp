@@ -1,4 +1,4 @@
-#include "platform/windows_path.hpp"
+#include "platform/windows/path.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Console key events to keys: extended keys by their PC scan code, control
 // codes as the terminal sends them, typed characters through code page 437.
-#include "platform/console_key_event.hpp"
+#include "platform/windows/console_key_event.hpp"
 
 #include <algorithm>
 #include <array>

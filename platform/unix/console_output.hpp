@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "platform/console.hpp"
+#include "platform/text_console.hpp"
 
 #define NCURSES_NOMACROS
 #include <curses.h>

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/host_windows.hpp"
+#include "platform/windows/host.hpp"
 #include "platform/text_output.hpp"
 
 namespace tibrask {

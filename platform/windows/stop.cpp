@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "platform/stop.hpp"
-#include "platform/stop_windows.hpp"
+#include "platform/windows/stop.hpp"
 
 namespace tibrask {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.hpp"
+#include "platform/text_console.hpp"
 
 namespace tibrask {
 

@@ -1,10 +1,10 @@
 // The pure decisions of the terminal backend: colours, glyph stand-ins and
 // the "too small" notice. No terminal library here.
-#include "platform/terminal_tables.hpp"
+#include "platform/unix/terminal_tables.hpp"
 
 #include <array>
 
-#include "platform/console.hpp"
+#include "platform/text_console.hpp"
 
 namespace tibrask {
 

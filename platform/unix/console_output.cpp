@@ -1,7 +1,7 @@
 // The output half of the Unix terminal backend: whether the terminal can
 // show us at all, the curses session, and the frames drawn as code page 437
 // glyphs (or their narrow stand-ins) in the styles the terminal offers.
-#include "platform/terminal_output_unix.hpp"
+#include "platform/unix/console_output.hpp"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -14,9 +14,9 @@
 #include "platform/backend_core.hpp"
 #include "platform/cp437.hpp"
 #include "platform/fatal_error.hpp"
-#include "platform/stop_unix.hpp"
-#include "platform/system_console.hpp"
-#include "platform/terminal_tables.hpp"
+#include "platform/unix/stop.hpp"
+#include "platform/console_backend.hpp"
+#include "platform/unix/terminal_tables.hpp"
 
 #include <term.h>
 // term.h names every capability as a macro; these clash with our own names.

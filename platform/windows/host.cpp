@@ -13,9 +13,9 @@
 #include <cstdio>
 
 #include "platform/host.hpp"
-#include "platform/host_windows.hpp"
-#include "platform/stop_windows.hpp"
-#include "platform/windows_path.hpp"
+#include "platform/windows/host.hpp"
+#include "platform/windows/stop.hpp"
+#include "platform/windows/path.hpp"
 
 namespace tibrask {
 namespace {

@@ -1,0 +1,74 @@
+// What a console shows and where it shows it: the screen's cells, the
+// interface of a console backend, and the real console of the system the
+// program runs on (the Unix terminal through ncursesw, or the Windows console
+// through the Win32 console API).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/key.hpp"
+
+namespace tibrask {
+
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+inline constexpr int kStartColour = 7;
+inline constexpr int kMaxLineInput = 255;
+
+// One screen position: the byte shown (as its code page 437 glyph) and its
+// colour, a foreground of 0 to 31 (16 to 31 blink) on background 0.
+struct Cell {
+  std::uint8_t byte = ' ';
+  std::uint8_t colour = kStartColour;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// Everything a backend needs to show: the cells, the cursor and whether the
+// cursor is visible. Rows and columns are 1-based; column 81 means past the
+// last column.
+struct Screen {
+  std::array<Cell, kRows * kColumns> cells{};
+  int cursor_row = 1;
+  int cursor_column = 1;
+  bool cursor_visible = false;
+
+  Cell& at(int row, int column) { return cells[(row - 1) * kColumns + (column - 1)]; }
+  const Cell& at(int row, int column) const {
+    return cells[(row - 1) * kColumns + (column - 1)];
+  }
+  // The bytes of one row as a string of 80 characters.
+  std::string row_text(int row) const;
+};
+
+// Where the console's output goes and where its keys come from: the real
+// terminal, or a scripted keyboard in tests.
+class ConsoleBackend {
+ public:
+  virtual ~ConsoleBackend() = default;
+  // Makes the terminal show the screen; only what changed needs sending.
+  virtual void show(const Screen& screen) = 0;
+  // The next key: none when none waits and wait is false; otherwise blocks
+  // until a key arrives. Key::stop() once the program has been asked to stop.
+  virtual Key read_key(bool wait) = 0;
+  // Blocks until a key is waiting (or a stop is asked for), without taking it.
+  virtual void wait_for_input() = 0;
+  // Drops every key typed so far, including any still in the input queue.
+  virtual void discard_typeahead() = 0;
+  virtual void bell() = 0;
+  // The short pause before fatal_error waits for its key.
+  virtual void pause() = 0;
+};
+
+// Why the program cannot show its console here (no terminal, or one that
+// cannot place the cursor); "" when it can.
+std::string console_problem();
+
+// Takes over the console (raw keys, hidden cursor, a screen of its own) and
+// gives it back exactly as it was when destroyed. Throws FatalError when the
+// console cannot be set up.
+std::unique_ptr<ConsoleBackend> open_system_console();
+
+}  // namespace tibrask
