@@ -40,13 +40,15 @@ int run_menu(const tibrask::ResourcePath& resource) {
   }
   install_stop_handlers();
 
-  ProgramEnd end{1, ""};
+  ProgramEnd end;
+  bool ended = false;  // run_program returned: the program ran its course
   std::string failure;
   try {
     ByteFile files;
     const std::unique_ptr<ConsoleBackend> backend = open_system_console();
     TextConsole console(*backend);
     end = run_program(console, files, resource.path, resource.may_create);
+    ended = true;
   } catch (const FatalError& error) {
     failure = error.message;
   } catch (const std::exception& error) {
@@ -60,7 +62,7 @@ int run_menu(const tibrask::ResourcePath& resource) {
   }
   // A stop request ends the program only now, after any save has finished.
   if (const int request = pending_stop(); request != 0) end_by_stop(request);
-  return end.status;
+  return ended ? 0 : 1;
 }
 
 }  // namespace

@@ -23,12 +23,11 @@ void center_text(TextConsole& console, int row, std::string_view text);
 inline constexpr std::string_view kRetryOffer = "Press R to try the save again.";
 inline constexpr char kRetryKey = 'R';
 
-// How the program ended: its exit status, and the renames the file does not
-// hold because the save failed or was never reached (Ctrl+C in the prompt,
-// a request to stop), as name-list lines; "" when there are none, or when
-// the user threw them away with Esc.
+// How the program ended: the renames the file does not hold because the
+// save failed or was never reached (Ctrl+C in the prompt, a request to
+// stop), as name-list lines; "" when there are none, or when the user threw
+// them away with Esc.
 struct ProgramEnd {
-  int status = 0;
   std::string unsaved;
 };
 

@@ -1,5 +1,5 @@
 // The parts of the byte file that are the same on every system: the table of
-// open files and the single-byte forms of the block reads and writes.
+// open files and the wait for the lock.
 #include "platform/byte_file.hpp"
 
 #include <thread>
@@ -28,18 +28,6 @@ const ByteFile::OpenFile& ByteFile::file(int number) const {
   }
   return found->second;
 }
-
-std::uint8_t ByteFile::read_byte_at(int number, FilePosition position) {
-  std::uint8_t byte = 0;
-  if (read_block(number, position, &byte, 1) == 0) byte = 0;
-  return byte;
-}
-
-void ByteFile::write_byte_at(int number, FilePosition position, std::uint8_t byte) {
-  write_block(number, position, &byte, 1);
-}
-
-bool ByteFile::at_end_of_file(int number) const { return file(number).at_end; }
 
 void ByteFile::lock(int number, std::chrono::milliseconds wait) {
   OpenFile& open = file(number);

@@ -40,10 +40,6 @@ class ByteFile {
   // Opens path as file number for reading only: a missing file is "Path not
   // found", and the file is never created or changed through this number.
   void open_read_only(const std::filesystem::path& path, int number);
-  // The byte at position, or 0 with the end-of-file state set past the end.
-  std::uint8_t read_byte_at(int number, FilePosition position);
-  // Writes the byte at position; past the end the file grows.
-  void write_byte_at(int number, FilePosition position, std::uint8_t byte);
   // Takes the exclusive lock on the file that every run of this program
   // takes before it writes, waiting up to wait for another run that holds
   // it; when the wait runs out, fails with kFileLockedMessage. The lock is
@@ -55,19 +51,16 @@ class ByteFile {
   FilePosition size(int number);
   // Cuts the file to length bytes (only ever shorter than it is).
   void truncate(int number, FilePosition length);
-  // The end-of-file state: set only when the latest read found no byte.
-  bool at_end_of_file(int number) const;
   // Closes every open file; with none open it does nothing.
   void close_all();
-  // Block forms of read_byte_at and write_byte_at, one system call where possible.
-  // read_block reads up to size bytes at position and returns how many were
-  // there (fewer only at the end of the file); the end-of-file state is set
-  // when that is fewer than asked.
+  // Reads up to size bytes at position, one system call where possible, and
+  // returns how many were there (fewer only at the end of the file).
   std::size_t read_block(int number, FilePosition position, std::uint8_t* buffer,
                          std::size_t size);
-  // Writes all size bytes at position. A write that stores fewer bytes than
-  // asked fails with "Disk full" and leaves the file open, so that the
-  // caller can put back what it had written.
+  // Writes all size bytes at position, one system call where possible; past
+  // the end the file grows. A write that stores fewer bytes than asked fails
+  // with "Disk full" and leaves the file open, so that the caller can put
+  // back what it had written.
   void write_block(int number, FilePosition position, const std::uint8_t* buffer,
                    std::size_t size);
   // Makes every byte written to the file durable on disk before it returns;
@@ -76,14 +69,12 @@ class ByteFile {
 
   bool is_open(int number) const { return open_.count(number) != 0; }
 
-  // One open file: the host's handle, its end-of-file state, and for a file
-  // opened read-only because writing was refused, the host error of that
-  // refusal, which a write then reports (a read-only file is an access
-  // error, a file another program holds or a write-protected medium is
-  // "Permission denied").
+  // One open file: the host's handle, and for a file opened read-only
+  // because writing was refused, the host error of that refusal, which a
+  // write then reports (a read-only file is an access error, a file another
+  // program holds or a write-protected medium is "Permission denied").
   struct OpenFile {
     std::intptr_t handle = -1;  // a descriptor, or a HANDLE
-    bool at_end = false;
     int write_refusal = 0;
     bool locked = false;
   };

@@ -84,8 +84,6 @@ class LevelNameTable {
   const std::string& name(int entry) const { return names_[entry - 1]; }
   // Sets entry k's name to text cut to the field width.
   void set_name(int entry, std::string_view text);
-  // Entry k's field.
-  static constexpr const FieldSpec& field(int entry) { return field_spec(entry); }
 
   friend bool operator==(const LevelNameTable&, const LevelNameTable&) = default;
 

@@ -100,7 +100,7 @@ void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool cr
   }
   if (fd < 0) fail_errno(error, true, location::kOpen);
   refuse_directory(fd);
-  open_[number] = OpenFile{fd, false, read_only ? error : 0};
+  open_[number] = OpenFile{fd, read_only ? error : 0};
 }
 
 void ByteFile::open_read_only(const std::filesystem::path& path, int number) {
@@ -108,7 +108,7 @@ void ByteFile::open_read_only(const std::filesystem::path& path, int number) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) fail_errno(errno, true, location::kOpen);
   refuse_directory(fd);
-  open_[number] = OpenFile{fd, false, 0};
+  open_[number] = OpenFile{fd, 0};
 }
 
 std::size_t ByteFile::read_block(int number, FilePosition position, std::uint8_t* buffer,
@@ -127,7 +127,6 @@ std::size_t ByteFile::read_block(int number, FilePosition position, std::uint8_t
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
-  open.at_end = done < size;
   return done;
 }
 
@@ -149,7 +148,6 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
     }
     done += static_cast<std::size_t>(put);
   }
-  open.at_end = false;
 }
 
 ByteFile::LockTry ByteFile::try_lock(OpenFile& open) {

@@ -165,7 +165,7 @@ void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool cr
   }
   if (handle == INVALID_HANDLE_VALUE) fail_error(error, true, location::kOpen);
   refuse_directory(handle);
-  open_[number] = OpenFile{reinterpret_cast<std::intptr_t>(handle), false,
+  open_[number] = OpenFile{reinterpret_cast<std::intptr_t>(handle),
                            read_only ? static_cast<int>(error) : 0};
 }
 
@@ -174,7 +174,7 @@ void ByteFile::open_read_only(const std::filesystem::path& path, int number) {
   const HANDLE handle = open_handle(path, GENERIC_READ, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE) fail_error(GetLastError(), true, location::kOpen);
   refuse_directory(handle);
-  open_[number] = OpenFile{reinterpret_cast<std::intptr_t>(handle), false, 0};
+  open_[number] = OpenFile{reinterpret_cast<std::intptr_t>(handle), 0};
 }
 
 std::size_t ByteFile::read_block(int number, FilePosition position, std::uint8_t* buffer,
@@ -194,7 +194,6 @@ std::size_t ByteFile::read_block(int number, FilePosition position, std::uint8_t
     if (got == 0) break;
     done += got;
   }
-  open.at_end = done < size;
   return done;
 }
 
@@ -219,7 +218,6 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
     }
     done += put;
   }
-  open.at_end = false;
 }
 
 ByteFile::LockTry ByteFile::try_lock(OpenFile& open) {

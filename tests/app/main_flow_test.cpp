@@ -100,7 +100,6 @@ struct MainFlowTest : ::testing::Test {
   // Runs the program until it ends; false if it ran out of keys first.
   bool run() {
     end = run_program(console, files, resource, true);
-    EXPECT_EQ(end.status, 0);
     EXPECT_FALSE(files.is_open(kResourceFileNumber));
     return !keys.ran_out();
   }
@@ -262,7 +261,6 @@ TEST_F(MainFlowTest, AFailedSaveOffersRAndKeepsTheRenames) {
     TextConsole screen(script);
     ByteFile handle;
     const ProgramEnd ended = run_program(screen, handle, path, true);
-    EXPECT_EQ(ended.status, 0);
     EXPECT_FALSE(handle.is_open(kResourceFileNumber));
     EXPECT_EQ(script.pauses, c.reports);
     EXPECT_EQ(script.keys_left(), 0u);

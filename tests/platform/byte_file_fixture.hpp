@@ -1,5 +1,6 @@
-// The byte file's test fixture: a fresh folder to open files in, and the
-// message a failure is reported with. Shared by the tests of every system.
+// The byte file's test fixture: a fresh folder to open files in, one-byte
+// reads and writes, and the message a failure is reported with. Shared by
+// the tests of every system.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,6 +34,18 @@ struct ByteFileTest : ::testing::Test {
     return bytes ? std::string(bytes->begin(), bytes->end()) : "(unreadable)";
   }
 };
+
+// The byte at position of file number through read_block; 0 past the end.
+inline std::uint8_t read_byte(ByteFile& files, int number, FilePosition position) {
+  std::uint8_t byte = 0;
+  files.read_block(number, position, &byte, 1);
+  return byte;
+}
+
+// Writes one byte at position of file number through write_block.
+inline void write_byte(ByteFile& files, int number, FilePosition position, std::uint8_t byte) {
+  files.write_block(number, position, &byte, 1);
+}
 
 // The message of the FatalError that action throws, or "" when none.
 inline std::string failure_of(const std::function<void()>& action) {

@@ -1,5 +1,5 @@
-// The byte file on every system: a missing file created empty, the
-// end-of-file state, growth past the end, and misuse reported.
+// The byte file on every system: a missing file created empty, reads past
+// the end, growth past the end, and misuse reported.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,7 +18,6 @@ using test::failure_of;
 
 TEST_F(ByteFileTest, AMissingFileIsCreatedEmpty) {
   files.open_bytes(path("elma.res"), 1);
-  EXPECT_FALSE(files.at_end_of_file(1));
   files.close_all();
   ASSERT_TRUE(fs::exists(path("elma.res")));
   EXPECT_EQ(fs::file_size(path("elma.res")), 0u);
@@ -30,7 +29,7 @@ TEST_F(ByteFileTest, WithoutCreatingAMissingFileIsPathNotFound) {
   EXPECT_FALSE(fs::exists(path("elma.res")));
   write_file("elma.res", "abc");
   files.open_bytes(path("elma.res"), 1, false);
-  EXPECT_EQ(files.read_byte_at(1, 3), 'c');
+  EXPECT_EQ(test::read_byte(files, 1, 3), 'c');
 }
 
 // A read-only open reads the file, refuses writes through it, and neither
@@ -42,10 +41,9 @@ TEST_F(ByteFileTest, AReadOnlyOpenNeverCreatesOrChangesTheFile) {
 
   write_file("elma.res", "abc");
   files.open_read_only(path("elma.res"), 1);
-  EXPECT_EQ(files.read_byte_at(1, 3), 'c');
-  EXPECT_EQ(files.read_byte_at(1, 4), 0);
-  EXPECT_TRUE(files.at_end_of_file(1));
-  EXPECT_NE(failure_of([&] { files.write_byte_at(1, 1, 'X'); }), "");
+  EXPECT_EQ(test::read_byte(files, 1, 3), 'c');
+  EXPECT_EQ(test::read_byte(files, 1, 4), 0);
+  EXPECT_NE(failure_of([&] { test::write_byte(files, 1, 1, 'X'); }), "");
   EXPECT_EQ(failure_of([&] { files.open_read_only(path("elma.res"), 1); }), "File already open");
   files.close_all();
   EXPECT_EQ(read_file("elma.res"), "abc");
@@ -56,31 +54,26 @@ TEST_F(ByteFileTest, AReadOnlyOpenNeverCreatesOrChangesTheFile) {
   EXPECT_FALSE(files.is_open(1));
 }
 
-TEST_F(ByteFileTest, ReadingPastTheEndGivesZeroAndSetsTheEndState) {
+TEST_F(ByteFileTest, ReadingPastTheEndFindsNoBytes) {
   write_file("f", "AB");
   files.open_bytes(path("f"), 1);
-  EXPECT_EQ(files.read_byte_at(1, 2), 'B');
-  EXPECT_FALSE(files.at_end_of_file(1));
-  EXPECT_EQ(files.read_byte_at(1, 3), 0);
-  EXPECT_TRUE(files.at_end_of_file(1));
-  EXPECT_EQ(files.read_byte_at(1, 1000), 0);
-  EXPECT_TRUE(files.at_end_of_file(1));
-  EXPECT_EQ(files.read_byte_at(1, 1), 'A');
-  EXPECT_FALSE(files.at_end_of_file(1));
+  EXPECT_EQ(test::read_byte(files, 1, 2), 'B');
+  EXPECT_EQ(test::read_byte(files, 1, 3), 0);
+  EXPECT_EQ(test::read_byte(files, 1, 1000), 0);
+  EXPECT_EQ(test::read_byte(files, 1, 1), 'A');
 
   std::uint8_t block[4] = {9, 9, 9, 9};
   EXPECT_EQ(files.read_block(1, 2, block, 4), 1u);
   EXPECT_EQ(block[0], 'B');
-  EXPECT_TRUE(files.at_end_of_file(1));
 }
 
 TEST_F(ByteFileTest, WritesLandAtTheirPositionsAndGrowTheFile) {
   write_file("f", "abcd");
   files.open_bytes(path("f"), 1);
-  files.write_byte_at(1, 2, 'X');
-  files.write_byte_at(1, 5, 'E');  // size + 1: one byte longer
+  test::write_byte(files, 1, 2, 'X');
+  test::write_byte(files, 1, 5, 'E');  // size + 1: one byte longer
   EXPECT_EQ(read_file("f"), "aXcdE");
-  files.write_byte_at(1, 8, 'Z');  // further past the end: a gap of zeros
+  test::write_byte(files, 1, 8, 'Z');  // further past the end: a gap of zeros
   EXPECT_EQ(read_file("f"), std::string("aXcdE\0\0Z", 8));
   const std::uint8_t block[3] = {'1', '2', '3'};
   files.write_block(1, 3, block, 3);
@@ -92,7 +85,7 @@ TEST_F(ByteFileTest, TheLengthIsReadAndCutBack) {
   write_file("f", "abcdef");
   files.open_bytes(path("f"), 1);
   EXPECT_EQ(files.size(1), 6);
-  files.write_byte_at(1, 9, 'x');
+  test::write_byte(files, 1, 9, 'x');
   EXPECT_EQ(files.size(1), 9);
   files.truncate(1, 3);
   EXPECT_EQ(files.size(1), 3);
@@ -116,9 +109,9 @@ TEST_F(ByteFileTest, TheLockKeepsOutOnlyThoseWhoAskForIt) {
   EXPECT_EQ(failure_of([&] { other.lock(1, kWait); }), kFileLockedMessage);
   EXPECT_GE(std::chrono::steady_clock::now() - start, kWait);
   EXPECT_TRUE(other.is_open(1));
-  EXPECT_EQ(other.read_byte_at(1, 2), 'b');
-  other.write_byte_at(1, 2, 'B');
-  EXPECT_EQ(files.read_byte_at(1, 2), 'B');
+  EXPECT_EQ(test::read_byte(other, 1, 2), 'b');
+  test::write_byte(other, 1, 2, 'B');
+  EXPECT_EQ(test::read_byte(files, 1, 2), 'B');
 
   // Closing the file gives the lock up.
   files.close_all();
@@ -134,10 +127,10 @@ TEST_F(ByteFileTest, TheLockKeepsOutOnlyThoseWhoAskForIt) {
 TEST_F(ByteFileTest, MisuseIsReportedWithItsMessage) {
   write_file("f", "abcd");
   files.open_bytes(path("f"), 1);
-  EXPECT_EQ(failure_of([&] { files.read_byte_at(1, 0); }), "Bad record number");
-  EXPECT_EQ(failure_of([&] { files.write_byte_at(1, -5, 'x'); }), "Bad record number");
+  EXPECT_EQ(failure_of([&] { test::read_byte(files, 1, 0); }), "Bad record number");
+  EXPECT_EQ(failure_of([&] { test::write_byte(files, 1, -5, 'x'); }), "Bad record number");
   EXPECT_EQ(failure_of([&] { files.open_bytes(path("f"), 1); }), "File already open");
-  EXPECT_EQ(failure_of([&] { files.read_byte_at(2, 1); }), "Bad file number");
+  EXPECT_EQ(failure_of([&] { test::read_byte(files, 2, 1); }), "Bad file number");
   EXPECT_EQ(failure_of([&] { files.sync(2); }), "Bad file number");
   EXPECT_EQ(failure_of([&] { files.lock(2, std::chrono::milliseconds(0)); }), "Bad file number");
   EXPECT_EQ(failure_of([&] { files.size(2); }), "Bad file number");

@@ -60,7 +60,7 @@ TEST_F(ByteFileTest, OpeningFailuresAreReportedWithTheirMessages) {
 // The file stays open, so that a save can put back what it wrote.
 TEST_F(ByteFileTest, AFullDiskIsDiskFullAndKeepsTheFileOpen) {
   files.open_bytes("/dev/full", 1);
-  EXPECT_EQ(failure_of([&] { files.write_byte_at(1, 1, 'x'); }), "Disk full");
+  EXPECT_EQ(failure_of([&] { test::write_byte(files, 1, 1, 'x'); }), "Disk full");
   EXPECT_TRUE(files.is_open(1));
 }
 
@@ -72,7 +72,7 @@ TEST_F(ByteFileTest, AFileSizeLimitIsDiskFull) {
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return kChildCannotDropRoot;
     ByteFile child_files;
     child_files.open_bytes(path("f"), 1);
-    return send(out, failure_of([&] { child_files.write_byte_at(1, 5, 'x'); })) ? 0 : 1;
+    return send(out, failure_of([&] { test::write_byte(child_files, 1, 5, 'x'); })) ? 0 : 1;
   });
   ASSERT_EQ(code, 0);
   EXPECT_EQ(message, "Disk full");
@@ -129,9 +129,9 @@ TEST_F(ByteFileTest, AnOrdinaryUserGetsTheModesThePermissionsAllow) {
       std::string write = "-";
       if (child_files.is_open(1)) {
         std::uint8_t byte = 0;
-        read = failure_of([&] { byte = child_files.read_byte_at(1, 1); });
+        read = failure_of([&] { byte = test::read_byte(child_files, 1, 1); });
         if (read.empty()) read = std::string(1, static_cast<char>(byte));
-        write = failure_of([&] { child_files.write_byte_at(1, 1, 'W'); });
+        write = failure_of([&] { test::write_byte(child_files, 1, 1, 'W'); });
       }
       return send(out, "open=" + open + " read=" + read + " write=" + write) ? 0 : 1;
     });
@@ -167,11 +167,11 @@ TEST_F(ByteFileTest, SyncKeepsTheFileOpenAndItsBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     files.open_bytes(c.path, 1);
-    if (c.write) files.write_byte_at(1, 2, 'S');
+    if (c.write) test::write_byte(files, 1, 2, 'S');
     EXPECT_EQ(failure_of([&] { files.sync(1); }), "");
     ASSERT_TRUE(files.is_open(1));
     // The file stays usable after the sync.
-    files.write_byte_at(1, 1, 'T');
+    test::write_byte(files, 1, 1, 'T');
     EXPECT_EQ(failure_of([&] { files.sync(1); }), "");
     files.close_all();
   }

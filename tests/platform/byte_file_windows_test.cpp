@@ -86,13 +86,11 @@ TEST_F(WindowsByteFileTest, PositionsPastFourGibibytesReachTheirByte) {
   }
   constexpr FilePosition kFar = (FilePosition{5} << 30) + 7;
   files.open_bytes(path("big"), 1);
-  files.write_byte_at(1, kFar, 'Q');
+  test::write_byte(files, 1, kFar, 'Q');
   EXPECT_EQ(fs::file_size(path("big")), static_cast<std::uintmax_t>(kFar));
-  EXPECT_EQ(files.read_byte_at(1, kFar), 'Q');
-  EXPECT_EQ(files.read_byte_at(1, kFar - (FilePosition{4} << 30)), 0);
-  EXPECT_FALSE(files.at_end_of_file(1));
-  EXPECT_EQ(files.read_byte_at(1, kFar + 1), 0);
-  EXPECT_TRUE(files.at_end_of_file(1));
+  EXPECT_EQ(test::read_byte(files, 1, kFar), 'Q');
+  EXPECT_EQ(test::read_byte(files, 1, kFar - (FilePosition{4} << 30)), 0);
+  EXPECT_EQ(test::read_byte(files, 1, kFar + 1), 0);
 }
 
 // A path in any characters, beyond the BMP too, reaches the file system as
@@ -104,7 +102,7 @@ TEST_F(WindowsByteFileTest, PathsInAnyCharactersOpenTheirFile) {
   EXPECT_EQ(utf8_path.filename().native(), L"\u00DCn\u00EF \u263A \U0001F600.res");
   EXPECT_EQ(path_to_utf8(utf8_path.filename()), name);
   files.open_bytes(utf8_path, 1);
-  files.write_byte_at(1, 1, 'x');
+  test::write_byte(files, 1, 1, 'x');
   files.close_all();
   EXPECT_EQ(fs::file_size(dir / L"\u00DCn\u00EF \u263A \U0001F600.res"), 1u);
 }
@@ -131,8 +129,8 @@ void open_it(Scratch& t) { t.files.open_bytes(t.path("elma.res"), 1); }
 // Opens elma.res, checks it reads, and writes its first byte.
 void open_read_and_write(Scratch& t) {
   t.files.open_bytes(t.path("elma.res"), 1);
-  if (t.files.read_byte_at(1, 1) != 'a') throw FatalError{"read failed", 0};
-  t.files.write_byte_at(1, 1, 'x');
+  if (test::read_byte(t.files, 1, 1) != 'a') throw FatalError{"read failed", 0};
+  test::write_byte(t.files, 1, 1, 'x');
 }
 
 // The file that the game holds as the case prepares it.
@@ -187,7 +185,7 @@ const ErrorCase kErrorCases[] = {
      },
      [](Scratch& t) {
        t.files.open_bytes(L"Z:\\dev\\full", 1);
-       t.files.write_byte_at(1, 1, 'x');
+       test::write_byte(t.files, 1, 1, 'x');
      },
      // The file stays open, so that a save can put back what it wrote.
      "Disk full", true, nullptr},

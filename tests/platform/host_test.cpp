@@ -8,6 +8,7 @@
 
 #include "platform/byte_file.hpp"
 #include "platform/host.hpp"
+#include "tests/platform/byte_file_fixture.hpp"
 #include "tests/support/files.hpp"
 
 namespace tibrask {
@@ -53,11 +54,11 @@ TEST(PathStatus, APathOfOver300CharactersIsSeenAndOpens) {
 
   ByteFile files;
   files.open_bytes(file, 1);
-  files.write_byte_at(1, 1, 'Q');
+  test::write_byte(files, 1, 1, 'Q');
   files.close_all();
   EXPECT_EQ(path_status(file).type, Type::kFile);
   files.open_bytes(file, 1, false);
-  EXPECT_EQ(files.read_byte_at(1, 1), 'Q');
+  EXPECT_EQ(test::read_byte(files, 1, 1), 'Q');
   files.close_all();
 }
 
