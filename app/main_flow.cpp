@@ -4,7 +4,8 @@
 #include <span>
 #include <string>
 
-#include "menu/menu.hpp"
+#include "menu/menu_loop.hpp"
+#include "menu/menu_screen.hpp"
 #include "platform/byte_file.hpp"
 #include "platform/text_console.hpp"
 #include "platform/fatal_error.hpp"

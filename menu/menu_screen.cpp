@@ -1,6 +1,7 @@
+#include "menu/menu_screen.hpp"
+
 #include <string>
 
-#include "menu/menu.hpp"
 #include "platform/text_console.hpp"
 
 namespace tibrask {
@@ -49,14 +50,12 @@ std::string box_row(int row) {
 
 }  // namespace
 
-// The entry's two-digit number, a full stop, a space and its name.
 std::string menu_label(const LevelNameTable& table, int entry) {
   std::string label{static_cast<char>('0' + entry / 10), static_cast<char>('0' + entry % 10), '.',
                     ' '};
   return label + table.name(entry);
 }
 
-// Screen row and column of item k's first character.
 ItemPosition item_position(int item) {
   if (item == kDoneItem) return kDonePosition;
   for (const MenuColumn& c : kMenuColumns) {
@@ -65,13 +64,11 @@ ItemPosition item_position(int item) {
   return kDonePosition;  // not reached for items 1 to 56
 }
 
-// The text shown for item k: the entry's label, or "    Done" for item 56.
 std::string item_text(const LevelNameTable& table, int item) {
   if (item == kDoneItem) return std::string(kDoneText);
   return menu_label(table, item);
 }
 
-// Paints the box and all 56 items in the item colour, none highlighted.
 void draw_menu(TextConsole& console, const LevelNameTable& table) {
   console.set_foreground(kBoxColour);
   for (int row = kBoxTop; row <= kBoxBottom; ++row) {

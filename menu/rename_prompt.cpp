@@ -1,7 +1,9 @@
+#include "menu/rename_prompt.hpp"
+
 #include <optional>
 #include <string>
 
-#include "menu/menu.hpp"
+#include "menu/menu_screen.hpp"
 #include "platform/text_console.hpp"
 
 namespace tibrask {
@@ -16,13 +18,12 @@ constexpr int kPromptColour = 15;
 
 }  // namespace
 
-// Asks for a new name for entry k, cuts it to the field width and redraws.
-bool prompt_rename(TextConsole& console, LevelNameTable& table, Selection selection) {
+bool prompt_rename(TextConsole& console, LevelNameTable& table, int entry) {
   console.set_foreground(kPromptColour);
   console.move_cursor(kPromptRow, kPromptColumn);
   const std::optional<std::string> typed = console.read_line(kRenamePrompt);
   if (!typed) return false;
-  table.set_name(selection, *typed);
+  table.set_name(entry, *typed);
 
   // Clearing also removes the echo and undoes any scrolling a long line caused.
   console.clear_screen();

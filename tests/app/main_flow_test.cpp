@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/main_flow.hpp"
-#include "menu/menu.hpp"
+#include "menu/menu_screen.hpp"
 #include "platform/byte_file.hpp"
 #include "platform/text_console.hpp"
 #include "table/sample.hpp"

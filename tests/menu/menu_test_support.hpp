@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "menu/menu.hpp"
+#include "menu/menu_loop.hpp"
+#include "menu/menu_screen.hpp"
+#include "menu/rename_prompt.hpp"
 #include "platform/text_console.hpp"
 #include "table/name_table.hpp"
 #include "tests/support/scripted_keyboard.hpp"
