@@ -12,6 +12,8 @@
 namespace tibrask {
 namespace {
 
+constexpr std::string_view kNoSuchFile = "No such file or directory";
+
 constexpr std::string_view kHelp =
     "Usage: tibrask [PATH]\n"
     "       tibrask --list [PATH]\n"
@@ -234,5 +236,32 @@ std::string_view help_text() {
 }
 
 std::string version_text() { return version_text(kProgramName); }
+
+std::string path_problem(const PathStatus& status, std::string_view shown) {
+  if (status.type == PathStatus::Type::kMissing) {
+    return std::string(shown) + ": " + std::string(kNoSuchFile);
+  }
+  if (status.type == PathStatus::Type::kError) return std::string(shown) + ": " + status.error;
+  return "";
+}
+
+ResourcePath resolve_resource(const std::optional<std::string>& path, bool create_default) {
+  if (!path) {
+    ResourcePath resource{path_from_utf8(kDefaultResourceFile), std::string(kDefaultResourceFile),
+                          "", create_default};
+    if (!create_default) resource.error = path_problem(path_status(resource.path), resource.shown);
+    return resource;
+  }
+  ResourcePath resource{path_from_argument(*path), "", "", false};
+  resource.shown = printable_text(path_to_utf8(resource.path));
+  const PathStatus status = path_status(resource.path);
+  resource.error = path_problem(status, resource.shown);
+  if (status.type == PathStatus::Type::kDirectory) {
+    resource.path /= path_from_utf8(kDefaultResourceFile);
+    resource.shown = printable_text(path_to_utf8(resource.path));
+    resource.error = path_problem(path_status(resource.path), resource.shown);
+  }
+  return resource;
+}
 
 }  // namespace tibrask

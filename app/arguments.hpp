@@ -1,11 +1,15 @@
 // The program's command line: which action to take, on which resource file,
-// or what is wrong with the arguments. Pure: nothing is opened here.
+// or what is wrong with the arguments; and the resource file that PATH
+// names. Nothing is opened here: the path's status is all that is read.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/host.hpp"
 
 namespace tibrask {
 
@@ -39,5 +43,29 @@ std::string_view help_text();
 // The GNU form: "tibrask X.Y.Z", the copyright, the licence, and that there
 // is no warranty, a line each.
 std::string version_text();
+
+// The resource file the program works on when none is named, and the one
+// looked for in a folder.
+inline constexpr std::string_view kDefaultResourceFile = "elma.res";
+
+// The resource file to work on, as opened and as shown in messages; or why
+// there is none.
+struct ResourcePath {
+  std::filesystem::path path;
+  std::string shown;          // as printable_text shows it
+  std::string error;          // the whole message, "" when the file may be opened
+  bool may_create = false;    // whether a missing file is created empty
+};
+
+// The resource file for PATH: a folder gives its elma.res, and a named file
+// that does not exist is an error, so that nothing is created for a
+// mistyped PATH. None gives elma.res in the current folder: for the menu
+// (create_default) as it is, created when missing; otherwise it must exist.
+ResourcePath resolve_resource(const std::optional<std::string>& path, bool create_default);
+
+// The message for a path that names nothing or whose status could not be
+// had, or "" when it names a file or a folder; shown is the path as a
+// message quotes it.
+std::string path_problem(const PathStatus& status, std::string_view shown);
 
 }  // namespace tibrask

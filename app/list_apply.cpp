@@ -6,18 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "app/arguments.hpp"
 #include "platform/byte_file.hpp"
 #include "platform/fatal_error.hpp"
 #include "platform/host.hpp"
 #include "platform/stop.hpp"
 #include "platform/text_output.hpp"
+#include "table/load_save.hpp"
 #include "table/name_list.hpp"
 #include "table/name_table.hpp"
 
 namespace tibrask {
 namespace {
 
-constexpr std::string_view kNoSuchFile = "No such file or directory";
 // A name list is a few kilobytes; anything far larger is not one (and a
 // device such as /dev/zero must not be read for ever).
 constexpr std::size_t kMaxListBytes = std::size_t{1} << 20;
@@ -26,16 +27,6 @@ constexpr std::string_view kStandardInputName = "standard input";
 // "tibrask: text" and a line end, text as printable_text shows it.
 std::string message_line(std::string_view text) {
   return "tibrask: " + printable_text(text) + "\n";
-}
-
-// The message for a path that names nothing or whose status could not be
-// had, or "" when it names a file or a folder.
-std::string path_problem(const PathStatus& status, std::string_view shown) {
-  if (status.type == PathStatus::Type::kMissing) {
-    return std::string(shown) + ": " + std::string(kNoSuchFile);
-  }
-  if (status.type == PathStatus::Type::kError) return std::string(shown) + ": " + status.error;
-  return "";
 }
 
 // What reading a name list gave: its text, or the whole error message.
@@ -152,25 +143,6 @@ int print_output(std::string_view text, Streams streams) {
 }
 
 void report(std::FILE* stream, std::string_view text) { write_text(stream, message_line(text)); }
-
-ResourcePath resolve_resource(const std::optional<std::string>& path, bool create_default) {
-  if (!path) {
-    ResourcePath resource{path_from_utf8(kDefaultResourceFile), std::string(kDefaultResourceFile),
-                          "", create_default};
-    if (!create_default) resource.error = path_problem(path_status(resource.path), resource.shown);
-    return resource;
-  }
-  ResourcePath resource{path_from_argument(*path), "", "", false};
-  resource.shown = printable_text(path_to_utf8(resource.path));
-  const PathStatus status = path_status(resource.path);
-  resource.error = path_problem(status, resource.shown);
-  if (status.type == PathStatus::Type::kDirectory) {
-    resource.path /= path_from_utf8(kDefaultResourceFile);
-    resource.shown = printable_text(path_to_utf8(resource.path));
-    resource.error = path_problem(path_status(resource.path), resource.shown);
-  }
-  return resource;
-}
 
 int run_list(const ResourcePath& resource, Streams streams) {
   try {

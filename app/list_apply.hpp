@@ -1,29 +1,14 @@
 // The actions that need no console: --list and --apply on a resource file,
-// with the names on the standard streams, and the path the command names.
+// with the names on the standard streams.
 #pragma once
 
 #include <cstdio>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/arguments.hpp"
+
 namespace tibrask {
-
-// The resource file to work on, as opened and as shown in messages; or why
-// there is none.
-struct ResourcePath {
-  std::filesystem::path path;
-  std::string shown;          // as printable_text shows it
-  std::string error;          // the whole message, "" when the file may be opened
-  bool may_create = false;    // whether a missing file is created empty
-};
-
-// The resource file for PATH: a folder gives its elma.res, and a named file
-// that does not exist is an error, so that nothing is created for a
-// mistyped PATH. None gives elma.res in the current folder: for the menu
-// (create_default) as it is, created when missing; otherwise it must exist.
-ResourcePath resolve_resource(const std::optional<std::string>& path, bool create_default);
 
 // The standard streams the actions use.
 struct Streams {

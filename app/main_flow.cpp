@@ -10,6 +10,7 @@
 #include "platform/text_console.hpp"
 #include "platform/fatal_error.hpp"
 #include "platform/stop.hpp"
+#include "table/load_save.hpp"
 #include "table/name_list.hpp"
 #include "table/name_table.hpp"
 

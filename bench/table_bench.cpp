@@ -18,6 +18,8 @@
 #include <system_error>
 #include <vector>
 
+#include "table/load_save.hpp"
+#include "table/locate.hpp"
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
 #include "tests/support/files.hpp"

@@ -1,3 +1,5 @@
+#include "table/load_save.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -7,6 +9,7 @@
 
 #include "platform/fatal_error.hpp"
 #include "platform/host.hpp"
+#include "table/locate.hpp"
 #include "table/name_table.hpp"
 
 namespace tibrask {

@@ -1,13 +1,29 @@
-// The search for the marker inside one block of bytes, used by locate_table.
-// Besides the plain loop there are vector scans that test many start
-// positions at once where "?" is common; every scan gives the same result.
+// The search for the level-name table in a resource file, and the search for
+// the marker inside one block of bytes that it is built on. Besides the
+// plain loop there are vector scans that test many start positions at once
+// where "?" is common; every scan gives the same result.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "platform/byte_file.hpp"
+
 namespace tibrask {
+
+// Searches the file (open as number, not yet read) for the marker from the
+// scan start on; returns the base position, or nothing when it is absent or
+// when the program was asked to stop (checked once per block).
+std::optional<FilePosition> locate_table(ByteFile& files, int number);
+
+// The block size locate_table reads with.
+inline constexpr std::size_t kSearchBlockSize = std::size_t{1} << 20;
+// locate_table reading blocks of block_size bytes (at least 1); the result
+// does not depend on the block size.
+std::optional<FilePosition> locate_table_in_blocks(ByteFile& files, int number,
+                                                   std::size_t block_size);
 
 enum class MarkerScan {
   kPlain,  // memchr for the first byte, then the whole marker compared

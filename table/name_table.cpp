@@ -2,7 +2,6 @@
 
 namespace tibrask {
 
-// Keeps at most the field's width of text.
 void LevelNameTable::set_name(int entry, std::string_view text) {
   const auto width = static_cast<std::size_t>(field_spec(entry).width);
   names_[entry - 1] = std::string(text.substr(0, width));
@@ -14,7 +13,6 @@ LevelNameTable default_name_table() {
   return table;
 }
 
-// The name, padded with spaces to the field width.
 std::string field_text(const LevelNameTable& table, int entry) {
   std::string text = table.name(entry);
   text.resize(static_cast<std::size_t>(field_spec(entry).width), ' ');

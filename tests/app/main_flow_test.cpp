@@ -12,6 +12,7 @@
 #include "menu/menu_screen.hpp"
 #include "platform/byte_file.hpp"
 #include "platform/text_console.hpp"
+#include "table/load_save.hpp"
 #include "table/sample.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/scripted_keyboard.hpp"

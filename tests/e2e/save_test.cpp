@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "table/load_save.hpp"
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
 #include "tests/e2e/menu_driver.hpp"

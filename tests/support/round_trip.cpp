@@ -7,6 +7,8 @@
 #include <map>
 
 #include "platform/fatal_error.hpp"
+#include "table/load_save.hpp"
+#include "table/locate.hpp"
 #include "tests/support/files.hpp"
 
 namespace tibrask::test {

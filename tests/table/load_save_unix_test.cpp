@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/fatal_error.hpp"
+#include "table/load_save.hpp"
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
 #include "tests/support/child_process.hpp"

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "table/load_save.hpp"
 #include "table/locate.hpp"
 #include "table/name_table.hpp"
 #include "tests/support/files.hpp"

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "table/load_save.hpp"
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
 #include "tests/support/files.hpp"

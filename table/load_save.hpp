@@ -1,0 +1,82 @@
+// The load and the save of the level-name table: the file opened, searched
+// and read, and the 55 fields written back as one transaction under the
+// file's lock. No screen here: every operation takes the file it works on.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "platform/byte_file.hpp"
+#include "table/name_table.hpp"
+
+namespace tibrask {
+
+// The file number the table operations open their file as.
+inline constexpr int kResourceFileNumber = 1;
+
+// Opens path, searches it for the marker and closes it again; the base
+// position, or nothing when the file holds no table. A missing file is
+// created empty when create is true, and otherwise fails.
+std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::path& path,
+                                       bool create = false);
+
+// Reads the 55 fields from base of the file open as kResourceFileNumber;
+// bytes past the end of the file are zero.
+LevelNameTable read_names(ByteFile& files, FilePosition base);
+// Opens path (never creating it), reads the 55 fields from base and closes it.
+LevelNameTable load_names(ByteFile& files, const std::filesystem::path& path, FilePosition base);
+
+// A table found in a file: where it lies and the 55 names it holds.
+struct FoundTable {
+  FilePosition base = 0;
+  LevelNameTable table;
+};
+
+// Opens path read-only, so that it is neither created nor changed, searches
+// it, reads the 55 fields as load_names does and closes it; nothing when the
+// file holds no table.
+std::optional<FoundTable> read_table(ByteFile& files, const std::filesystem::path& path);
+
+// How long a save waits for another run of ours to give up the file's lock.
+inline constexpr std::chrono::milliseconds kLockWait{2000};
+
+// Opens path as kResourceFileNumber, never creating it, and takes its lock,
+// waiting up to kLockWait for another run that holds it. On failure the
+// file is closed again.
+void open_locked(ByteFile& files, const std::filesystem::path& path);
+
+// open_locked, then searches the file and reads the 55 fields, leaving it
+// open and locked for write_names; nothing, and the file closed, when it
+// holds no table.
+std::optional<FoundTable> read_table_locked(ByteFile& files, const std::filesystem::path& path);
+
+// Writes table at base into the file open and locked as kResourceFileNumber,
+// so that the file either ends with exactly the fields of table or stays as
+// it was:
+// - it reads back the marker and the 55 fields, and unless they are those
+//   of expected (the fields as this run last saw the file hold them), it
+//   writes nothing and fails with kFileChangedMessage;
+// - it writes every field, padded to its width, then makes the bytes
+//   durable; nothing outside the 55 fields is written;
+// - when a write or the sync fails, it puts back the bytes it had changed
+//   and the file's old length, and fails with that first failure. When
+//   putting them back fails too, the failure's message ends with
+//   kNotRestoredNote, and expected becomes what the file holds now.
+// After a good save expected is table.
+void write_names(ByteFile& files, FilePosition base, const LevelNameTable& table,
+                 LevelNameTable& expected);
+
+// The whole save: open_locked, write_names and the close, also on failure.
+// A missing file is not created again but fails with kFileChangedMessage.
+void save_names(ByteFile& files, const std::filesystem::path& path, const LevelNameTable& table,
+                FilePosition base, LevelNameTable& expected);
+
+// The failure of a save into a file that changed since it was loaded.
+inline constexpr std::string_view kFileChangedMessage = "File changed since it was loaded";
+// Added to a save's failure when the bytes it had written could not all be
+// put back.
+inline constexpr std::string_view kNotRestoredNote = "; the file is left part-written";
+
+}  // namespace tibrask
