@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <utility>
 
 #include "platform/host.hpp"
-#include "table/name_list.hpp"
+#include "platform/text.hpp"
 #include "version.hpp"
 
 namespace tibrask {
@@ -135,18 +134,6 @@ void read_long_option(const std::vector<std::string>& arguments, std::size_t& i,
   } else {
     choose(command, flag->second);
   }
-}
-
-// The first character of text: its lead byte with the continuation bytes
-// that follow it.
-std::string_view first_character(std::string_view text) {
-  std::size_t end = 1;
-  if (static_cast<std::uint8_t>(text[0]) >= 0xC0) {
-    while (end < text.size() && end < 4 && (static_cast<std::uint8_t>(text[end]) & 0xC0) == 0x80) {
-      ++end;
-    }
-  }
-  return text.substr(0, end);
 }
 
 // Reads a cluster of short options such as "-nh". -h and -V end the parse

@@ -11,6 +11,7 @@
 #include "platform/fatal_error.hpp"
 #include "platform/host.hpp"
 #include "platform/stop.hpp"
+#include "platform/text.hpp"
 #include "platform/text_output.hpp"
 #include "table/load_save.hpp"
 #include "table/name_list.hpp"

@@ -51,9 +51,7 @@ std::string box_row(int row) {
 }  // namespace
 
 std::string menu_label(const LevelNameTable& table, int entry) {
-  std::string label{static_cast<char>('0' + entry / 10), static_cast<char>('0' + entry % 10), '.',
-                    ' '};
-  return label + table.name(entry);
+  return label_prefix(entry) + table.name(entry);
 }
 
 ItemPosition item_position(int item) {

@@ -13,6 +13,7 @@
 #include <charconv>
 
 #include "platform/cp437.hpp"
+#include "platform/text.hpp"
 
 namespace tibrask {
 
@@ -319,41 +320,30 @@ void KeyDecoder::take_linux_key(std::uint8_t byte, std::vector<KeyEvent>& out) {
 
 // The first byte of a UTF-8 sequence; a byte that cannot begin one rings.
 void KeyDecoder::start_utf8(std::uint8_t byte, std::vector<KeyEvent>& out) {
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    continuation_left_ = 1;
-    code_point_ = byte & 0x1Fu;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    continuation_left_ = 2;
-    code_point_ = byte & 0x0Fu;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    continuation_left_ = 3;
-    code_point_ = byte & 0x07u;
-  } else {
-    return finish(KeyEvent::ring(), out);
-  }
-  length_ = continuation_left_ + 1;
+  const std::optional<Utf8Start> start = utf8_start(byte);
+  if (!start || start->length == 1) return finish(KeyEvent::ring(), out);
+  continuation_left_ = start->length - 1;
+  code_point_ = start->bits;
+  length_ = start->length;
   state_ = State::kUtf8;
 }
 
 // A byte that should continue a UTF-8 sequence.
 void KeyDecoder::take_utf8(std::uint8_t byte, std::vector<KeyEvent>& out) {
-  if ((byte & 0xC0u) != 0x80u) {
+  if (!is_utf8_continuation(byte)) {
     // The character was cut short; the byte begins something new.
     finish(KeyEvent::ring(), out);
     take_ground(byte, out);
     return;
   }
-  code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
+  code_point_ = add_utf8_continuation(code_point_, byte);
   if (--continuation_left_ == 0) finish_utf8(out);
 }
 
 // A complete UTF-8 sequence: a character, the 8-bit CSI or SS3, or a bell
 // for an overlong form, a surrogate or a code point past Unicode.
 void KeyDecoder::finish_utf8(std::vector<KeyEvent>& out) {
-  const bool overlong = (length_ == 3 && code_point_ < 0x800) ||
-                        (length_ == 4 && code_point_ < 0x10000);
-  const bool surrogate = code_point_ >= 0xD800 && code_point_ <= 0xDFFF;
-  if (overlong || surrogate || code_point_ > 0x10FFFF) return finish(KeyEvent::ring(), out);
+  if (!is_valid_utf8(code_point_, length_)) return finish(KeyEvent::ring(), out);
   if (code_point_ == kC1Csi) return start_sequence(State::kCsi);
   if (code_point_ == kC1Ss3) return start_sequence(State::kSs3);
   finish(character_key(code_point_), out);

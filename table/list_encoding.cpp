@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/utf8.hpp"
+#include "platform/text.hpp"
 
 namespace tibrask {
 namespace {
@@ -14,18 +14,6 @@ constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
 // How much of the start is looked at to tell unmarked UTF-16.
 constexpr std::size_t kSniffBytes = 128;
 constexpr char32_t kReplacement = 0xFFFD;
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// "D83D": a 16-bit unit in four hex digits.
-std::string hex_unit(std::uint16_t unit) {
-  std::string digits;
-  for (int shift = 12; shift >= 0; shift -= 4) digits += kHexDigits[(unit >> shift) & 0x0F];
-  return digits;
-}
-
-// True for the first and the second half of a surrogate pair.
-bool is_high_surrogate(std::uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool is_low_surrogate(std::uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // True when the start of bytes reads as UTF-16 text: in UTF-16 the Latin
 // letters, digits and punctuation of a list each have a zero byte, all on
@@ -67,7 +55,7 @@ DecodedList decode_utf16(std::string_view bytes, bool big_endian) {
     const std::uint16_t unit = unit_at(i);
     if (is_high_surrogate(unit) && i + 3 < bytes.size() && is_low_surrogate(unit_at(i + 2))) {
       const std::uint16_t low = unit_at(i + 2);
-      append_utf8(decoded.text, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (low - 0xDC00));
+      append_utf8(decoded.text, from_surrogates(unit, low));
       i += 2;
     } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
       fail("not valid UTF-16 at column " + std::to_string(column) + ": unpaired surrogate " +

@@ -6,68 +6,16 @@
 #include <optional>
 
 #include "platform/cp437.hpp"
-#include "platform/utf8.hpp"
+#include "platform/text.hpp"
 #include "table/list_encoding.hpp"
 
 namespace tibrask {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// The two hex digits of a byte, upper case.
-std::string hex_byte(std::uint8_t byte) { return {kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]}; }
-
 // True for the bytes the list writes as \xNN.
 constexpr bool needs_hex_escape(std::uint8_t byte) {
   return byte < 0x20 || byte == 0x7F || byte == 0xFF;
 }
-
-// The code point starting at pos, advancing pos past it; none for a
-// malformed, overlong or surrogate sequence.
-std::optional<char32_t> next_code_point(std::string_view text, std::size_t& pos) {
-  const auto lead = static_cast<std::uint8_t>(text[pos]);
-  int length = 0;
-  char32_t code = 0;
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (pos + length > text.size()) return std::nullopt;
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<std::uint8_t>(text[pos + i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    code = (code << 6) | (next & 0x3F);
-  }
-  constexpr std::array<char32_t, 5> kSmallest = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  pos += length;
-  return code;
-}
-
-// "U+263A".
-std::string code_point_name(char32_t ch) {
-  std::string digits;
-  for (auto code = static_cast<std::uint32_t>(ch); code != 0 || digits.size() < 4; code >>= 4) {
-    digits.insert(digits.begin(), kHexDigits[code & 0x0F]);
-  }
-  return "U+" + digits;
-}
-
-// True for the C1 controls, U+0080 to U+009F.
-constexpr bool is_c1_control(char32_t ch) { return ch >= 0x80 && ch <= 0x9F; }
 
 // A name byte read from a list line, or why the text cannot give one.
 struct ByteOrError {
@@ -95,14 +43,6 @@ ByteOrError byte_of_character(char32_t ch) {
                    ", which cannot be typed; write it as \\x" + hex_byte(*control)};
   }
   return {0, "'" + shown + "' (" + code_point_name(ch) + ") is not in code page 437"};
-}
-
-// The value of a hex digit, or none.
-std::optional<std::uint8_t> hex_value(char digit) {
-  if (digit >= '0' && digit <= '9') return static_cast<std::uint8_t>(digit - '0');
-  if (digit >= 'a' && digit <= 'f') return static_cast<std::uint8_t>(digit - 'a' + 10);
-  if (digit >= 'A' && digit <= 'F') return static_cast<std::uint8_t>(digit - 'A' + 10);
-  return std::nullopt;
 }
 
 // Reads the escape at pos (a backslash) into byte and advances pos past it;
@@ -137,7 +77,7 @@ std::string decode_name(std::string_view line, std::size_t pos, std::string& byt
       }
       column += pos - start;
     } else {
-      const std::optional<char32_t> ch = next_code_point(line, pos);
+      const std::optional<char32_t> ch = decode_utf8(line, pos);
       if (!ch) return "not valid UTF-8 at column " + std::to_string(column);
       ByteOrError result = byte_of_character(*ch);
       if (!result.error.empty()) return result.error + " (column " + std::to_string(column) + ")";
@@ -153,11 +93,6 @@ std::string decode_name(std::string_view line, std::size_t pos, std::string& byt
 std::string_view without_trailing_spaces(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
-
-// "07. " for entry 7.
-std::string label_prefix(int entry) {
-  return {static_cast<char>('0' + entry / 10), static_cast<char>('0' + entry % 10), '.', ' '};
 }
 
 // True for a line holding nothing but spaces and tabs.
@@ -313,26 +248,6 @@ std::string describe_diagnostic(std::string_view source, const ListDiagnostic& d
   std::string text = printable_text(source) + ":" + std::to_string(diagnostic.line) + ": ";
   if (diagnostic.kind == ListDiagnostic::Kind::kWarning) text += "warning: ";
   return text + diagnostic.message;
-}
-
-std::string printable_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t start = pos;
-    const std::optional<char32_t> ch = next_code_point(text, pos);
-    if (!ch) {
-      out += "\\x" + hex_byte(static_cast<std::uint8_t>(text[pos++]));
-    } else if (*ch < 0x20 || *ch == 0x7F) {
-      out += "\\x" + hex_byte(static_cast<std::uint8_t>(*ch));
-    } else if (is_c1_control(*ch)) {
-      out += code_point_name(*ch);
-    } else {
-      out += text.substr(start, pos - start);
-    }
-  }
-  return out;
 }
 
 }  // namespace tibrask

@@ -67,10 +67,4 @@ std::string describe_change(const NameChange& change);
 // source is shown as printable_text shows it.
 std::string describe_diagnostic(std::string_view source, const ListDiagnostic& diagnostic);
 
-// Text from outside the program (a list line, a path, an argument) as a
-// message may quote it: C0 controls and DEL as \xNN, C1 controls as U+NNNN
-// and each byte that is not part of valid UTF-8 as \xNN, so that a terminal
-// shows them instead of acting on them. Everything else is kept as it is.
-std::string printable_text(std::string_view text);
-
 }  // namespace tibrask

@@ -19,4 +19,8 @@ std::string field_text(const LevelNameTable& table, int entry) {
   return text;
 }
 
+std::string label_prefix(int entry) {
+  return {static_cast<char>('0' + entry / 10), static_cast<char>('0' + entry % 10), '.', ' '};
+}
+
 }  // namespace tibrask

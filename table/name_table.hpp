@@ -91,4 +91,8 @@ LevelNameTable default_name_table();
 // field width.
 std::string field_text(const LevelNameTable& table, int entry);
 
+// "07. " for entry 7: the entry's two digits, a full stop and a space, as
+// its menu label and its name-list line begin.
+std::string label_prefix(int entry);
+
 }  // namespace tibrask

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.hpp"
 #include "platform/text_output.hpp"
-#include "table/name_list.hpp"
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
 #include "version.hpp"

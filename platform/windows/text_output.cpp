@@ -10,8 +10,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/windows/host.hpp"
+#include "platform/text.hpp"
 #include "platform/text_output.hpp"
+#include "platform/windows/host.hpp"
 
 namespace tibrask {
 namespace {
@@ -34,15 +35,13 @@ HANDLE console_of(std::FILE* stream) {
   return handle;
 }
 
-// True for the first half of a surrogate pair, which must not end a chunk.
-bool is_high_surrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-
 // Writes text to the console as characters; false when the console refuses.
 bool write_console(HANDLE console, std::string_view text) {
   const std::wstring wide = wide_of(text);
   std::size_t done = 0;
   while (done < wide.size()) {
     std::size_t count = std::min(wide.size() - done, kConsoleChunk);
+    // The first half of a surrogate pair must not end a chunk.
     if (count > 1 && done + count < wide.size() && is_high_surrogate(wide[done + count - 1])) {
       --count;
     }

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/utf8.hpp"
+#include "platform/text.hpp"
 
 namespace tibrask::test {
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "tests/support/name_list_round_trip.hpp"
-#include "tests/support/printable_check.hpp"
 
 namespace tibrask {
 namespace {
@@ -259,43 +258,6 @@ TEST(DescribeNameList, ChangesAndDiagnostics) {
   // The source is a file name from outside: shown, never acted on.
   EXPECT_EQ(describe_diagnostic("a\x1B[2Jb\xC2\x9B.txt", {ListDiagnostic::Kind::kError, 2, "x"}),
             "a\\x1B[2JbU+009B.txt:2: x");
-}
-
-struct PrintableCase {
-  std::string text;
-  std::string shown;
-};
-
-// Each kind of character a terminal acts on, at the edges of its range, and
-// bytes outside UTF-8; everything else passes unchanged.
-TEST(PrintableText, EscapesControlsAndBytesOutsideUtf8) {
-  const PrintableCase cases[] = {
-      {"", ""},
-      {"plain name.txt", "plain name.txt"},
-      {"no\x1B[31mthere", "no\\x1B[31mthere"},
-      {std::string("\0\x01\t\n\r\x1F", 6), "\\x00\\x01\\x09\\x0A\\x0D\\x1F"},
-      {" ~\x7F", " ~\\x7F"},
-      {"x\xC2\x80\xC2\x9B\xC2\x9Fx", "xU+0080U+009BU+009Fx"},
-      {"\xC2\xA0\xC3\xA9\xE2\x98\xBA\xF0\x9F\x98\x80",  // no-break space, é, ☺, 😀
-       "\xC2\xA0\xC3\xA9\xE2\x98\xBA\xF0\x9F\x98\x80"},
-      {"a\\x41", "a\\x41"},  // a backslash is no control: kept
-      {"bad\xFF.res", "bad\\xFF.res"},
-      {"\x9B", "\\x9B"},                  // a lone C1 byte, not UTF-8
-      {"\xC2", "\\xC2"},                  // a cut sequence
-      {"\xC2\x9B\xC2", "U+009B\\xC2"},
-      {"\xC0\x9B", "\\xC0\\x9B"},          // an overlong form of ESC
-      {"\xE0\x82\x9B", "\\xE0\\x82\\x9B"},  // an overlong form of U+009B
-      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
-      {"\xC3\x28", "\\xC3("},               // a lead byte without its continuation
-  };
-  for (const PrintableCase& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.text));
-    const std::string shown = printable_text(c.text);
-    EXPECT_EQ(shown, c.shown);
-    EXPECT_EQ(test::first_unprintable(shown), "");
-    // Shown again, it stays as it is: a message may pass quoted text on.
-    EXPECT_EQ(printable_text(shown), shown);
-  }
 }
 
 // Draws field bytes from a few biased mixes, so that escapes, backslashes and

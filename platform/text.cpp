@@ -1,0 +1,110 @@
+#include "platform/text.hpp"
+
+#include <array>
+
+namespace tibrask {
+
+std::string hex_byte(std::uint8_t byte) { return {kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]}; }
+
+std::string hex_unit(std::uint16_t unit) {
+  std::string digits;
+  for (int shift = 12; shift >= 0; shift -= 4) digits += kHexDigits[(unit >> shift) & 0x0F];
+  return digits;
+}
+
+std::optional<std::uint8_t> hex_value(char digit) {
+  if (digit >= '0' && digit <= '9') return static_cast<std::uint8_t>(digit - '0');
+  if (digit >= 'a' && digit <= 'f') return static_cast<std::uint8_t>(digit - 'a' + 10);
+  if (digit >= 'A' && digit <= 'F') return static_cast<std::uint8_t>(digit - 'A' + 10);
+  return std::nullopt;
+}
+
+std::string code_point_name(char32_t ch) {
+  std::string digits;
+  for (auto code = static_cast<std::uint32_t>(ch); code != 0 || digits.size() < 4; code >>= 4) {
+    digits.insert(digits.begin(), kHexDigits[code & 0x0F]);
+  }
+  return "U+" + digits;
+}
+
+void append_utf8(std::string& out, char32_t ch) {
+  const auto code = static_cast<std::uint32_t>(ch);
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+std::optional<Utf8Start> utf8_start(std::uint8_t lead) {
+  if (lead < 0x80) return Utf8Start{1, lead};
+  if (lead >= 0xC2 && lead <= 0xDF) return Utf8Start{2, lead & 0x1Fu};
+  if (lead >= 0xE0 && lead <= 0xEF) return Utf8Start{3, lead & 0x0Fu};
+  if (lead >= 0xF0 && lead <= 0xF4) return Utf8Start{4, lead & 0x07u};
+  return std::nullopt;
+}
+
+bool is_valid_utf8(char32_t code, int length) {
+  // The smallest code point each length may carry; below it is overlong.
+  constexpr std::array<char32_t, 5> kSmallest = {0, 0, 0x80, 0x800, 0x10000};
+  return code >= kSmallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+}
+
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos) {
+  const std::optional<Utf8Start> start = utf8_start(static_cast<std::uint8_t>(text[pos]));
+  if (!start) return std::nullopt;
+  const auto length = static_cast<std::size_t>(start->length);
+  if (pos + length > text.size()) return std::nullopt;
+  char32_t code = start->bits;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<std::uint8_t>(text[pos + i]);
+    if (!is_utf8_continuation(next)) return std::nullopt;
+    code = add_utf8_continuation(code, next);
+  }
+  if (!is_valid_utf8(code, start->length)) return std::nullopt;
+  pos += length;
+  return code;
+}
+
+std::string_view first_character(std::string_view text) {
+  std::size_t end = 1;
+  if (static_cast<std::uint8_t>(text[0]) >= 0xC0) {
+    while (end < text.size() && end < 4 &&
+           is_utf8_continuation(static_cast<std::uint8_t>(text[end]))) {
+      ++end;
+    }
+  }
+  return text.substr(0, end);
+}
+
+std::string printable_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const std::optional<char32_t> ch = decode_utf8(text, pos);
+    if (!ch) {
+      out += "\\x" + hex_byte(static_cast<std::uint8_t>(text[pos++]));
+    } else if (*ch < 0x20 || *ch == 0x7F) {
+      out += "\\x" + hex_byte(static_cast<std::uint8_t>(*ch));
+    } else if (is_c1_control(*ch)) {
+      out += code_point_name(*ch);
+    } else {
+      out += text.substr(start, pos - start);
+    }
+  }
+  return out;
+}
+
+}  // namespace tibrask
