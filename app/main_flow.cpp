@@ -99,12 +99,15 @@ void run_phases(TextConsole& console, ByteFile& files, const std::filesystem::pa
   LevelNameTable table = loaded;
   draw_menu(console, table);
   const MenuChoice choice = run_menu_loop(console, table);
-  // Esc throws the renames away; every other end keeps them for the user.
-  if (choice == MenuChoice::kQuit && !console.stopped()) return;
+  // Esc throws the renames away, in the menu or on the notice of a window
+  // too small; every other end keeps them for the user.
+  if (choice == MenuChoice::kQuit && (!console.stopped() || console.left_by_escape())) return;
   unsaved = unsaved_renames(loaded, table);
   if (choice == MenuChoice::kSave) {
     LevelNameTable expected = loaded;
-    if (save_with_retries(console, files, path, table, *base, expected)) unsaved.clear();
+    const bool saved = save_with_retries(console, files, path, table, *base, expected);
+    // Esc on the notice over the failure report throws them away too.
+    if (saved || console.left_by_escape()) unsaved.clear();
   }
 }
 

@@ -1,31 +1,13 @@
-// The bookkeeping both console backends share: frames, the too-small state,
-// the key queue and its waiting loop, and the pause before a report.
 #include "platform/backend_core.hpp"
 
-#include <algorithm>
-
-#include "platform/stop.hpp"
-#include "platform/unix/terminal_tables.hpp"
+#include <utility>
 
 namespace tibrask {
 
-namespace {
-
-// The notice is wrapped to a line of this many columns at most.
-constexpr int kNoticeWidth = 80;
-
-}  // namespace
-
-bool window_too_small(int columns, int rows) { return columns < kColumns || rows < kRows; }
-
-std::vector<std::wstring> notice_lines(int columns, int rows, bool unicode) {
-  std::vector<std::wstring> lines;
-  for (const std::wstring& paragraph : size_notice(columns, rows, unicode)) {
-    const std::vector<std::wstring> wrapped =
-        wrap_words(paragraph, std::min(columns, kNoticeWidth));
-    lines.insert(lines.end(), wrapped.begin(), wrapped.end());
-  }
-  return lines;
+BackendCore::BackendCore(std::unique_ptr<ConsoleSystem> system)
+    : system_(std::move(system)), wording_(system_->wording()) {
+  const WindowSize size = system_->first_window();
+  follow_window(size.columns, size.rows, false);
 }
 
 void BackendCore::show(const Screen& screen) {
@@ -46,68 +28,84 @@ Key BackendCore::read_key(bool wait) {
 void BackendCore::wait_for_input() { pump(true); }
 
 void BackendCore::discard_typeahead() {
-  flush_input();
+  system_->flush_input();
   keys_.clear();
 }
 
+void BackendCore::bell() { system_->bell(); }
+
 void BackendCore::pause() {
-  const Clock::time_point end = now() + kPause;
+  const Clock::time_point end = system_->now() + kPause;
   for (;;) {
     if (stopping()) return;
-    take_notices();
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now());
+    take(system_->take_notices());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - system_->now());
     if (left.count() <= 0) return;
-    sleep_for(left);
+    system_->sleep_for(left);
   }
 }
 
-void BackendCore::draw_wanted(bool everything) {
-  paint(everything);
-  shown_ = wanted_;
-  shown_valid_ = true;
+void BackendCore::take(const ConsoleEvent& event) {
+  switch (event.kind) {
+    case ConsoleEvent::Kind::kKey:
+    case ConsoleEvent::Kind::kBreak: {
+      const Key key = event.kind == ConsoleEvent::Kind::kBreak
+                          ? Key::character(key_byte::kBreak)
+                          : event.key;
+      if (stopping()) return;
+      if (too_small_) {
+        if (key.is(key_byte::kEscape) && event.count > 0) left_ = true;
+        return;
+      }
+      for (int i = 0; i < event.count; ++i) keys_.push_back(key);
+      return;
+    }
+    case ConsoleEvent::Kind::kBell:
+      if (too_small_ || stopping()) return;
+      system_->bell();
+      return;
+    case ConsoleEvent::Kind::kWindow:
+      follow_window(event.columns, event.rows, event.redraw);
+      return;
+    case ConsoleEvent::Kind::kContinued:
+      discard_typeahead();
+      return;
+    case ConsoleEvent::Kind::kGone:
+      lost_ = true;
+      keys_.clear();
+      return;
+  }
 }
 
-void BackendCore::follow_window(int columns, int rows, bool repaint) {
+void BackendCore::take(const ConsoleEvents& events) {
+  for (const ConsoleEvent& event : events) take(event);
+}
+
+void BackendCore::follow_window(int columns, int rows, bool redraw) {
   const bool was_small = too_small_;
   too_small_ = window_too_small(columns, rows);
   if (too_small_) {
     shown_valid_ = false;
-    show_notice(columns, rows);
-  } else if (repaint || was_small) {
+    system_->draw_notice(make_size_notice(columns, rows, wording_));
+  } else if (redraw || was_small) {
     draw_wanted(true);
   }
 }
 
-void BackendCore::take_key(Key key, int count) {
-  if (stopping()) return;
-  if (too_small_) {
-    if (key.is(key_byte::kEscape) && count > 0) left_ = true;
-    return;
-  }
-  for (int i = 0; i < count; ++i) keys_.push_back(key);
+void BackendCore::draw_wanted(bool everything) {
+  system_->draw(wanted_, shown(), everything);
+  shown_ = wanted_;
+  shown_valid_ = true;
 }
-
-void BackendCore::take_bell() {
-  if (too_small_ || stopping()) return;
-  bell();
-}
-
-void BackendCore::lose_terminal() {
-  lost_ = true;
-  keys_.clear();
-}
-
-bool BackendCore::stop_requested() const { return pending_stop() != 0; }
-
-BackendCore::Clock::time_point BackendCore::now() const { return Clock::now(); }
 
 void BackendCore::pump(bool block) {
   for (;;) {
     if (stopping()) return;
-    take_notices();
-    read_input();
+    take(system_->take_notices());
+    take(system_->read_input());
     if (stopping() || !keys_.empty() || !block) return;
-    wait_for_wake();
+    take(system_->wait());
   }
 }
 

@@ -60,6 +60,9 @@ class ConsoleBackend {
   virtual void bell() = 0;
   // The short pause before fatal_error waits for its key.
   virtual void pause() = 0;
+  // True once the user left by Esc on the notice of a window too small: the
+  // program ends as by Esc in the menu, throwing its renames away.
+  virtual bool left_by_escape() const { return false; }
 };
 
 // Why the program cannot show its console here (no terminal, or one that

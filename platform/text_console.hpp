@@ -51,6 +51,9 @@ class TextConsole {
   Key fatal_error(std::string_view message, std::uint32_t location, std::string_view offer = {});
   // True once a key read has reported that the program must stop.
   bool stopped() const { return stopped_; }
+  // True once the user left by Esc on the notice of a window too small,
+  // which throws the renames away as Esc in the menu does.
+  bool left_by_escape() const { return backend_.left_by_escape(); }
 
   const Screen& screen() const { return screen_; }
   int foreground() const { return colour_; }

@@ -1,7 +1,7 @@
-// The console shown on the user's terminal: the backend core's queue and
-// loops over the two halves of the terminal, curses output and standard
-// input read by the key decoder, and the terminal handed back as it was on
-// every end.
+// The console shown on the user's terminal: the system part under the
+// backend core, joining the two halves of the terminal, curses output and
+// standard input read by the key decoder, and handing the terminal back as
+// it was on every end.
 #include <langinfo.h>
 #include <strings.h>
 #include <unistd.h>
@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "platform/backend_core.hpp"
-#include "platform/unix/stop.hpp"
 #include "platform/console_backend.hpp"
+#include "platform/console_system.hpp"
+#include "platform/stop.hpp"
 #include "platform/unix/console_input.hpp"
 #include "platform/unix/console_output.hpp"
+#include "platform/unix/stop.hpp"
 
 namespace tibrask {
 
@@ -36,29 +38,40 @@ termios line_settings() {
 // Takes over the terminal on construction (raw keys, hidden cursor, the
 // alternate screen) and gives it back as it was on destruction, and for as
 // long as the program is stopped as a job.
-class TerminalBackend final : public BackendCore {
+class TerminalSystem final : public ConsoleSystem {
  public:
-  TerminalBackend() { follow_size(false); }
+  TerminalSystem() : first_(window_size()) {}
 
-  void bell() override { screen_.bell(); }
+  NoticeWording wording() const override { return {L"terminal", unicode_}; }
+  WindowSize first_window() const override { return first_; }
 
- private:
-  void paint(bool everything) override {
-    screen_.paint(wanted(), shown(), everything);
-  }
-  void show_notice(int columns, int rows) override { screen_.show_notice(columns, rows); }
-  void take_notices() override;
-  void read_input() override;
-  void wait_for_wake() override {
-    if (!input_.wait()) lose_terminal();
+  ConsoleEvents take_notices() override;
+  ConsoleEvents read_input() override;
+  ConsoleEvents wait() override {
+    if (!input_.wait()) return {ConsoleEvent::gone()};
+    return {};
   }
   void sleep_for(std::chrono::milliseconds time) override { sleep_unless_signalled(time); }
   void flush_input() override { input_.discard(); }
+  bool stop_requested() const override { return pending_stop() != 0; }
+  Clock::time_point now() const override { return Clock::now(); }
 
-  // Follows the terminal's size; repaints everything when repaint is true.
-  void follow_size(bool repaint) {
+  void draw(const Screen& wanted, const Screen* shown, bool everything) override {
+    screen_.paint(wanted, shown, everything);
+  }
+  void draw_notice(const SizeNotice& notice) override { screen_.show_notice(notice); }
+  void bell() override { screen_.bell(); }
+
+ private:
+  // The terminal's size now, which curses follows from then on.
+  WindowSize window_size() {
     const TerminalSize size = screen_.follow_size();
-    follow_window(size.columns, size.rows, repaint);
+    return {size.columns, size.rows};
+  }
+  // The terminal's size now, as a report; redraw when what it showed is lost.
+  ConsoleEvent window_event(bool redraw) {
+    const WindowSize size = window_size();
+    return ConsoleEvent::window(size.columns, size.rows, redraw);
   }
 
   // The line settings before curses touched them, for the crash restore.
@@ -67,13 +80,15 @@ class TerminalBackend final : public BackendCore {
   bool unicode_ = locale_is_utf8();
   TerminalScreen screen_{unicode_};
   TerminalInput input_{original_settings_, unicode_};
+  WindowSize first_;
 };
 
 // A stop as a job (SIGTSTP) gives the terminal back and stops; once
 // continued, after any stop, the terminal is taken again at the size it has
 // now and redrawn whole, as the shell has drawn on it meanwhile. Keys typed
 // before the stop are dropped.
-void TerminalBackend::take_notices() {
+ConsoleEvents TerminalSystem::take_notices() {
+  ConsoleEvents events;
   bool continued = false;
   if (take_suspend_request()) {
     session_.suspend();
@@ -83,30 +98,29 @@ void TerminalBackend::take_notices() {
   if (take_continued()) continued = true;
   if (continued) {
     session_.resume();
-    discard_typeahead();
+    events.push_back(ConsoleEvent::continued());
     take_resize();
-    follow_size(true);
+    events.push_back(window_event(true));
   } else if (take_resize()) {
-    follow_size(true);
+    events.push_back(window_event(true));
   }
+  return events;
 }
 
-void TerminalBackend::read_input() {
-  std::vector<KeyEvent> events;
-  if (!input_.read(events)) return lose_terminal();
-  for (const KeyEvent& event : events) {
-    if (event.bell) {
-      take_bell();
-    } else {
-      take_key(event.key);
-    }
+ConsoleEvents TerminalSystem::read_input() {
+  std::vector<KeyEvent> keys;
+  if (!input_.read(keys)) return {ConsoleEvent::gone()};
+  ConsoleEvents events;
+  for (const KeyEvent& key : keys) {
+    events.push_back(key.bell ? ConsoleEvent::bell() : ConsoleEvent::typed(key.key));
   }
+  return events;
 }
 
 }  // namespace
 
 std::unique_ptr<ConsoleBackend> open_system_console() {
-  return std::make_unique<TerminalBackend>();
+  return std::make_unique<BackendCore>(std::make_unique<TerminalSystem>());
 }
 
 }  // namespace tibrask

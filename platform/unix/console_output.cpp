@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend_core.hpp"
 #include "platform/cp437.hpp"
 #include "platform/fatal_error.hpp"
 #include "platform/unix/stop.hpp"
@@ -235,10 +234,10 @@ void TerminalScreen::paint(const Screen& wanted, const Screen* shown, bool every
   cursor_column_ = column;
 }
 
-void TerminalScreen::show_notice(int columns, int rows) {
+void TerminalScreen::show_notice(const SizeNotice& notice) {
   werase(stdscr);
-  const std::vector<std::wstring> lines = notice_lines(columns, rows, unicode_);
-  for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < rows; ++i) {
+  const std::vector<std::wstring>& lines = notice.lines;
+  for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < notice.rows; ++i) {
     mvwaddnwstr(stdscr, static_cast<int>(i), 0, lines[i].c_str(), static_cast<int>(lines[i].size()));
   }
   leaveok(stdscr, TRUE);

@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "platform/size_notice.hpp"
 #include "platform/text_console.hpp"
 
 #define NCURSES_NOMACROS
@@ -55,8 +56,8 @@ class TerminalScreen {
   // (only the cells that differ are drawn), or null when that is not known;
   // everything clears the terminal and draws every cell.
   void paint(const Screen& wanted, const Screen* shown, bool everything);
-  // Shows the "too small" notice.
-  void show_notice(int columns, int rows);
+  // Shows the notice of a window too small, in place of the screen.
+  void show_notice(const SizeNotice& notice);
   // The terminal's size now; curses follows it.
   TerminalSize follow_size();
   // Rings the terminal's bell.

@@ -1,10 +1,9 @@
-// The pure decisions of the terminal backend: colours, glyph stand-ins and
-// the "too small" notice. No terminal library here.
+// The pure decisions of the terminal backend: colours and glyph stand-ins.
+// No terminal library here.
 #include "platform/unix/terminal_tables.hpp"
 
 #include <array>
 
-#include "platform/text_console.hpp"
 
 namespace tibrask {
 
@@ -88,43 +87,6 @@ NarrowGlyph narrow_glyph(std::uint8_t byte) {
     if (entry.byte == byte) return {'?', entry.acs};
   }
   return {'?', 0};
-}
-
-std::vector<std::wstring> size_notice(int columns, int rows, bool unicode) {
-  const std::wstring times = unicode ? L" \u00D7 " : L" x ";
-  return {L"Tibrask: enlarge the terminal to " + std::to_wstring(kColumns) + times +
-              std::to_wstring(kRows) + L" (it is " + std::to_wstring(columns) + times +
-              std::to_wstring(rows) + L")",
-          L"Esc quits without saving."};
-}
-
-std::vector<std::wstring> wrap_words(std::wstring_view text, int width) {
-  std::vector<std::wstring> lines;
-  if (width <= 0) return lines;
-  const auto limit = static_cast<std::size_t>(width);
-  std::wstring line;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(L' ', start);
-    if (end == std::wstring_view::npos) end = text.size();
-    std::wstring_view word = text.substr(start, end - start);
-    start = end + 1;
-    if (word.empty()) continue;
-    if (!line.empty() && line.size() + 1 + word.size() <= limit) {
-      line += L' ';
-      line += word;
-      continue;
-    }
-    if (!line.empty()) lines.push_back(line);
-    line.clear();
-    while (word.size() > limit) {
-      lines.emplace_back(word.substr(0, limit));
-      word.remove_prefix(limit);
-    }
-    line = word;
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
 }
 
 }  // namespace tibrask

@@ -4,9 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
 
 namespace tibrask {
 
@@ -50,13 +47,5 @@ struct NarrowGlyph {
 
 // The narrow stand-in of a byte: itself, a line-drawing character or '?'.
 NarrowGlyph narrow_glyph(std::uint8_t byte);
-
-// The notice shown while the terminal is smaller than the console, as
-// paragraphs: the size wanted and the size it is, then the way out.
-std::vector<std::wstring> size_notice(int columns, int rows, bool unicode);
-
-// The text broken at spaces into lines of at most width characters (longer
-// words are cut).
-std::vector<std::wstring> wrap_words(std::wstring_view text, int width);
 
 }  // namespace tibrask

@@ -1,25 +1,28 @@
-// The console shown on the Windows console through the Win32 console API:
-// a screen buffer of our own, cells written as their code page 437 glyphs,
-// keys read as console input events, and the user's console handed back as
-// it was on every end. The frames' rectangles and the key mapping are
-// worked out in console_frame and console_key_event; the queue and its loop
-// in the backend core.
+// The console shown on the Windows console through the Win32 console API,
+// the system part under the backend core: a screen buffer of our own, cells
+// written as their code page 437 glyphs, keys read as console input events,
+// and the user's console handed back as it was on every end. The frames'
+// rectangles and the key mapping are worked out in console_frame and
+// console_key_event; the queue, its loop and the notice in the backend core.
 #include <windows.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend_core.hpp"
-#include "platform/windows/console_frame.hpp"
-#include "platform/windows/console_key_event.hpp"
+#include "platform/console_backend.hpp"
+#include "platform/console_system.hpp"
 #include "platform/cp437.hpp"
 #include "platform/fatal_error.hpp"
+#include "platform/stop.hpp"
+#include "platform/windows/console_frame.hpp"
+#include "platform/windows/console_key_event.hpp"
 #include "platform/windows/stop.hpp"
-#include "platform/console_backend.hpp"
 
 namespace tibrask {
 
@@ -91,32 +94,38 @@ LONG WINAPI restore_on_crash(EXCEPTION_POINTERS* exception) {
   return g_previous_filter != nullptr ? g_previous_filter(exception) : EXCEPTION_CONTINUE_SEARCH;
 }
 
-class WindowsConsole final : public BackendCore {
+class WindowsConsole final : public ConsoleSystem {
  public:
   WindowsConsole();
   ~WindowsConsole() override;
   WindowsConsole(const WindowsConsole&) = delete;
   WindowsConsole& operator=(const WindowsConsole&) = delete;
 
+  NoticeWording wording() const override { return {L"window", true}; }
+  WindowSize first_window() const override { return first_; }
+
+  ConsoleEvents take_notices() override;
+  ConsoleEvents read_input() override;
+  ConsoleEvents wait() override;
+  void sleep_for(std::chrono::milliseconds time) override;
+  void flush_input() override;
+  bool stop_requested() const override { return pending_stop() != 0; }
+  Clock::time_point now() const override { return Clock::now(); }
+
+  void draw(const Screen& wanted, const Screen* shown, bool everything) override;
+  void draw_notice(const SizeNotice& notice) override;
   void bell() override;
 
  private:
-  void paint(bool everything) override;
-  void show_notice(int columns, int rows) override;
-  void take_notices() override;
-  void read_input() override;
-  void wait_for_wake() override;
-  void sleep_for(std::chrono::milliseconds time) override;
-  void flush_input() override;
-
-  // Sizes our buffer to the window, at its top left, and repaints all.
-  void follow_size();
-  // Writes the wanted cells of one rectangle.
-  void write_rect(const CellRect& rect);
-  // Shows the cursor where the wanted screen has it, or hides it.
-  void place_cursor();
-  // Takes the keys of one key event.
-  void take_key_event(const KEY_EVENT_RECORD& record);
+  // Sizes our buffer to the window, at its top left, and returns its size;
+  // nothing when the console failed.
+  std::optional<WindowSize> follow_size();
+  // Writes the cells of one rectangle of screen.
+  void write_rect(const Screen& screen, const CellRect& rect);
+  // Shows the cursor where screen has it, or hides it.
+  void place_cursor(const Screen& screen);
+  // Adds the keys of one key event to events.
+  static void add_key_event(const KEY_EVENT_RECORD& record, ConsoleEvents& events);
   // The console failed under us: from now on the program is asked to stop.
   void lose_console();
 
@@ -124,6 +133,8 @@ class WindowsConsole final : public BackendCore {
   UniqueHandle output_;
   UniqueHandle buffer_;
   SavedConsole saved_;
+  WindowSize first_;
+  bool lost_ = false;
 
   bool cursor_shown_ = false;
   COORD cursor_at_{-1, -1};
@@ -165,7 +176,7 @@ WindowsConsole::WindowsConsole() {
   saved_.switched = true;
   g_crash_restore = &saved_;
   g_previous_filter = SetUnhandledExceptionFilter(restore_on_crash);
-  follow_size();
+  if (const std::optional<WindowSize> size = follow_size()) first_ = *size;
 }
 
 // The saved console is given back as the members go, even when the set-up
@@ -176,17 +187,17 @@ WindowsConsole::~WindowsConsole() {
 }
 
 void WindowsConsole::lose_console() {
-  lose_terminal();
+  lost_ = true;
   request_stop(CTRL_CLOSE_EVENT);
 }
 
 // ---- Output --------------------------------------------------------------
 
-void WindowsConsole::follow_size() {
+std::optional<WindowSize> WindowsConsole::follow_size() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(buffer_.get(), &info)) {
     lose_console();
-    return;
+    return std::nullopt;
   }
   const SHORT columns = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
   const SHORT rows = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
@@ -201,18 +212,19 @@ void WindowsConsole::follow_size() {
       SetConsoleScreenBufferSize(buffer_.get(), COORD{columns, rows});
     }
   }
-  follow_window(columns, rows, true);
+  return WindowSize{columns, rows};
 }
 
-void WindowsConsole::show_notice(int columns, int rows) {
-  const std::u16string text = notice_cells(columns, rows);
+void WindowsConsole::draw_notice(const SizeNotice& notice) {
+  const std::u16string text = notice_cells(notice);
   std::vector<CHAR_INFO> cells(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     cells[i].Char.UnicodeChar = static_cast<WCHAR>(text[i]);
     cells[i].Attributes = kNoticeAttribute;
   }
-  SMALL_RECT region{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
-  const COORD size{static_cast<SHORT>(columns), static_cast<SHORT>(rows)};
+  SMALL_RECT region{0, 0, static_cast<SHORT>(notice.columns - 1),
+                    static_cast<SHORT>(notice.rows - 1)};
+  const COORD size{static_cast<SHORT>(notice.columns), static_cast<SHORT>(notice.rows)};
   if (!WriteConsoleOutputW(buffer_.get(), cells.data(), size, COORD{0, 0}, &region)) {
     lose_console();
     return;
@@ -222,14 +234,14 @@ void WindowsConsole::show_notice(int columns, int rows) {
   cursor_shown_ = false;
 }
 
-void WindowsConsole::write_rect(const CellRect& rect) {
+void WindowsConsole::write_rect(const Screen& screen, const CellRect& rect) {
   const int width = rect.right - rect.left + 1;
   const int height = rect.bottom - rect.top + 1;
   std::vector<CHAR_INFO> cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   std::size_t i = 0;
   for (int row = rect.top; row <= rect.bottom; ++row) {
     for (int column = rect.left; column <= rect.right; ++column, ++i) {
-      const Cell& cell = wanted().at(row + 1, column + 1);
+      const Cell& cell = screen.at(row + 1, column + 1);
       cells[i].Char.UnicodeChar = static_cast<WCHAR>(kCp437Glyphs[cell.byte]);
       cells[i].Attributes = cell_attribute(cell.colour);
     }
@@ -242,10 +254,10 @@ void WindowsConsole::write_rect(const CellRect& rect) {
   }
 }
 
-void WindowsConsole::place_cursor() {
-  const bool want = wanted().cursor_visible;
-  const COORD at{static_cast<SHORT>(std::clamp(wanted().cursor_column, 1, kColumns) - 1),
-                 static_cast<SHORT>(std::clamp(wanted().cursor_row, 1, kRows) - 1)};
+void WindowsConsole::place_cursor(const Screen& screen) {
+  const bool want = screen.cursor_visible;
+  const COORD at{static_cast<SHORT>(std::clamp(screen.cursor_column, 1, kColumns) - 1),
+                 static_cast<SHORT>(std::clamp(screen.cursor_row, 1, kRows) - 1)};
   if (want && (at.X != cursor_at_.X || at.Y != cursor_at_.Y || !cursor_shown_)) {
     if (!SetConsoleCursorPosition(buffer_.get(), at)) lose_console();
     cursor_at_ = at;
@@ -258,15 +270,14 @@ void WindowsConsole::place_cursor() {
   }
 }
 
-void WindowsConsole::paint(bool everything) {
-  if (lost()) return;
-  const Screen* before = shown();
-  if (everything || before == nullptr) {
-    write_rect(kWholeScreen);
+void WindowsConsole::draw(const Screen& wanted, const Screen* shown, bool everything) {
+  if (lost_) return;
+  if (everything || shown == nullptr) {
+    write_rect(wanted, kWholeScreen);
   } else {
-    for (const CellRect& rect : changed_rectangles(*before, wanted())) write_rect(rect);
+    for (const CellRect& rect : changed_rectangles(*shown, wanted)) write_rect(wanted, rect);
   }
-  place_cursor();
+  place_cursor(wanted);
 }
 
 void WindowsConsole::bell() {
@@ -276,7 +287,7 @@ void WindowsConsole::bell() {
 
 // ---- Input ---------------------------------------------------------------
 
-void WindowsConsole::take_key_event(const KEY_EVENT_RECORD& record) {
+void WindowsConsole::add_key_event(const KEY_EVENT_RECORD& record, ConsoleEvents& events) {
   ConsoleKeyEvent event;
   event.key_down = record.bKeyDown != 0;
   event.repeat_count = record.wRepeatCount;
@@ -284,45 +295,55 @@ void WindowsConsole::take_key_event(const KEY_EVENT_RECORD& record) {
   event.character = static_cast<char16_t>(record.uChar.UnicodeChar);
   event.control_keys = record.dwControlKeyState;
   const EventKeys keys = keys_for_event(event);
-  if (keys.bell) take_bell();
-  take_key(keys.key, keys.count);
+  if (keys.bell) events.push_back(ConsoleEvent::bell());
+  if (keys.count > 0) events.push_back(ConsoleEvent::typed(keys.key, keys.count));
 }
 
-void WindowsConsole::take_notices() {
-  take_key(Key::character(key_byte::kBreak), take_break_keys());
+ConsoleEvents WindowsConsole::take_notices() {
+  if (const int presses = take_break_keys(); presses > 0) {
+    return {ConsoleEvent::control_break(presses)};
+  }
+  return {};
 }
 
-void WindowsConsole::read_input() {
+ConsoleEvents WindowsConsole::read_input() {
   std::array<INPUT_RECORD, 64> records;
+  ConsoleEvents events;
   for (;;) {
     DWORD waiting = 0;
     if (!GetNumberOfConsoleInputEvents(input_.get(), &waiting)) {
       lose_console();
-      return;
+      events.push_back(ConsoleEvent::gone());
+      return events;
     }
-    if (waiting == 0) return;
+    if (waiting == 0) return events;
     DWORD got = 0;
     const DWORD asked = std::min<DWORD>(waiting, records.size());
     if (!ReadConsoleInputW(input_.get(), records.data(), asked, &got)) {
       lose_console();
-      return;
+      events.push_back(ConsoleEvent::gone());
+      return events;
     }
     for (DWORD i = 0; i < got; ++i) {
       if (records[i].EventType == KEY_EVENT) {
-        take_key_event(records[i].Event.KeyEvent);
+        add_key_event(records[i].Event.KeyEvent, events);
       } else if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
-        follow_size();
+        if (const std::optional<WindowSize> size = follow_size()) {
+          events.push_back(ConsoleEvent::window(size->columns, size->rows, true));
+        }
       }
     }
   }
 }
 
-void WindowsConsole::wait_for_wake() {
+ConsoleEvents WindowsConsole::wait() {
   const std::array<HANDLE, 2> handles = {input_.get(), stop_wake_event()};
   const DWORD count = handles[1] != nullptr ? 2 : 1;
   if (WaitForMultipleObjects(count, handles.data(), FALSE, INFINITE) == WAIT_FAILED) {
     lose_console();
+    return {ConsoleEvent::gone()};
   }
+  return {};
 }
 
 void WindowsConsole::sleep_for(std::chrono::milliseconds time) {
@@ -335,7 +356,7 @@ void WindowsConsole::sleep_for(std::chrono::milliseconds time) {
 }
 
 void WindowsConsole::flush_input() {
-  if (!lost() && !FlushConsoleInputBuffer(input_.get())) lose_console();
+  if (!lost_ && !FlushConsoleInputBuffer(input_.get())) lose_console();
   take_break_keys();
 }
 
@@ -353,7 +374,7 @@ std::string console_problem() {
 }
 
 std::unique_ptr<ConsoleBackend> open_system_console() {
-  return std::make_unique<WindowsConsole>();
+  return std::make_unique<BackendCore>(std::make_unique<WindowsConsole>());
 }
 
 }  // namespace tibrask

@@ -1,11 +1,8 @@
-// The Windows console's frames: changed rectangles, attributes and the
-// notice's cells.
+// The Windows console's frames: changed rectangles and attributes.
 #include "platform/windows/console_frame.hpp"
 
 #include <algorithm>
 #include <utility>
-
-#include "platform/backend_core.hpp"
 
 namespace tibrask {
 
@@ -60,19 +57,6 @@ std::uint16_t cell_attribute(std::uint8_t colour) {
   // The console numbers its colours as the PC did: blue 1, green 2, red 4,
   // bright 8.
   return static_cast<std::uint16_t>(colour & 0x0F);
-}
-
-std::u16string notice_cells(int columns, int rows) {
-  if (columns <= 0 || rows <= 0) return {};
-  std::u16string cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), u' ');
-  const std::vector<std::wstring> lines = notice_lines(columns, rows, true);
-  for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < rows; ++i) {
-    const std::size_t start = i * static_cast<std::size_t>(columns);
-    for (std::size_t j = 0; j < lines[i].size(); ++j) {
-      cells[start + j] = static_cast<char16_t>(lines[i][j]);
-    }
-  }
-  return cells;
 }
 
 }  // namespace tibrask

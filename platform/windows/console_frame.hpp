@@ -1,11 +1,9 @@
 // What the Windows console backend writes for a frame, in plain numbers:
-// the rectangles of the screen that changed, the console attribute of a
-// colour and the cells of the notice of a window that is too small. No
-// console is needed to use them.
+// the rectangles of the screen that changed and the console attribute of a
+// colour. No console is needed to use them.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "platform/text_console.hpp"
@@ -32,9 +30,5 @@ inline constexpr CellRect kWholeScreen{0, 0, kRows - 1, kColumns - 1};
 // The console attribute of a cell colour: the 16 colours are the console's
 // own, on black; the blinking ones (16 to 31) show as their steady colour.
 std::uint16_t cell_attribute(std::uint8_t colour);
-
-// The characters of a window of columns x rows (row by row) while it is too
-// small: the notice wrapped at the top left, spaces elsewhere.
-std::u16string notice_cells(int columns, int rows);
 
 }  // namespace tibrask

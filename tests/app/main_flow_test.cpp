@@ -287,8 +287,31 @@ TEST_F(MainFlowTest, AFailedSaveOffersRAndKeepsTheRenames) {
   }
 }
 
-// How the program ends decides whether the renames come back unsaved: Esc
-// throws them away; Ctrl+C in the prompt and a stop request keep them.
+// Esc on the notice of a window too small, over the report of a failed
+// save, throws the renames away as it does over the menu.
+TEST_F(MainFlowTest, EscOnTheNoticeOverAFailedSavesReportThrowsTheRenamesAway) {
+  TempDir scratch;
+  const fs::path path = scratch.file("elma.res");
+  write_sample(path.string(), SampleOptions{});
+  KeyboardWithActions script;
+  rename_12_then_to_done(script);
+  script.on(kF1, [&] { fs::remove(path); });
+  script.type(kEnter);
+  script.gap();
+  script.type(Key::stop());
+  TextConsole screen(script);
+  ByteFile handle;
+  const ProgramEnd ended = run_program(screen, handle, path, true);
+  EXPECT_EQ(script.pauses, 1);
+  EXPECT_EQ(screen.screen().row_text(4).substr(0, kRetryOffer.size()), kRetryOffer);
+  EXPECT_EQ(ended.unsaved, "");
+  EXPECT_FALSE(fs::exists(path)) << "the file was created again";
+}
+
+// How the program ends decides whether the renames come back unsaved: Esc,
+// in the menu or on the notice of a window too small (a stop in the
+// script), throws them away; Ctrl+C in the prompt and a stop request keep
+// them.
 TEST_F(MainFlowTest, RenamesNotSavedAreHandedBackUnlessEscThrewThemAway) {
   struct Case {
     const char* what;
@@ -298,6 +321,8 @@ TEST_F(MainFlowTest, RenamesNotSavedAreHandedBackUnlessEscThrewThemAway) {
   const Key kBreak = Key::character(key_byte::kBreak);
   const Case cases[] = {
       {"Esc", {kEsc}, ""},
+      {"Esc on the notice over the menu", {Key::stop()}, ""},
+      {"Esc on the notice over the prompt", {kEnter, key_char('Z'), Key::stop()}, ""},
       {"Ctrl+C in the next prompt", {kEnter, key_char('Z'), kBreak, Key(), key_char('k')},
        "12. Abc\n13. H\\\\\u00fc\n"},
       {"a stop request in the menu", {}, "12. Abc\n13. H\\\\\u00fc\n"},

@@ -35,6 +35,8 @@ struct ProgramUnderTest {
   // The line the program writes on standard error when its input is not
   // the console or terminal.
   const char* no_console_line;
+  // What the notice of a window too small asks the user to enlarge.
+  const char* notice_surface;
 };
 
 // The program this test binary runs; each binary defines it once.

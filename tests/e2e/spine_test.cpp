@@ -161,21 +161,24 @@ TEST_P(ScreenSize, ASmallerTerminalShowsTheNoticeWhichOnlyEscLeaves) {
   struct Size {
     int rows;
     int columns;
-    const char* first_line;
+    const char* first_line_after_surface;
   };
   const Size kSizes[] = {
-      {24, 80, "Tibrask: enlarge the terminal to 80 × 25 (it is 80 × 24)"},
-      {25, 79, "Tibrask: enlarge the terminal to 80 × 25 (it is 79 × 25)"},
-      {10, 40, "Tibrask: enlarge the terminal to 80 × "},
+      {24, 80, " to 80 × 25 (it is 80 × 24)"},
+      {25, 79, " to 80 × 25 (it is 79 × 25)"},
+      {10, 40, " to 80 × "},
   };
   for (const Size& size : kSizes) {
+    // The Unix notice speaks of the terminal, the Windows one of the window.
+    const std::string first_line = std::string("Tibrask: enlarge the ") +
+                                   program().notice_surface + size.first_line_after_surface;
     SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
     SampleDir sample;
     PtyOptions run = options(sample.dir);
     run.rows = size.rows;
     run.columns = size.columns;
     PtyTerminal term(run);
-    ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).starts_with(size.first_line); },
+    ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).starts_with(first_line); },
                               "the notice"));
     ASSERT_TRUE(term.wait_for([&] { return term.screen_contains("Esc quits without saving."); },
                               "the notice's way out"));

@@ -31,6 +31,7 @@ const ProgramUnderTest& program_under_test() {
       .locales = {"C.UTF-8", "C"},
       .alternate_screen = true,
       .no_console_line = "tibrask: standard input is not a terminal\n",
+      .notice_surface = "terminal",
   };
   return kUnix;
 }
@@ -96,8 +97,8 @@ TEST(SmallTerminal, ShowsANoticeUntilEnlargedTo80By25) {
 }
 
 // Esc on the notice ends the program whatever screen is behind it, as Esc
-// in the menu does: nothing is written, renames and a typed line are lost,
-// and the status is 0.
+// in the menu does: renames and a typed line are thrown away, so nothing is
+// written to the file and nothing printed, and the status is 0.
 TEST(SmallTerminal, EscOnTheNoticeEndsWhateverScreenIsBehindIt) {
   enum class Behind { kMenuWithARename, kPromptWithALine, kErrorScreen };
   struct Case {
@@ -117,7 +118,9 @@ TEST(SmallTerminal, EscOnTheNoticeEndsWhateverScreenIsBehindIt) {
       before.clear();
       fs::resize_file(sample.dir.file("elma.res"), 0);
     }
-    auto term = start_program(sample.dir);
+    PtyOptions options = program_options(sample.dir);
+    options.capture_stderr = true;
+    auto term = std::make_unique<PtyTerminal>(options);
     MenuTexts texts;
     if (c.behind == Behind::kErrorScreen) {
       ASSERT_TRUE(wait_for_error_screen(*term));
@@ -133,6 +136,7 @@ TEST(SmallTerminal, EscOnTheNoticeEndsWhateverScreenIsBehindIt) {
     ASSERT_TRUE(term->wait_for_text(2, 1, "Esc quits without saving."));
     term->send("\x1b");
     EXPECT_TRUE(ended_cleanly(*term));
+    EXPECT_EQ(term->stderr_text(), "") << "the renames were printed";
     const auto after = read_file_bytes(sample.dir.file("elma.res"));
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(*after, before);

@@ -60,6 +60,7 @@ const ProgramUnderTest& program_under_test() {
       .locales = {"C.UTF-8"},
       .alternate_screen = false,
       .no_console_line = "tibrask: standard input is not a console\n",
+      .notice_surface = "window",
   };
   return kWindows;
 }

@@ -1,12 +1,13 @@
-// The bookkeeping both console backends share, driven through a backend
-// whose system steps follow a script: the key queue and its waits, stops
-// and a lost terminal, the window that is too small, the frames and the
-// pause before a report.
+// The decisions both console backends share, driven through a system part
+// whose reports follow a script: the key queue and its waits, stops and a
+// lost terminal, the window that is too small, Esc on its notice, the
+// frames and the pause before a report.
 #include "platform/backend_core.hpp"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,14 +30,17 @@ struct Arrival {
   bool gone = false;       // the terminal goes away
 };
 
-// A backend whose input follows a script of arrivals, one per look, and
-// whose every system step is logged. A wait with nothing left to arrive is
-// a fault of the test: it is reported and ends as a stop request would.
-class ScriptedBackend final : public BackendCore {
+class ScriptedSystem;
+
+// The backend core over a system part whose input follows a script of
+// arrivals, one per look, and whose every step is logged. A wait with
+// nothing left to arrive is a fault of the test: it is reported and ends as
+// a stop request would.
+class ScriptedBackend {
  public:
-  using BackendCore::follow_window;
-  using BackendCore::shown;
-  using BackendCore::take_key;
+  using Clock = BackendCore::Clock;
+
+  ScriptedBackend();
 
   std::deque<Arrival> arrivals;
   // Ctrl+C presses waiting beside the input, taken with the notices.
@@ -53,55 +57,94 @@ class ScriptedBackend final : public BackendCore {
   // For each paint: whether the core knew what the window showed.
   std::vector<bool> painted_over_known;
   Clock::time_point clock{};
+  bool stop = false;
+  int sleeps = 0;
 
-  void bell() override { log.push_back("bell"); }
+  // The console's side of the core.
+  void show(const Screen& screen) { core_.show(screen); }
+  Key read_key(bool wait) { return core_.read_key(wait); }
+  void wait_for_input() { core_.wait_for_input(); }
+  void discard_typeahead() { core_.discard_typeahead(); }
+  void pause() { core_.pause(); }
+  const Screen* shown() const { return core_.shown(); }
+  bool left_by_escape() const { return core_.left_by_escape(); }
+
+  // The system's reports, given to the core directly.
+  void follow_window(int columns, int rows, bool redraw) {
+    core_.take(ConsoleEvent::window(columns, rows, redraw));
+  }
+  void take_key(Key key) { core_.take(ConsoleEvent::typed(key)); }
+  void continue_after_stop(int columns, int rows) {
+    core_.take(ConsoleEvent::continued());
+    core_.take(ConsoleEvent::window(columns, rows, true));
+  }
 
  private:
-  void paint(bool everything) override {
-    log.push_back(everything ? "paint all" : "paint");
-    painted_over_known.push_back(shown() != nullptr);
-  }
-  void show_notice(int columns, int rows) override {
-    log.push_back("notice " + std::to_string(columns) + "x" + std::to_string(rows));
-  }
-  void take_notices() override {
-    take_key(kBreak, break_presses);
-    break_presses = 0;
-    if (resize_columns != 0) {
-      log.push_back("resize");
-      follow_window(resize_columns, resize_rows, true);
-      resize_columns = 0;
+  BackendCore core_;
+};
+
+class ScriptedSystem final : public ConsoleSystem {
+ public:
+  explicit ScriptedSystem(ScriptedBackend& script) : s_(script) {}
+
+  NoticeWording wording() const override { return {}; }
+  WindowSize first_window() const override { return {}; }
+
+  ConsoleEvents take_notices() override {
+    ConsoleEvents events;
+    if (s_.break_presses > 0) events.push_back(ConsoleEvent::control_break(s_.break_presses));
+    s_.break_presses = 0;
+    if (s_.resize_columns != 0) {
+      s_.log.push_back("resize");
+      events.push_back(ConsoleEvent::window(s_.resize_columns, s_.resize_rows, true));
+      s_.resize_columns = 0;
     }
+    return events;
   }
-  void read_input() override {
-    log.push_back("read");
-    if (arrivals.empty()) return;
-    const Arrival arrival = arrivals.front();
-    arrivals.pop_front();
-    if (arrival.gone) return lose_terminal();
-    for (const Key key : arrival.keys) take_key(key, arrival.repeat);
-    if (arrival.bell) take_bell();
-    if (arrival.stop) stop_ = true;
+  ConsoleEvents read_input() override {
+    s_.log.push_back("read");
+    if (s_.arrivals.empty()) return {};
+    const Arrival arrival = s_.arrivals.front();
+    s_.arrivals.pop_front();
+    if (arrival.gone) return {ConsoleEvent::gone()};
+    ConsoleEvents events;
+    for (const Key key : arrival.keys) events.push_back(ConsoleEvent::typed(key, arrival.repeat));
+    if (arrival.bell) events.push_back(ConsoleEvent::bell());
+    if (arrival.stop) s_.stop = true;
+    return events;
   }
-  void wait_for_wake() override {
-    log.push_back("wait");
-    if (arrivals.empty()) {
+  ConsoleEvents wait() override {
+    s_.log.push_back("wait");
+    if (s_.arrivals.empty()) {
       ADD_FAILURE() << "waited with nothing left to arrive";
-      stop_ = true;
+      s_.stop = true;
     }
+    return {};
   }
   void sleep_for(milliseconds time) override {
-    log.push_back("sleep " + std::to_string(time.count()));
-    clock += std::min(time, wake_after);
-    if (++sleeps_ == stop_in_sleep) stop_ = true;
+    s_.log.push_back("sleep " + std::to_string(time.count()));
+    s_.clock += std::min(time, s_.wake_after);
+    if (++s_.sleeps == s_.stop_in_sleep) s_.stop = true;
   }
-  void flush_input() override { log.push_back("flush"); }
-  bool stop_requested() const override { return stop_; }
-  Clock::time_point now() const override { return clock; }
+  void flush_input() override { s_.log.push_back("flush"); }
+  bool stop_requested() const override { return s_.stop; }
+  Clock::time_point now() const override { return s_.clock; }
 
-  bool stop_ = false;
-  int sleeps_ = 0;
+  void draw(const Screen&, const Screen* shown, bool everything) override {
+    s_.log.push_back(everything ? "paint all" : "paint");
+    s_.painted_over_known.push_back(shown != nullptr);
+  }
+  void draw_notice(const SizeNotice& notice) override {
+    s_.log.push_back("notice " + std::to_string(notice.columns) + "x" +
+                     std::to_string(notice.rows));
+  }
+  void bell() override { s_.log.push_back("bell"); }
+
+ private:
+  ScriptedBackend& s_;
 };
+
+ScriptedBackend::ScriptedBackend() : core_(std::make_unique<ScriptedSystem>(*this)) {}
 
 using Log = std::vector<std::string>;
 
@@ -201,19 +244,6 @@ TEST(BackendCoreStops, EndEveryReadFromThenOn) {
 
 // ---- The window and its frames -------------------------------------------
 
-TEST(WindowSize, SmallerThanTheScreenInEitherDirectionIsTooSmall) {
-  struct Case {
-    int columns, rows;
-    bool too_small;
-  };
-  const Case cases[] = {
-      {80, 25, false}, {200, 60, false}, {79, 25, true}, {80, 24, true}, {40, 10, true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(window_too_small(c.columns, c.rows), c.too_small) << c.columns << " x " << c.rows;
-  }
-}
-
 TEST(BackendCoreWindow, EachFrameKnowsWhatTheWindowShows) {
   ScriptedBackend backend;
   Screen screen;
@@ -247,9 +277,10 @@ TEST(BackendCoreWindow, ATooSmallWindowShowsTheNoticeUntilItGrows) {
 }
 
 // Esc is the one key the notice takes: it ends the program whatever screen
-// waits behind the notice, so from then on every read reports a stop and
-// the input is not looked at again. Once the window has grown, Esc is a key
-// like any other.
+// waits behind the notice, as Esc in the menu does, so from then on every
+// read reports a stop, the input is not looked at again, and the program
+// is told to throw its renames away. Once the window has grown, Esc is a
+// key like any other.
 TEST(BackendCoreWindow, EscOnTheNoticeEndsEveryReadFromThenOn) {
   struct Case {
     const char* name;
@@ -272,9 +303,12 @@ TEST(BackendCoreWindow, EscOnTheNoticeEndsEveryReadFromThenOn) {
     backend.arrivals = c.arrivals;
     if (!c.stops) {
       EXPECT_EQ(drain(backend), c.keys);
+      EXPECT_FALSE(backend.left_by_escape());
       continue;
     }
+    EXPECT_FALSE(backend.left_by_escape());
     EXPECT_EQ(backend.read_key(true), Key::stop());
+    EXPECT_TRUE(backend.left_by_escape());
     const std::size_t looks = backend.log.size();
     backend.arrivals = {{{kB}}};
     backend.follow_window(80, 25, false);
@@ -286,6 +320,16 @@ TEST(BackendCoreWindow, EscOnTheNoticeEndsEveryReadFromThenOn) {
     EXPECT_EQ(backend.log.size(), looks + 1);
     EXPECT_EQ(backend.log.back(), "paint all");
   }
+}
+
+// A stop request from outside ends the reads as well, but it is no Esc:
+// the renames are kept for the user.
+TEST(BackendCoreWindow, AStopOnTheNoticeIsNoEsc) {
+  ScriptedBackend backend;
+  backend.follow_window(60, 20, false);
+  backend.arrivals = {{{kEsc}, 1, false, true}};
+  EXPECT_EQ(backend.read_key(false), Key::stop());
+  EXPECT_FALSE(backend.left_by_escape());
 }
 
 TEST(BackendCoreWindow, ALargeWindowRepaintsOnlyWhenAsked) {
@@ -303,6 +347,22 @@ TEST(BackendCoreWindow, AResizeBesideTheInputIsFollowedBeforeTheRead) {
   backend.resize_rows = 20;
   EXPECT_EQ(backend.read_key(false), Key());
   EXPECT_EQ(backend.log, (Log{"resize", "notice 60x20", "read"}));
+}
+
+// After a stop as a job, the keys typed before it are dropped, in the queue
+// and in the system, and the window is drawn whole at the size it has now.
+TEST(BackendCoreWindow, AContinueDropsTheKeysTypedBeforeAndRedrawsAll) {
+  ScriptedBackend backend;
+  backend.show(Screen{});
+  backend.arrivals = {{{kA, kB}}};
+  EXPECT_EQ(backend.read_key(false), kA);
+  backend.continue_after_stop(80, 25);
+  EXPECT_EQ(backend.read_key(false), Key());
+  EXPECT_EQ(backend.log, (Log{"paint", "read", "flush", "paint all", "read"}));
+  // Continued at a size too small, it shows the notice instead.
+  backend.log.clear();
+  backend.continue_after_stop(70, 20);
+  EXPECT_EQ(backend.log, (Log{"flush", "notice 70x20"}));
 }
 
 // ---- The pause -----------------------------------------------------------

@@ -1,5 +1,5 @@
 // What the Windows console backend writes for a frame: the rectangles a
-// changed screen is sent in, and the notice of a window that is too small.
+// changed screen is sent in.
 #include "platform/windows/console_frame.hpp"
 
 #include <gtest/gtest.h>
@@ -136,46 +136,6 @@ TEST(ChangedRectanglesOf, CoverEveryChangeOnceForRandomScreens) {
       }
     }
   }
-}
-
-// ---- Notice --------------------------------------------------------------
-
-// The rows of a notice grid, with trailing spaces removed.
-std::vector<std::u16string> notice_rows(int columns, int rows) {
-  const std::u16string cells = notice_cells(columns, rows);
-  std::vector<std::u16string> out;
-  for (int row = 0; row < rows; ++row) {
-    std::u16string line = cells.substr(static_cast<std::size_t>(row * columns),
-                                       static_cast<std::size_t>(columns));
-    line.erase(line.find_last_not_of(u' ') + 1);
-    out.push_back(line);
-  }
-  return out;
-}
-
-// Each paragraph starts a line of its own: the sizes, then the way out.
-TEST(Notice, StandsAtTheTopLeftWrappedToTheWindow) {
-  const std::vector<std::u16string> wide = notice_rows(60, 20);
-  ASSERT_EQ(wide.size(), 20u);
-  EXPECT_EQ(wide[0], u"Tibrask: enlarge the terminal to 80 \u00D7 25 (it is 60 \u00D7 20)");
-  EXPECT_EQ(wide[1], u"Esc quits without saving.");
-  for (std::size_t row = 2; row < wide.size(); ++row) EXPECT_EQ(wide[row], u"") << row;
-
-  const std::vector<std::u16string> narrow = notice_rows(20, 10);
-  ASSERT_EQ(narrow.size(), 10u);
-  EXPECT_EQ(narrow[0], u"Tibrask: enlarge the");
-  EXPECT_EQ(narrow[1], u"terminal to 80 \u00D7 25");
-  EXPECT_EQ(narrow[2], u"(it is 20 \u00D7 10)");
-  EXPECT_EQ(narrow[3], u"Esc quits without");
-  EXPECT_EQ(narrow[4], u"saving.");
-  EXPECT_EQ(narrow[5], u"");
-}
-
-TEST(Notice, ATinyWindowShowsWhatFits) {
-  const std::u16string cells = notice_cells(8, 2);
-  ASSERT_EQ(cells.size(), 16u);
-  EXPECT_EQ(cells, u"Tibrask:enlarge ");
-  EXPECT_EQ(notice_cells(0, 0), u"");
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ Key ScriptedKeyboard::read_key(bool wait) {
     keys_.pop_front();
     if (key) {
       empty_polls_ = 0;
+      if (key->is_stop()) left_by_escape_ = true;
       return *key;
     }
     if (!wait) return Key();

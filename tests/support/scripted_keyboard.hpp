@@ -4,7 +4,8 @@
 // it count as typed later (a discard of type-ahead stops at the gap). When
 // the script runs out, a key wait reports a stop request, as a hang-up
 // would, and so does every read after it, so the program under test ends
-// by itself.
+// by itself. A stop typed into the script is Esc on the notice of a window
+// too small: it ends the program as a stop does, throwing the renames away.
 #pragma once
 
 #include <deque>
@@ -52,6 +53,7 @@ class ScriptedKeyboard : public ConsoleBackend {
   void discard_typeahead() override { ++discards; }
   void bell() override { ++bells; }
   void pause() override { ++pauses; }
+  bool left_by_escape() const override { return left_by_escape_; }
 
   std::size_t keys_left() const { return keys_.size(); }
   // True once a wait found the script empty.
@@ -72,6 +74,7 @@ class ScriptedKeyboard : public ConsoleBackend {
   std::deque<std::optional<Key>> keys_;  // nullopt: a gap
   bool ran_out_ = false;
   bool spun_ = false;
+  bool left_by_escape_ = false;
   int empty_polls_ = 0;
 };
 

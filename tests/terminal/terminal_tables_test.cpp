@@ -1,6 +1,6 @@
 // The backend's pure decisions, shown by what they must achieve on a
-// terminal: colours that can be seen and told apart, stand-ins for glyphs
-// the locale cannot show, and the "too small" notice.
+// terminal: colours that can be seen and told apart, and stand-ins for
+// glyphs the locale cannot show.
 #include "platform/unix/terminal_tables.hpp"
 
 #include <gtest/gtest.h>
@@ -212,34 +212,6 @@ TEST(NarrowGlyphs, SingleLinesDrawAsTheSameLine) {
     ASSERT_TRUE(byte.has_value()) << line.letter;
     EXPECT_EQ(narrow_glyph(*byte).acs, line.letter) << "byte " << int{*byte};
   }
-}
-
-// ---- The "too small" notice ----------------------------------------------
-
-TEST(SizeNotice, NamesBothSizesAndTheWayOut) {
-  using Paragraphs = std::vector<std::wstring>;
-  EXPECT_EQ(size_notice(60, 20, true),
-            (Paragraphs{L"Tibrask: enlarge the terminal to 80 \u00D7 25 (it is 60 \u00D7 20)",
-                        L"Esc quits without saving."}));
-  EXPECT_EQ(size_notice(79, 25, false),
-            (Paragraphs{L"Tibrask: enlarge the terminal to 80 x 25 (it is 79 x 25)",
-                        L"Esc quits without saving."}));
-}
-
-TEST(SizeNotice, WrapsAtSpacesWithinTheWidth) {
-  struct Case {
-    std::wstring_view text;
-    int width;
-    std::vector<std::wstring> lines;
-  };
-  const Case kCases[] = {
-      {L"enlarge the terminal", 80, {L"enlarge the terminal"}},
-      {L"enlarge the terminal", 11, {L"enlarge the", L"terminal"}},
-      {L"enlarge the terminal", 7, {L"enlarge", L"the", L"termina", L"l"}},
-      {L"a  b", 1, {L"a", L"b"}},
-      {L"anything", 0, {}},
-  };
-  for (const Case& c : kCases) EXPECT_EQ(wrap_words(c.text, c.width), c.lines) << c.width;
 }
 
 }  // namespace
