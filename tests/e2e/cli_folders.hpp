@@ -30,7 +30,8 @@ struct OptionsDir {
     test::write_file_bytes(dir.file("game/elma.res"), sample);
     test::write_file_text(dir.file("names.txt"), "07. Sky\n");
     test::write_file_text(dir.file("bad.txt"), "07. Sky\n99. No\n");
-    const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    const auto long_ago =
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
     for (const char* name : {"elma.res", "game/elma.res", "names.txt", "bad.txt"}) {
       std::filesystem::last_write_time(dir.file(name), long_ago);
     }
