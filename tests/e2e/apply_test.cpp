@@ -101,5 +101,6 @@ TEST(CommandLine, ApplyWithABadLineWritesNothing) {
     EXPECT_TRUE(sample.file_is(sample.bytes));
   }
 }
+
 }  // namespace
 }  // namespace tibrask::e2e

@@ -120,6 +120,7 @@ TEST(CommandLine, ArgumentsGiveTheirStatusStreamsAndFiles) {
     }
   }
 }
+
 // The menu on a named folder: it shows that folder's names, and Done saves
 // into that folder's elma.res, creating nothing in the current one.
 TEST(CommandLine, MenuOnAFolderPathSavesThere) {

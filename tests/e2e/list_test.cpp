@@ -78,5 +78,6 @@ TEST(CommandLine, ListThenApplyRoundTripsEveryByte) {
     if (::testing::Test::HasFailure()) break;
   }
 }
+
 }  // namespace
 }  // namespace tibrask::e2e
