@@ -8,7 +8,7 @@
 namespace tibrask::e2e {
 
 // The list of a fresh sample, line by line; entry 7 as given.
-std::string sample_list(const std::string& seventh = "Hi Flyer") {
+inline std::string sample_list(const std::string& seventh = "Hi Flyer") {
   std::string list;
   for (const FieldSpec& field : kFieldSpecs) {
     const std::string name = field.number == 7 ? seventh : std::string(field.default_name);
