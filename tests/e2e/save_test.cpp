@@ -1,14 +1,17 @@
 // The save of the real program, as runs of it meet one another and the
-// file: no change made meanwhile is overwritten unseen, a refused write
-// leaves the file as it was, the renames of a failed save survive, and
-// --list and --apply never create a file.
+// file: no change made meanwhile is overwritten unseen, nor a file that was
+// replaced, cut short or deleted, a refused write leaves the file as it
+// was, the renames of a failed save survive, and --list and --apply never
+// create a file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -123,16 +126,73 @@ TEST(Save, ListAndApplyCreateNoFile) {
   }
 }
 
+// What elma.res holds; nothing: it does not exist.
+using Contents = std::optional<std::vector<std::uint8_t>>;
+
+// True when the sample's elma.res holds contents, or is gone for nothing.
+::testing::AssertionResult holds(const SampleDir& sample, const Contents& contents) {
+  if (contents) return sample.file_is(*contents);
+  if (!fs::exists(sample.dir.file("elma.res"))) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "elma.res exists";
+}
+
 // The menu loaded the file; then another run of ours, or a program that
-// takes no lock, renames entry 7. Done finds the change and writes nothing,
-// R finds it still, another key ends with the menu's renames on standard
-// error as a list that --apply then saves, next to the other change.
+// takes no lock, renames entry 7, or the file is replaced, cut short or
+// deleted. Done finds the change, writes nothing and creates nothing, R
+// finds it still, another key ends with the menu's renames on standard
+// error as a list that --apply then saves into the file as it now is, or
+// refuses where that file has no table.
 TEST(Save, DoneNeverOverwritesAChangeMadeSinceTheLoad) {
   struct Case {
     const char* what;
-    bool by_our_apply;  // else written straight into the file
+    // Changes the file after the load; returns what it must then hold.
+    Contents (*change)(const SampleDir&);
+    // What it holds once --apply took the renames handed back; when there
+    // is no such function, --apply fails and the file stays as changed.
+    Contents (*applied)(const SampleDir&) = nullptr;
   };
-  const Case kCases[] = {{"another run's --apply", true}, {"a program that takes no lock", false}};
+  const Case kCases[] = {
+      {"another run's --apply",
+       [](const SampleDir& s) -> Contents {
+         BackgroundRun apply(program({"--apply", "-"}), s.dir.path(),
+                             no_terminal("07. Sky High\n"));
+         EXPECT_EQ(apply.wait(), 0) << apply.err();
+         EXPECT_EQ(apply.out(), "07. Hi Flyer -> Sky High\n");
+         return renamed(s.options, {{7, "Sky High"}});
+       },
+       [](const SampleDir& s) -> Contents {
+         return renamed(s.options, {{1, "Renamed"}, {7, "Sky High"}});
+       }},
+      {"a program that takes no lock",
+       [](const SampleDir& s) -> Contents {
+         const std::vector<std::uint8_t> theirs = renamed(s.options, {{7, "Sky High"}});
+         test::write_file_bytes(s.dir.file("elma.res"), theirs);
+         return theirs;
+       },
+       [](const SampleDir& s) -> Contents {
+         return renamed(s.options, {{1, "Renamed"}, {7, "Sky High"}});
+       }},
+      {"replaced by a file with its table elsewhere",
+       [](const SampleDir& s) -> Contents {
+         const std::string other = s.dir.file("new.res");
+         write_sample(other, SampleOptions{.marker_position = 900001, .seed = 7});
+         fs::rename(other, s.dir.file("elma.res"));
+         return read_file_bytes(s.dir.file("elma.res"));
+       },
+       [](const SampleDir&) -> Contents {
+         return renamed(SampleOptions{.marker_position = 900001, .seed = 7}, {{1, "Renamed"}});
+       }},
+      {"cut short before the marker",
+       [](const SampleDir& s) -> Contents {
+         fs::resize_file(s.dir.file("elma.res"), 700000);
+         return read_file_bytes(s.dir.file("elma.res"));
+       }},
+      {"deleted",
+       [](const SampleDir& s) -> Contents {
+         fs::remove(s.dir.file("elma.res"));
+         return std::nullopt;
+       }},
+  };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     SampleDir sample;
@@ -140,29 +200,21 @@ TEST(Save, DoneNeverOverwritesAChangeMadeSinceTheLoad) {
     MenuTexts texts;
     ASSERT_TRUE(first_renamed(term, texts));
 
-    const std::vector<std::uint8_t> theirs = renamed(sample.options, {{7, "Sky High"}});
-    if (c.by_our_apply) {
-      BackgroundRun apply(program({"--apply", "-"}), sample.dir.path(),
-                          no_terminal("07. Sky High\n"));
-      EXPECT_EQ(apply.wait(), 0) << apply.err();
-      EXPECT_EQ(apply.out(), "07. Hi Flyer -> Sky High\n");
-    } else {
-      test::write_file_bytes(sample.dir.file("elma.res"), theirs);
-    }
-    ASSERT_TRUE(sample.file_is(theirs));
+    const Contents theirs = c.change(sample);
+    ASSERT_TRUE(holds(sample, theirs));
 
     ASSERT_TRUE(save_fails_with(term, texts, "File changed since it was loaded"));
     ASSERT_TRUE(answer_report(term, "r"));
     ASSERT_TRUE(wait_for_save_report(term, "File changed since it was loaded"));
-    EXPECT_TRUE(sample.file_is(theirs));
+    EXPECT_TRUE(holds(sample, theirs));
     EXPECT_TRUE(keep_pressing_until_the_end(term));
-    EXPECT_TRUE(sample.file_is(theirs)) << "the other change was overwritten";
+    EXPECT_TRUE(holds(sample, theirs)) << "the other change was overwritten";
 
     EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n");
     BackgroundRun apply(program({"--apply", "-"}), sample.dir.path(),
                         no_terminal(term.stderr_text()));
-    EXPECT_EQ(apply.wait(), 0) << apply.err();
-    EXPECT_TRUE(sample.file_is(renamed(sample.options, {{1, "Renamed"}, {7, "Sky High"}})));
+    EXPECT_EQ(apply.wait(), c.applied ? 0 : 1) << apply.err();
+    EXPECT_TRUE(holds(sample, c.applied ? c.applied(sample) : theirs));
   }
 }
 
@@ -336,30 +388,70 @@ TEST(Save, ARefusedWriteLeavesTheFileAsItWas) {
   if (!strace_missing.empty()) GTEST_SKIP() << "cases by strace left out: " << strace_missing;
 }
 
-// A save refused on a read-only file, run as an ordinary user: the report
-// offers R; once the file may be written, R saves. Left with another key,
-// the renames come out on standard error instead.
+// The menu's texts for a sample whose file may end inside the table: a
+// field the end cuts shows the part of its name the file holds.
+MenuTexts texts_of(const SampleOptions& options) {
+  MenuTexts texts;
+  const std::int64_t size = sample_size(options);
+  for (const FieldSpec& field : kFieldSpecs) {
+    const std::int64_t first = options.marker_position - 1 + kBaseOffset + field.offset;
+    const auto held =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(size - first, 0, field.width));
+    std::string& text = texts[field.number];
+    text.resize(std::min(text.size(), std::string("NN. ").size() + held));
+  }
+  return texts;
+}
+
+// A save refused through the menu: under a file-size limit, the report
+// says "Disk full" instead of the program being killed halfway with the
+// terminal left raw; on a read-only file, run as an ordinary user, the
+// report offers R, and once the file may be written R saves. Left with
+// another key, the file is as it was and the renames come out on standard
+// error instead.
 TEST(Save, TheRenamesOfAFailedSaveSurvive) {
+  enum class Refusal { kFileSizeLimit, kReadOnly };
   struct Case {
     const char* what;
+    Refusal refusal;
+    std::string message;
     bool writable_then_r;
+    int closing_row = 0;  // where the report's closing line stands, when checked
   };
-  const Case kCases[] = {{"made writable, then R", true}, {"left with another key", false}};
+  // The size limit comes first: the others need an ordinary user.
+  const Case kCases[] = {
+      {"a file-size limit, left with another key", Refusal::kFileSizeLimit, "Disk full", false,
+       5},
+      {"made writable, then R", Refusal::kReadOnly, "Path/File access error", true},
+      {"left with another key", Refusal::kReadOnly, "Path/File access error", false},
+  };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     SampleDir sample;
     const std::string path = sample.dir.file("elma.res");
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    ASSERT_EQ(::chmod(sample.dir.path().c_str(), 0755), 0);
     PtyOptions options = capturing_stderr(sample);
-    if (::geteuid() == 0) {
-      if (!fs::exists(kSetpriv)) GTEST_SKIP() << "no setpriv to become an ordinary user";
-      options.argv = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", kProgram};
+    if (c.refusal == Refusal::kFileSizeLimit) {
+      // The table runs past the end of this file, so the save must grow it
+      // past the limit of 733 KiB (750592 bytes).
+      sample.options = SampleOptions{.marker_position = 750001, .size = 750300};
+      sample.bytes = make_sample(sample.options);
+      write_sample(path, sample.options);
+      options.argv = {"/bin/bash", "-c", std::string("ulimit -f 733; exec ") + kProgram};
+    } else {
+      ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+      ASSERT_EQ(::chmod(sample.dir.path().c_str(), 0755), 0);
+      if (::geteuid() == 0) {
+        if (!fs::exists(kSetpriv)) GTEST_SKIP() << "no setpriv to become an ordinary user";
+        options.argv = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", kProgram};
+      }
     }
     PtyTerminal term(options);
-    MenuTexts texts;
+    MenuTexts texts = texts_of(sample.options);
     ASSERT_TRUE(first_renamed(term, texts));
-    ASSERT_TRUE(save_fails_with(term, texts, "Path/File access error"));
+    ASSERT_TRUE(save_fails_with(term, texts, c.message));
+    if (c.closing_row != 0) {
+      ASSERT_TRUE(term.wait_for_text(c.closing_row, 1, "Hit any key to return to system"));
+    }
     EXPECT_TRUE(sample.file_is(sample.bytes));
 
     if (c.writable_then_r) {

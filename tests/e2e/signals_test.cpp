@@ -1,14 +1,16 @@
 // Signals on the Unix program: every signal whose default would end it ends
 // it by that signal with the terminal given back; job control, with the
 // program run as a job of its own: stopped, resized while stopped and
-// continued; and --list, which keeps the signals' defaults, into a closed
-// pipe.
+// continued; --list, which keeps the signals' defaults, into a closed
+// pipe; and a search through an endless file, stopped at once.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -258,6 +260,28 @@ TEST(Signals, CommandLineIntoAClosedPipeEndsBySigpipe) {
     EXPECT_EQ(WTERMSIG(status), SIGPIPE);
     EXPECT_EQ(said, "");
     EXPECT_TRUE(sample.file_is(c.saves ? sample.with_name(7, "Sky High") : sample.bytes));
+  }
+}
+
+
+constexpr const char* kTitleWait = "Please wait - checking your elma.res-file...";
+
+// A search through an endless file stops at once on a signal.
+TEST(Signals, StopASearchThatWouldNeverEnd) {
+  using Clock = std::chrono::steady_clock;
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    std::filesystem::create_symlink("/dev/zero", dir.file("elma.res"));
+    auto term = start_program(dir);
+    ASSERT_TRUE(term->wait_for_text(4, 19, kTitleWait));
+    term->pump_for(100ms);  // well into the search
+    ASSERT_TRUE(term->running());
+    const auto sent = Clock::now();
+    term->signal(sig);
+    EXPECT_TRUE(ended_by_signal(*term, sig, 2000ms));
+    // Far less in practice; the bound only keeps a loaded machine from failing.
+    EXPECT_LT(Clock::now() - sent, 1000ms);
   }
 }
 

@@ -1,22 +1,19 @@
 // The Windows program's command line as Windows users meet it, under wine:
-// text on a console shows its characters whatever the code page and stays
-// UTF-8 bytes when redirected; name lists in UTF-16; /? and -?; a quoted
-// folder ending in a backslash; drive-relative paths; paths of over 300
-// characters. wine maps the root of the Unix file system as drive Z:.
+// name lists in UTF-16; /? and -?; a quoted folder ending in a backslash;
+// drive-relative paths; paths of over 300 characters. wine maps the root of
+// the Unix file system as drive Z:.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "table/name_table.hpp"
 #include "tests/e2e/cli_run.hpp"
 #include "tests/e2e/menu_driver.hpp"
 #include "tests/e2e/wine.hpp"
+#include "tests/e2e/windows/sample_list.hpp"
 #include "tests/support/files.hpp"
 
 namespace tibrask::e2e {
@@ -30,75 +27,6 @@ using test::write_file_text;
 std::string windows_path(std::string path) {
   std::replace(path.begin(), path.end(), '/', '\\');
   return "Z:" + path;
-}
-
-// The list of a fresh sample, line by line; entry 7 as given.
-std::string sample_list(const std::string& seventh = "Hi Flyer") {
-  std::string list;
-  for (const FieldSpec& field : kFieldSpecs) {
-    const std::string name = field.number == 7 ? seventh : std::string(field.default_name);
-    list += (field.number < 10 ? "0" : "") + std::to_string(field.number) + ". " + name + "\n";
-  }
-  return list;
-}
-
-// Ç é ░: bytes 0x80 0x82 0xB0 in the file, three glyphs beyond ASCII.
-constexpr const char* kGlyphBytes = "\x80\x82\xB0";
-constexpr const char* kGlyphs = "\xC3\x87\xC3\xA9\xE2\x96\x91";
-
-// Runs tibrask.exe with arguments in dir in a pseudo-terminal of 60 rows,
-// its output streams on wine's console, and waits for it to end; the
-// terminal shows what the console showed.
-std::unique_ptr<PtyTerminal> run_on_console(const std::vector<std::string>& arguments,
-                                            const std::string& dir) {
-  PtyOptions options;
-  options.argv = {kWine, kProgram};
-  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
-  options.directory = dir;
-  options.extra_env = wine_environment();
-  options.rows = 60;
-  auto term = std::make_unique<PtyTerminal>(options);
-  const auto status = term->wait_exit(std::chrono::seconds(20));
-  EXPECT_TRUE(status && !status->signaled) << describe(status);
-  return term;
-}
-
-// On the console, the text is written as characters: whatever the
-// console's code page, the glyphs show as themselves, in the list, in the
-// report of --apply, in a message naming a path and in the help.
-TEST(WindowsConsole, TextShowsItsCharacters) {
-  SampleDir sample;
-  write_file_bytes(sample.dir.file("elma.res"), sample.with_name(7, kGlyphBytes));
-  const auto list = run_on_console({"--list"}, sample.dir.path());
-  EXPECT_TRUE(list->screen_contains(std::string("07. ") + kGlyphs)) << list->dump();
-  EXPECT_TRUE(list->screen_contains("55. More Levels")) << list->dump();
-
-  write_file_text(sample.dir.file("names.txt"), "07. Sky \xC3\xBC\n");  // ü
-  const auto apply = run_on_console({"--apply", "names.txt"}, sample.dir.path());
-  EXPECT_TRUE(apply->screen_contains(std::string("07. ") + kGlyphs + " -> Sky \xC3\xBC"))
-      << apply->dump();
-  EXPECT_TRUE(sample.file_is(sample.with_name(7, "Sky \x81")));
-
-  const auto missing = run_on_console({"--list", "\xC3\xBC.res"}, sample.dir.path());
-  EXPECT_TRUE(missing->screen_contains("tibrask: \xC3\xBC.res: No such file or directory"))
-      << missing->dump();
-
-  const auto help = run_on_console({"/?"}, sample.dir.path());
-  EXPECT_TRUE(help->screen_contains("Usage: tibrask [PATH]")) << help->dump();
-}
-
-// Redirected to files, the same text is the same UTF-8 bytes as on Unix.
-TEST(WindowsRedirected, TextIsTheUtf8BytesOfUnix) {
-  SampleDir sample;
-  write_file_bytes(sample.dir.file("elma.res"), sample.with_name(7, kGlyphBytes));
-  const CliRun list = run_cli({"--list"}, sample.dir.path());
-  EXPECT_EQ(list.status, 0);
-  EXPECT_EQ(list.out, sample_list(kGlyphs));
-  EXPECT_EQ(list.err, "");
-  const CliRun missing = run_cli({"--list", "\xC3\xBC.res"}, sample.dir.path());
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, "tibrask: \xC3\xBC.res: No such file or directory\n");
 }
 
 // Windows PowerShell 5.1's "echo '07. X' > u16.txt" writes UTF-16 little
