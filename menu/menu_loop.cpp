@@ -57,7 +57,6 @@ void paint_item(TextConsole& console, const LevelNameTable& table, int item, int
 
 }  // namespace
 
-// The selection after a key; keys other than the four arrows leave it.
 Selection next_selection(Key key, Selection selection) {
   switch (arrow_of(key)) {
     case Arrow::kUp:
@@ -78,7 +77,6 @@ Selection next_selection(Key key, Selection selection) {
   return selection;
 }
 
-// Repaints the selected item highlighted and its neighbours plain.
 void repaint_neighbourhood(TextConsole& console, const LevelNameTable& table,
                            Selection selection) {
   if (selection > 1) paint_item(console, table, selection - 1, kItemColour);
@@ -92,7 +90,6 @@ void repaint_neighbourhood(TextConsole& console, const LevelNameTable& table,
   if (selection < kDoneItem) paint_item(console, table, selection + 1, kItemColour);
 }
 
-// The menu loop: arrows move, Enter renames or chooses Done, Esc quits.
 MenuChoice run_menu_loop(TextConsole& console, LevelNameTable& table) {
   // Keys typed during the search, the load and the first drawing are dropped.
   console.discard_keys();

@@ -56,7 +56,6 @@ std::string menu_label(const LevelNameTable& table, int entry) {
   return label + table.name(entry);
 }
 
-// Screen row and column of item k's first character.
 ItemPosition item_position(int item) {
   if (item == kDoneItem) return kDonePosition;
   for (const MenuColumn& c : kMenuColumns) {
@@ -65,13 +64,11 @@ ItemPosition item_position(int item) {
   return kDonePosition;  // not reached for items 1 to 56
 }
 
-// The text shown for item k: the entry's label, or "    Done" for item 56.
 std::string item_text(const LevelNameTable& table, int item) {
   if (item == kDoneItem) return std::string(kDoneText);
   return menu_label(table, item);
 }
 
-// Paints the box and all 56 items in the item colour, none highlighted.
 void draw_menu(TextConsole& console, const LevelNameTable& table) {
   console.set_foreground(kBoxColour);
   for (int row = kBoxTop; row <= kBoxBottom; ++row) {

@@ -16,7 +16,6 @@ constexpr int kPromptColour = 15;
 
 }  // namespace
 
-// Asks for a new name for entry k, cuts it to the field width and redraws.
 bool prompt_rename(TextConsole& console, LevelNameTable& table, Selection selection) {
   console.set_foreground(kPromptColour);
   console.move_cursor(kPromptRow, kPromptColumn);

@@ -14,7 +14,6 @@ LevelNameTable default_name_table() {
   return table;
 }
 
-// The name, padded with spaces to the field width.
 std::string field_text(const LevelNameTable& table, int entry) {
   std::string text = table.name(entry);
   text.resize(static_cast<std::size_t>(field_spec(entry).width), ' ');
