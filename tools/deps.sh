@@ -14,7 +14,7 @@ need=(g++ cmake make pkg-config libncurses-dev)
 for mode in "${@:-run}"; do
   case $mode in
     run) ;;
-    test) need+=(libgtest-dev libbenchmark-dev libvterm-dev clang libclang-rt-dev strace) ;;
+    test) need+=(libgtest-dev libbenchmark-dev libvterm-dev clang libclang-rt-dev strace clang-format) ;;
     package) need+=(dpkg-dev file lintian) ;;
     windows) need+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest) ;;
     wine) need+=(wine wine64) ;;

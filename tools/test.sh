@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test, in five legs:
-#   werror    the release preset with warnings as errors (and Debian's
-#             hardening flags), all tests
+#   werror    clang-format's check of the sources, then the release preset
+#             with warnings as errors (and Debian's hardening flags), all tests
 #   sanitize  the debug preset: the same tests under AddressSanitizer and
 #             UndefinedBehaviorSanitizer
 #   fuzz      a bounded fuzz run (TIBRASK_FUZZ_SECONDS, default 20)
@@ -28,6 +28,8 @@ run_suite() {
   ctest --test-dir "$root/$name" --output-on-failure --no-tests=error --parallel "$jobs"
 }
 
+echo "== format"
+"$repo/tools/check_format.sh"
 run_suite werror --preset release -DTIBRASK_WERROR=ON
 run_suite sanitize --preset debug
 

@@ -84,7 +84,6 @@ std::string status_message(DWORD error) {
 
 }  // namespace
 
-// UTF-8 of UTF-16 text; an unpaired surrogate becomes U+FFFD.
 std::string utf8_of(std::wstring_view wide) {
   if (wide.empty()) return "";
   const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
@@ -95,7 +94,6 @@ std::string utf8_of(std::wstring_view wide) {
   return text;
 }
 
-// UTF-16 of UTF-8 text; invalid bytes become U+FFFD.
 std::wstring wide_of(std::string_view text) {
   if (text.empty()) return L"";
   const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
