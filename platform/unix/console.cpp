@@ -81,6 +81,8 @@ void TerminalBackend::take_notices() {
     continued = true;
   }
   if (take_continued()) continued = true;
+  // Told to end while stopped: the terminal stays as the stop left it.
+  if (continued && ending_on_continue()) return;
   if (continued) {
     session_.resume();
     discard_typeahead();

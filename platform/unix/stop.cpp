@@ -243,6 +243,13 @@ void stop_as_job() {
   g_suspend = 0;
 }
 
+bool ending_on_continue() { return g_signal != 0; }
+
+bool terminal_in_foreground() {
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground < 0 || foreground == getpgrp();
+}
+
 void set_crash_restore(std::string_view reset_bytes, const termios& settings) {
   g_restore_armed = 0;
   const std::size_t length = std::min(reset_bytes.size(), kMaxResetBytes);
