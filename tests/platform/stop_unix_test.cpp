@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -33,16 +34,17 @@ constexpr bool kSanitizerWatchesSegv = false;
 constexpr bool kSanitizerWatchesSegv = false;
 #endif
 
-// Faults as the program could: an undefined instruction, a write through
-// a null pointer, abort().
-enum class Fault { kTrap, kNullWrite, kAbort };
+// Faults as the program could: an undefined instruction, a write to an
+// address never mapped (the first page; not null itself, which the
+// undefined-behaviour checks would catch first), abort().
+enum class Fault { kTrap, kBadWrite, kAbort };
 
 [[noreturn]] void commit(Fault fault) {
   switch (fault) {
     case Fault::kTrap:
       __builtin_trap();
-    case Fault::kNullWrite: {
-      volatile int* volatile nowhere = nullptr;
+    case Fault::kBadWrite: {
+      volatile int* volatile nowhere = reinterpret_cast<volatile int*>(std::uintptr_t{16});
       *nowhere = 1;
       break;
     }
@@ -60,7 +62,7 @@ TEST(CrashHandlers, SetUpTwiceAFaultRestoresOnceAndEndsByItsSignal) {
   };
   const Case kCases[] = {
       {"undefined instruction", Fault::kTrap, SIGILL},
-      {"null write", Fault::kNullWrite, SIGSEGV},
+      {"write to an unmapped address", Fault::kBadWrite, SIGSEGV},
       {"abort", Fault::kAbort, SIGABRT},
   };
   for (const Case& c : kCases) {
