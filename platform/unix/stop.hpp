@@ -31,9 +31,9 @@ bool take_continued();
 // is continued, or at once where the system does not stop it (a process
 // group with no shell to continue it).
 void stop_as_job();
-// True once continued with a request to end that came while stopped (a
-// shell's kill sends SIGTERM and then SIGCONT to a stopped job): the program
-// must end by it without taking the terminal again.
+// True when a request to end is waiting. Checked on continuing: one that
+// came while stopped (a shell's kill sends SIGTERM, then SIGCONT, to a
+// stopped job) ends the program without its taking the terminal again.
 bool ending_on_continue();
 // True while the terminal's foreground process group is ours (or standard
 // input is no terminal to ask): from the background, writing to the terminal
