@@ -6,9 +6,13 @@
 // grammar), '^' or '@', and an X10 mouse report is ESC [ M and three raw
 // bytes. DEL inside a sequence is skipped, as terminals' own parsers do. A
 // sequence is read whole before it is looked up, so an unknown one is
-// dropped whole instead of leaking its tail as typed characters.
+// dropped whole instead of leaking its tail as typed characters. The
+// terminal strings (OSC ESC ], DCS ESC P, SOS ESC X, PM ESC ^, APC ESC _,
+// and their 8-bit forms) run to ST (ESC \, or the 8-bit 0x9C) and OSC also
+// to BEL; they are replies and reports, never keys, and are dropped whole.
 #include "platform/key_decoder.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -21,9 +25,21 @@ namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kDel = 0x7F;
+constexpr std::uint8_t kBel = 0x07;
 // The 8-bit forms of CSI and SS3, as a UTF-8 terminal sends them.
 constexpr char32_t kC1Csi = 0x9B;
 constexpr char32_t kC1Ss3 = 0x8F;
+// The 8-bit controls that begin a terminal string, and the one that ends it.
+constexpr char32_t kC1Dcs = 0x90;
+constexpr char32_t kC1Sos = 0x98;
+constexpr char32_t kC1Osc = 0x9D;
+constexpr char32_t kC1Pm = 0x9E;
+constexpr char32_t kC1Apc = 0x9F;
+constexpr std::uint8_t kC1St = 0x9C;
+// UTF-8's lead byte of U+0080-U+00BF, so C2 9C is the 8-bit ST in UTF-8.
+constexpr std::uint8_t kUtf8C1Lead = 0xC2;
+// An ESC and a byte from 0x40 to 0x5F is the 8-bit control 0x40 above it.
+constexpr char32_t kEscToC1 = 0x40;
 // Longest parameter or intermediate string kept; a longer one is no key.
 constexpr std::size_t kMaxSequenceBytes = 16;
 // The raw bytes of an X10 mouse report after its ESC [ M: button, column, row.
@@ -155,6 +171,50 @@ KeyEvent character_key(char32_t ch) {
   return KeyEvent::of(Key::character(*byte));
 }
 
+// True when control (an 8-bit control) begins a terminal string.
+constexpr bool begins_string(char32_t control) {
+  return control == kC1Osc || control == kC1Dcs || control == kC1Apc || control == kC1Pm ||
+         control == kC1Sos;
+}
+
+// The UTF-8 character at the start of bytes, which begin with a byte from
+// 0x80: complete, still incomplete, or invalid as soon as a byte shows it
+// (an overlong form, a surrogate or a code point past Unicode is invalid
+// at its second byte).
+DecodedCharacter decode_utf8_character(std::span<const std::uint8_t> bytes) {
+  using Status = DecodedCharacter::Status;
+  const std::uint8_t lead = bytes[0];
+  std::size_t length = 0;
+  char32_t ch = 0;
+  // The range the second byte must lie in.
+  std::uint8_t low = 0x80;
+  std::uint8_t high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    ch = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    ch = lead & 0x0Fu;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    ch = lead & 0x07u;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {Status::kInvalid, 0, 0};
+  }
+  for (std::size_t i = 1; i < bytes.size() && i < length; ++i) {
+    const std::uint8_t byte = bytes[i];
+    const bool fits = i == 1 ? byte >= low && byte <= high : (byte & 0xC0u) == 0x80u;
+    if (!fits) return {Status::kInvalid, 0, 0};
+    ch = (ch << 6) | (byte & 0x3Fu);
+  }
+  if (bytes.size() < length) return {Status::kIncomplete, 0, 0};
+  return {Status::kComplete, ch, length};
+}
+
 // True when byte is a control byte that can stand for Backspace: not one the
 // console reads as another key.
 constexpr bool usable_erase_byte(int byte) {
@@ -166,6 +226,9 @@ constexpr bool usable_erase_byte(int byte) {
 
 KeyDecoder::KeyDecoder(KeyDecoderSettings settings) : settings_(settings) {
   if (!usable_erase_byte(settings_.erase_byte)) settings_.erase_byte = -1;
+  if (settings_.input == InputMode::kLocale && settings_.decode_character == nullptr) {
+    settings_.input = InputMode::kBytes;
+  }
 }
 
 void KeyDecoder::feed(std::span<const std::uint8_t> bytes, Clock::time_point now,
@@ -183,9 +246,15 @@ void KeyDecoder::settle(Clock::time_point now, std::vector<KeyEvent>& out) {
     finish(KeyEvent::of(Key::character(key_byte::kEscape)), out);
   } else if (state_ == State::kUtf8) {
     finish(KeyEvent::ring(), out);  // a character cut short
+  } else if (state_ == State::kCharacter) {
+    settle_character(out);
   } else {
-    finish(std::nullopt, out);  // Alt+[, Alt+O or a sequence cut short
+    // Alt+[, Alt+O, a sequence cut short, or a string that stopped coming
+    // (Alt+] and then typing a moment later types).
+    finish(std::nullopt, out);
   }
+  // The bytes of a character cut short may have begun a sequence.
+  if (state_ != State::kGround) settle(now, out);
 }
 
 std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
@@ -227,13 +296,23 @@ void KeyDecoder::take(std::uint8_t byte, std::vector<KeyEvent>& out) {
     case State::kUtf8:
       take_utf8(byte, out);
       break;
+    case State::kString:
+      take_string(byte, out);
+      break;
+    case State::kStringEscape:
+      take_string_escape(byte, out);
+      break;
+    case State::kCharacter:
+      take_character(byte, out);
+      break;
   }
 }
 
 // A byte outside any sequence.
 void KeyDecoder::take_ground(std::uint8_t byte, std::vector<KeyEvent>& out) {
   if (byte == kEsc) return start_sequence(State::kEscape);
-  if (byte >= 0x80 && settings_.utf8) return start_utf8(byte, out);
+  if (byte >= 0x80 && settings_.input == InputMode::kUtf8) return start_utf8(byte, out);
+  if (byte >= 0x80) return start_character(byte, out);
   Key key = Key::character(byte);
   if (byte == 0) {
     // Ctrl+@ is an extended key on the PC keyboard.
@@ -253,6 +332,7 @@ void KeyDecoder::take_ground(std::uint8_t byte, std::vector<KeyEvent>& out) {
 void KeyDecoder::take_escape(std::uint8_t byte, std::vector<KeyEvent>& out) {
   if (byte == '[') return start_sequence(State::kCsi);
   if (byte == 'O') return start_sequence(State::kSs3);
+  if (begins_string(byte + kEscToC1)) return start_string(byte + kEscToC1 == kC1Osc);
   alt_ = true;
   if (byte == kEsc) return start_sequence(State::kEscape);
   state_ = State::kGround;
@@ -346,7 +426,133 @@ void KeyDecoder::finish_utf8(std::vector<KeyEvent>& out) {
   if (!is_valid_utf8(code_point_, length_)) return finish(KeyEvent::ring(), out);
   if (code_point_ == kC1Csi) return start_sequence(State::kCsi);
   if (code_point_ == kC1Ss3) return start_sequence(State::kSs3);
+  if (begins_string(code_point_)) return start_string(code_point_ == kC1Osc);
   finish(character_key(code_point_), out);
+}
+
+// Begins a terminal string; osc: it is an OSC, which BEL also ends.
+void KeyDecoder::start_string(bool osc) {
+  state_ = State::kString;
+  osc_ = osc;
+  string_bytes_ = 0;
+  string_c2_ = false;
+  string_held_c2_ = false;
+}
+
+// A byte inside a terminal string: ST or, for OSC, BEL ends it; an ESC may
+// begin ST; any other byte is dropped with the string.
+void KeyDecoder::take_string(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  if (byte == kEsc) {
+    state_ = State::kStringEscape;
+    return;
+  }
+  if (osc_ && byte == kBel) return finish(std::nullopt, out);
+  // 0x9C is ST after C2 in UTF-8, or alone where each byte is a character;
+  // elsewhere it may be part of a character of the string.
+  const bool raw_c1 = settings_.input == InputMode::kBytes;
+  if (byte == kC1St && (string_c2_ || raw_c1)) return finish(std::nullopt, out);
+  const bool utf8 =
+      settings_.input == InputMode::kUtf8 || settings_.input == InputMode::kUtf8OrBytes;
+  if (string_bytes_ == kMaxStringBytes) {
+    // At the limit a C2 may still begin ST, and waits for the next byte.
+    if (byte == kUtf8C1Lead && utf8 && !string_held_c2_) {
+      string_held_c2_ = true;
+      string_c2_ = true;
+      return;
+    }
+    // Too long to be a reply still under way: reading goes on from here.
+    const bool held = string_held_c2_;
+    finish(std::nullopt, out);
+    if (held) take_ground(kUtf8C1Lead, out);
+    return take(byte, out);
+  }
+  ++string_bytes_;
+  string_c2_ = byte == kUtf8C1Lead && utf8;
+}
+
+// The byte after an ESC inside a terminal string: a backslash completes ST; any
+// other byte ends the string unfinished, and the ESC begins what follows.
+void KeyDecoder::take_string_escape(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  finish(std::nullopt, out);
+  if (byte == '\\') return;
+  start_sequence(State::kEscape);
+  take_escape(byte, out);
+}
+
+// A byte from 0x80 read as a character of its own, its code page 437 byte;
+// the 8-bit CSI and SS3 begin their sequences.
+void KeyDecoder::take_byte_rule(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  state_ = State::kGround;
+  if (byte == kC1Csi) return start_sequence(State::kCsi);
+  if (byte == kC1Ss3) return start_sequence(State::kSs3);
+  finish(KeyEvent::of(Key::character(byte)), out);
+}
+
+// The first byte from 0x80 of a typed character where the input is not
+// plain UTF-8.
+void KeyDecoder::start_character(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  if (settings_.input == InputMode::kBytes) return take_byte_rule(byte, out);
+  state_ = State::kCharacter;
+  character_length_ = 0;
+  take_character(byte, out);
+}
+
+// A further byte of the typed character under way.
+void KeyDecoder::take_character(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  character_[character_length_++] = byte;
+  decode_pending_character(out);
+}
+
+// Decodes the bytes gathered so far: a complete character is taken; an
+// invalid start rings in a locale of its own, or in the C locale is read
+// byte by byte; the bytes after it are read again.
+void KeyDecoder::decode_pending_character(std::vector<KeyEvent>& out) {
+  using Status = DecodedCharacter::Status;
+  const std::span<const std::uint8_t> bytes(character_.data(), character_length_);
+  const bool locale = settings_.input == InputMode::kLocale;
+  const DecodedCharacter decoded =
+      locale ? settings_.decode_character(bytes) : decode_utf8_character(bytes);
+  if (decoded.status == Status::kIncomplete && character_length_ < character_.size()) return;
+  const std::array<std::uint8_t, 8> taken = character_;
+  const std::size_t length = character_length_;
+  state_ = State::kGround;
+  std::size_t used = 1;
+  if (decoded.status == Status::kComplete) {
+    used = std::clamp<std::size_t>(decoded.length, 1, length);
+    finish_character(decoded.ch, out);
+  } else if (locale) {
+    finish(KeyEvent::ring(), out);
+  } else {
+    take_byte_rule(taken[0], out);
+  }
+  retake({taken.data() + used, length - used}, out);
+}
+
+// A typed character decoded: its code page 437 byte or a bell, or the 8-bit
+// control that begins a sequence (and, where it came as UTF-8, a string).
+void KeyDecoder::finish_character(char32_t ch, std::vector<KeyEvent>& out) {
+  if (ch == kC1Csi) return start_sequence(State::kCsi);
+  if (ch == kC1Ss3) return start_sequence(State::kSs3);
+  if (settings_.input == InputMode::kUtf8OrBytes && begins_string(ch)) {
+    return start_string(ch == kC1Osc);
+  }
+  finish(character_key(ch), out);
+}
+
+// A typed character cut short by silence: a bell in a locale of its own; in
+// the C locale its bytes are read one by one.
+void KeyDecoder::settle_character(std::vector<KeyEvent>& out) {
+  const std::array<std::uint8_t, 8> taken = character_;
+  const std::size_t length = character_length_;
+  state_ = State::kGround;
+  if (settings_.input == InputMode::kLocale) return finish(KeyEvent::ring(), out);
+  take_byte_rule(taken[0], out);
+  retake({taken.data() + 1, length - 1}, out);
+}
+
+// Reads bytes again, in whatever state the decoder is in now.
+void KeyDecoder::retake(std::span<const std::uint8_t> bytes, std::vector<KeyEvent>& out) {
+  for (const std::uint8_t byte : bytes) take(byte, out);
 }
 
 // Enters a state that waits for more bytes.

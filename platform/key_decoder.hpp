@@ -1,9 +1,13 @@
 // Turns the bytes a terminal sends into console keys: escape sequences read
-// by their grammar, plain bytes, and UTF-8 characters looked up in code
-// page 437. Pure: the caller reads the bytes and says when they arrived.
+// by their grammar, terminal strings dropped whole, plain bytes, and typed
+// characters (UTF-8, or the locale's own) looked up in code page 437. Pure:
+// the caller reads the bytes, says when they arrived and, for a locale of
+// its own, how its characters decode.
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -23,11 +27,43 @@ namespace tibrask {
 // another key that quickly.
 inline constexpr std::chrono::milliseconds kEscapeDelay{100};
 
+// The longest terminal string (OSC, DCS, APC, PM, SOS) read as one: past
+// it, the string is dropped up to there and reading goes on, so that a lost
+// terminator cannot swallow typing for ever.
+inline constexpr std::size_t kMaxStringBytes = 4096;
+
+// How bytes from 0x80 are read.
+enum class InputMode : std::uint8_t {
+  // A UTF-8 locale: UTF-8 sequences.
+  kUtf8,
+  // The C and POSIX locales: valid UTF-8 as UTF-8, as name lists are read;
+  // any other byte as kBytes reads it.
+  kUtf8OrBytes,
+  // Each byte a character of its own, its code page 437 byte; the 8-bit CSI
+  // (0x9B) and SS3 (0x8F) begin sequences.
+  kBytes,
+  // Another locale: characters as KeyDecoderSettings::decode_character
+  // decodes them; U+009B and U+008F begin sequences.
+  kLocale,
+};
+
+// What a locale makes of the bytes of a character begun with a byte from
+// 0x80.
+struct DecodedCharacter {
+  enum class Status : std::uint8_t { kComplete, kIncomplete, kInvalid };
+  Status status = Status::kInvalid;
+  char32_t ch = 0;
+  // The bytes the character took, when complete.
+  std::size_t length = 0;
+};
+// Decodes the bytes at the start of a typed character in the locale.
+using CharacterDecoder = DecodedCharacter (*)(std::span<const std::uint8_t> bytes);
+
 // What the decoder is told about the terminal.
 struct KeyDecoderSettings {
-  // The locale is UTF-8: bytes from 0x80 are UTF-8 sequences. Otherwise each
-  // such byte is a character of its own.
-  bool utf8 = true;
+  InputMode input = InputMode::kUtf8;
+  // For InputMode::kLocale; without it that mode reads as kBytes.
+  CharacterDecoder decode_character = nullptr;
   // The terminal's erase byte (VERASE), read as Backspace; -1 for none. Only
   // a control byte counts, so an erase byte of '#' stays a character.
   int erase_byte = -1;
@@ -67,7 +103,10 @@ class KeyDecoder {
   void reset();
 
  private:
-  enum class State : std::uint8_t { kGround, kEscape, kCsi, kCsiBracket, kSs3, kMouse, kUtf8 };
+  enum class State : std::uint8_t {
+    kGround, kEscape, kCsi, kCsiBracket, kSs3, kMouse, kUtf8,
+    kString, kStringEscape, kCharacter,
+  };
 
   void take(std::uint8_t byte, std::vector<KeyEvent>& out);
   void take_ground(std::uint8_t byte, std::vector<KeyEvent>& out);
@@ -79,6 +118,17 @@ class KeyDecoder {
   void start_utf8(std::uint8_t byte, std::vector<KeyEvent>& out);
   void finish_utf8(std::vector<KeyEvent>& out);
   void start_sequence(State state);
+  bool start_c1(char32_t control);
+  void start_string(bool osc);
+  void take_string(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void take_string_escape(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void take_byte_rule(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void start_character(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void take_character(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void decode_pending_character(std::vector<KeyEvent>& out);
+  void finish_character(char32_t ch, std::vector<KeyEvent>& out);
+  void settle_character(std::vector<KeyEvent>& out);
+  void retake(std::span<const std::uint8_t> bytes, std::vector<KeyEvent>& out);
   void finish(std::optional<KeyEvent> event, std::vector<KeyEvent>& out);
 
   KeyDecoderSettings settings_;
@@ -100,6 +150,19 @@ class KeyDecoder {
   char32_t code_point_ = 0;
   int continuation_left_ = 0;
   int length_ = 0;
+
+  // The terminal string under way: OSC (which BEL also ends) or another,
+  // its bytes so far, and whether its last byte was C2, which with 9C is
+  // the 8-bit ST in UTF-8.
+  bool osc_ = false;
+  std::size_t string_bytes_ = 0;
+  bool string_c2_ = false;
+  // A C2 that came once the string reached its limit, not yet read.
+  bool string_held_c2_ = false;
+
+  // The bytes of the typed character under way in kUtf8OrBytes and kLocale.
+  std::array<std::uint8_t, 8> character_{};
+  std::size_t character_length_ = 0;
 };
 
 }  // namespace tibrask

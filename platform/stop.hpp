@@ -6,8 +6,8 @@
 
 namespace tibrask {
 
-// Installs the handlers. Also makes a file-size limit a plain write error
-// instead of a fatal signal.
+// Installs the handlers; installing them again changes nothing. Also makes
+// a file-size limit a plain write error instead of a fatal signal.
 void install_stop_handlers();
 // The request received and not yet acted on, 0 when none.
 int pending_stop();

@@ -2,13 +2,18 @@
 // as they come, and a poll on standard input and the signals' wake-up pipe.
 #include "platform/unix/console_input.hpp"
 
+#include <langinfo.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <cwchar>
 #include <optional>
 
 #include "platform/unix/stop.hpp"
@@ -17,11 +22,46 @@ namespace tibrask {
 
 namespace {
 
-// The decoder's settings for a terminal with these line settings.
+// The start of a typed character in the locale's character set, decoded
+// with the C library. The wide characters of glibc are Unicode code points
+// in every locale.
+DecodedCharacter decode_in_locale(std::span<const std::uint8_t> bytes) {
+  using Status = DecodedCharacter::Status;
+  std::mbstate_t state{};
+  wchar_t ch = 0;
+  const std::size_t used =
+      std::mbrtowc(&ch, reinterpret_cast<const char*>(bytes.data()), bytes.size(), &state);
+  if (used == static_cast<std::size_t>(-2)) return {Status::kIncomplete, 0, 0};
+  if (used == static_cast<std::size_t>(-1) || used == 0) return {Status::kInvalid, 0, 0};
+  return {Status::kComplete, static_cast<char32_t>(ch), used};
+}
+
+// True in the C and POSIX locales, whose character set is ASCII.
+bool locale_is_plain_c() {
+  const char* name = std::setlocale(LC_CTYPE, nullptr);
+  if (name != nullptr && (std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0)) {
+    return true;
+  }
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "ANSI_X3.4-1968") == 0 ||
+                                strcasecmp(codeset, "ASCII") == 0 ||
+                                strcasecmp(codeset, "US-ASCII") == 0);
+}
+
+// The decoder's settings for a terminal with these line settings, whose
+// typed text is UTF-8 (utf8) or in the locale's character set. The C and
+// POSIX locales read valid UTF-8 as UTF-8, as name lists are read.
 KeyDecoderSettings decoder_settings(const termios& original, bool utf8) {
   KeyDecoderSettings settings;
   if (original.c_cc[VERASE] != _POSIX_VDISABLE) settings.erase_byte = original.c_cc[VERASE];
-  settings.utf8 = utf8;
+  if (utf8) {
+    settings.input = InputMode::kUtf8;
+  } else if (locale_is_plain_c()) {
+    settings.input = InputMode::kUtf8OrBytes;
+  } else {
+    settings.input = InputMode::kLocale;
+    settings.decode_character = decode_in_locale;
+  }
   return settings;
 }
 

@@ -105,7 +105,9 @@ CursesSession::CursesSession(const termios& original) : original_(original) {
 
 CursesSession::~CursesSession() {
   clear_crash_restore();
-  endwin();
+  // Given back already by a stop; or ending from the background, where the
+  // terminal is the shell's and touching it would stop us again.
+  if (isendwin() == FALSE && terminal_in_foreground()) endwin();
   delscreen(screen_);
   remove_terminal_handlers();
 }

@@ -155,7 +155,14 @@ void install_stop_handlers() {
   // killing the program in the middle of a save.
   std::signal(SIGXFSZ, SIG_IGN);
   for (std::size_t i = 0; i < kCrashCount; ++i) {
-    const struct sigaction action = handler_action(on_crash);
+    struct sigaction current {};
+    sigaction(kCrashSignals[i], nullptr, &current);
+    // Installed before: what the signal did before that stays its previous
+    // action, or a fault would re-enter the handler for ever.
+    if (current.sa_handler == on_crash) continue;
+    struct sigaction action = handler_action(on_crash);
+    // Once only: a fault inside the handler takes the default course.
+    action.sa_flags |= SA_RESETHAND;
     sigaction(kCrashSignals[i], &action, &g_previous_crash[i]);
   }
 }
@@ -241,6 +248,13 @@ void stop_as_job() {
   sigaction(SIGTSTP, &ours, nullptr);
   // A request that came while stopping was this stop.
   g_suspend = 0;
+}
+
+bool ending_on_continue() { return g_signal != 0; }
+
+bool terminal_in_foreground() {
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground < 0 || foreground == getpgrp();
 }
 
 void set_crash_restore(std::string_view reset_bytes, const termios& settings) {

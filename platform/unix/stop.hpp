@@ -31,6 +31,14 @@ bool take_continued();
 // is continued, or at once where the system does not stop it (a process
 // group with no shell to continue it).
 void stop_as_job();
+// True when a request to end is waiting. Checked on continuing: one that
+// came while stopped (a shell's kill sends SIGTERM, then SIGCONT, to a
+// stopped job) ends the program without its taking the terminal again.
+bool ending_on_continue();
+// True while the terminal's foreground process group is ours (or standard
+// input is no terminal to ask): from the background, writing to the terminal
+// or changing its settings would stop the process again.
+bool terminal_in_foreground();
 
 // Bytes that give the terminal back (leave the alternate screen, show the
 // cursor, reset colours) and the line settings to restore, used by the

@@ -115,6 +115,39 @@ void default_signals() {
   _exit(125);
 }
 
+// In the stand-in shell: writes its line for a stop of the job by sig and
+// reports the stop on events.
+void report_stop(pid_t job, int events, int sig) {
+  [[maybe_unused]] const ssize_t shown =
+      write(STDOUT_FILENO, kStoppedLine.data(), kStoppedLine.size());
+  const char report[2] = {'S', static_cast<char>(sig)};
+  if (write(events, report, sizeof report) != 2) {
+    kill(job, SIGKILL);
+    _exit(125);
+  }
+}
+
+// In the stand-in shell, while its job is stopped: waits for a byte on
+// control, following the job meanwhile, as a shell does with a job sent
+// signals in the background: ends as the job does, and reports it when it
+// stops again.
+void wait_for_go(pid_t job, int events, int control) {
+  for (;;) {
+    pollfd go_pipe = {control, POLLIN, 0};
+    if (poll(&go_pipe, 1, 10) > 0) {
+      char go = 0;
+      if (read(control, &go, 1) == 1) return;
+      kill(job, SIGKILL);
+      _exit(125);
+    }
+    int status = 0;
+    if (waitpid(job, &status, WNOHANG | WUNTRACED) != job) continue;
+    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) end_by(WTERMSIG(status));
+    if (WIFSTOPPED(status)) report_stop(job, events, WSTOPSIG(status));
+  }
+}
+
 // The stand-in shell of PtyOptions::as_job, in the child that leads the
 // terminal's session: runs argv as a job in a process group of its own,
 // in the foreground, and follows it until it ends. Reports the job's pid,
@@ -152,14 +185,8 @@ void default_signals() {
     if (WIFSIGNALED(status)) end_by(WTERMSIG(status));
     if (!WIFSTOPPED(status)) continue;
     tcsetpgrp(STDOUT_FILENO, getpgrp());
-    [[maybe_unused]] const ssize_t shown =
-        write(STDOUT_FILENO, kStoppedLine.data(), kStoppedLine.size());
-    const char report[2] = {'S', static_cast<char>(WSTOPSIG(status))};
-    char go = 0;
-    if (write(events, report, sizeof report) != 2 || read(control, &go, 1) != 1) {
-      kill(job, SIGKILL);
-      _exit(125);
-    }
+    report_stop(job, events, WSTOPSIG(status));
+    wait_for_go(job, events, control);
     tcsetpgrp(STDOUT_FILENO, job);
     kill(-job, SIGCONT);
   }

@@ -49,8 +49,10 @@ struct PtyOptions {
   // a process group of its own, which it makes the terminal's foreground
   // one. When the program stops, the shell takes the terminal back and
   // writes "[stopped]" on it (see wait_stopped); continue_job gives the
-  // terminal to the program again and continues it. The shell ends as the
-  // program does, with its status or by its signal.
+  // terminal to the program again and continues it. Meanwhile it follows
+  // the job as a shell follows one sent signals in the background: a new
+  // stop is reported to wait_stopped as the first was. The shell ends as
+  // the program does, with its status or by its signal.
   bool as_job = false;
 };
 

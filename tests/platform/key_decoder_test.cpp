@@ -1,10 +1,12 @@
 // The key decoder on byte streams as terminals send them: plain bytes, the
 // escape sequences of each key family, unknown and broken sequences, Alt
-// keys, sequences split over time, and typed UTF-8 characters.
+// keys, sequences split over time, terminal strings, and typed characters
+// in UTF-8, in the C locale and in locales of their own.
 #include "platform/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -395,6 +397,7 @@ TEST(KeyDecoderReset, DropsWhateverWasBegun) {
   const Case kCases[] = {
       {"ESC", "\x1b"}, {"CSI", "\x1b[1;"}, {"SS3", "\x1bO"}, {"SS3 parameters", "\x1bO1;"},
       {"Alt", "\x1b\x1b"}, {"X10 mouse report", "\x1b[M!"}, {"UTF-8 lead byte", "\xe2\x99"},
+      {"OSC", "\x1b]0;ti"}, {"8-bit DCS", "\xc2\x90q"}, {"ESC inside a string", "\x1b_a\x1b"},
   };
   for (const Case& c : kCases) {
     KeyDecoder decoder;
@@ -458,7 +461,7 @@ TEST(KeyDecoderUtf8, InvalidSequencesRingAndWhatFollowsIsRead) {
       {"cut short by a letter", "\xe2\x99x", {kBell, ch('x')}},
       {"cut short by an arrow", "\xc3\x1b[A", {kBell, kUp}},
       {"cut short by silence", "\xe2\x99", {kBell}},
-      {"other C1 controls", "\xc2\x85\xc2\x9d", {kBell, kBell}},
+      {"other C1 controls", "\xc2\x85\xc2\x9a", {kBell, kBell}},
   });
   EXPECT_EQ(decode({{0ms, "\xe2\x99"}, {50ms, "\xa5"}}, true), std::vector<KeyEvent>{kBell})
       << "a character split over two reads is one character";
@@ -467,15 +470,220 @@ TEST(KeyDecoderUtf8, InvalidSequencesRingAndWhatFollowsIsRead) {
 
 TEST(KeyDecoderEightBit, BytesFromEightyAreTakenAsTheyAre) {
   KeyDecoderSettings settings;
-  settings.utf8 = false;
+  settings.input = InputMode::kBytes;
   expect_streams(
       {
           {"high bytes", "\x82\xc4\xff", {byte(0x82), byte(0xC4), byte(0xFF)}},
           {"what would be UTF-8", "\xe2\x99\xa5", {byte(0xE2), byte(0x99), byte(0xA5)}},
           {"sequences still work", "\x1b[B\x1bOM", {kDown, kEnter}},
           {"Alt with a high byte", "\x1b\xe9x", {ch('x')}},
+          {"raw 8-bit CSI and SS3", "\x9b" "A\x8f" "Bx", {kUp, kDown, ch('x')}},
+          {"raw 8-bit CSI, unknown, dropped whole", "\x9b?1;2cx", {ch('x')}},
       },
       settings);
+}
+
+// ---- Terminal strings -----------------------------------------------------
+
+// Each string form, 7-bit and (in UTF-8) 8-bit, with each of its ends,
+// between two letters: only the letters are typed.
+const std::vector<StreamCase> kStringCases = {
+    {"OSC title ended by BEL", "a\x1b]0;TITLE\x07x", {ch('a'), ch('x')}},
+    {"OSC colour reply ended by ST", "a\x1b]11;rgb:0000/0000/0000\x1b\\x", {ch('a'), ch('x')}},
+    {"DCS reply", "a\x1bP1$r0m\x1b\\x", {ch('a'), ch('x')}},
+    {"APC", "a\x1b_Gi=1;OK\x1b\\x", {ch('a'), ch('x')}},
+    {"PM", "a\x1b^note\x1b\\x", {ch('a'), ch('x')}},
+    {"SOS", "a\x1bXtext\x1b\\x", {ch('a'), ch('x')}},
+    {"empty OSC", "\x1b]\x07x", {ch('x')}},
+    {"BEL does not end a DCS", "\x1bPq\x07#\x1b\\x", {ch('x')}},
+    {"control bytes and DEL inside", "\x1b]0;a\rb\x03\x7f\t\x1b\\x", {ch('x')}},
+    {"UTF-8 inside, with 9C continuation bytes", "\x1b]2;\xe2\x9c\x9c\xc5\x9c\x07x",
+     {ch('x')}},
+    {"8-bit OSC ended by 8-bit ST", "\xc2\x9d" "0;t\xc2\x9cx", {ch('x')}},
+    {"8-bit OSC ended by BEL", "\xc2\x9d" "0;t\x07x", {ch('x')}},
+    {"8-bit DCS", "\xc2\x90" "1$r0m\xc2\x9cx", {ch('x')}},
+    {"8-bit APC", "\xc2\x9f" "Gi=1\xc2\x9cx", {ch('x')}},
+    {"8-bit PM", "\xc2\x9e" "note\xc2\x9cx", {ch('x')}},
+    {"8-bit SOS", "\xc2\x98" "text\xc2\x9cx", {ch('x')}},
+    {"8-bit OSC ended by ESC \\", "\xc2\x9d" "0;t\x1b\\x", {ch('x')}},
+    {"7-bit DCS ended by 8-bit ST", "\x1bPq\xc2\x9cx", {ch('x')}},
+    {"strings back to back", "\x1b]0;a\x07\x1bPb\x1b\\\xc2\x9d" "c\x07x", {ch('x')}},
+    {"after Alt, as ESC ESC ]", "\x1b\x1b]0;t\x07x", {ch('x')}},
+    {"an ESC that is not ST ends it and begins a key", "\x1b]0;t\x1b[Ax", {kUp, ch('x')}},
+    {"an arrow right after a string", "\x1b]0;t\x07\x1b[B", {kDown}},
+};
+
+TEST(KeyDecoderStrings, EveryFormIsDroppedWholeWhereTheInputIsUtf8) {
+  expect_streams(kStringCases);
+  KeyDecoderSettings c_locale;
+  c_locale.input = InputMode::kUtf8OrBytes;
+  expect_streams(kStringCases, c_locale);
+}
+
+// Where each byte is a character of its own, 0x9C alone is ST; the 8-bit
+// introducers are characters.
+TEST(KeyDecoderStrings, SevenBitFormsWhereEachByteIsACharacter) {
+  KeyDecoderSettings settings;
+  settings.input = InputMode::kBytes;
+  expect_streams(
+      {
+          {"OSC ended by BEL", "\x1b]0;t\x07x", {ch('x')}},
+          {"DCS ended by ST", "\x1bPq\x1b\\x", {ch('x')}},
+          {"APC ended by 8-bit ST", "\x1b_G\x9cx", {ch('x')}},
+          {"SOS with high bytes inside", "\x1bX\xe9\xc2\x1b\\x", {ch('x')}},
+          {"an 8-bit OSC is two characters", "\x9d" "a", {byte(0x9D), ch('a')}},
+      },
+      settings);
+}
+
+TEST(KeyDecoderStrings, AStringEndsWhenItStopsComing) {
+  struct Case {
+    const char* name;
+    std::vector<Arrival> arrivals;
+    std::vector<KeyEvent> expected;
+  };
+  const Case kCases[] = {
+      {"Alt+], letters 0.4 s later", {{0ms, "\x1b]"}, {400ms, "ab"}}, {ch('a'), ch('b')}},
+      {"Alt+P, a letter after the delay", {{0ms, "\x1bP"}, {100ms, "x"}}, {ch('x')}},
+      {"8-bit OSC, letters after the delay", {{0ms, "\xc2\x9d"}, {150ms, "ab"}},
+       {ch('a'), ch('b')}},
+      {"a string that keeps coming stays one", {{0ms, "\x1b]0;ti"}, {80ms, "tl"}, {80ms, "e\x07x"}},
+       {ch('x')}},
+      {"a string cut short, then typing", {{0ms, "\x1b]11;rgb:00"}, {150ms, "ab"}},
+       {ch('a'), ch('b')}},
+      {"an ESC at the end of a string cut short is no Esc", {{0ms, "\x1b]0;t\x1b"}, {150ms, "x"}},
+       {ch('x')}},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(decode(c.arrivals, true), c.expected) << c.name;
+  }
+}
+
+TEST(KeyDecoderStrings, AStringPastItsLimitIsDroppedUpToThereAndReadingGoesOn) {
+  const std::string limit(kMaxStringBytes, 'a');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<KeyEvent> expected;
+  };
+  const Case kCases[] = {
+      {"OSC of the longest length", "\x1b]" + limit + "\x07x", {ch('x')}},
+      {"DCS of the longest length", "\x1bP" + limit + "\x1b\\x", {ch('x')}},
+      {"8-bit APC of the longest length", "\xc2\x9f" + limit + "\xc2\x9cx", {ch('x')}},
+      {"one byte more", "\x1b]" + limit + "bc", {ch('b'), ch('c')}},
+      {"an 8-bit SOS one byte more", "\xc2\x98" + limit + "b", {ch('b')}},
+      {"one character more", "\xc2\x98" + limit + "\xc3\xa9", {byte(0x82)}},
+      {"a C2 more that is no ST", "\x1b]" + limit + "\xc2\xa0", {byte(0xFF)}},
+      {"then an arrow", "\x1b_" + limit + "\x1b[A", {kUp}},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(decode_all(c.bytes), c.expected) << c.name;
+    // Split in reads of 1000 bytes, well within the delay of each other.
+    std::vector<Arrival> pieces;
+    for (std::size_t at = 0; at < c.bytes.size(); at += 1000) {
+      pieces.push_back({10ms, c.bytes.substr(at, 1000)});
+    }
+    EXPECT_EQ(decode(pieces, true), c.expected) << c.name << ", in pieces";
+  }
+}
+
+// ---- Typed text outside UTF-8 locales -------------------------------------
+
+// The C and POSIX locales: valid UTF-8 is read as UTF-8; any other byte is
+// a character of its own, and the raw 8-bit CSI and SS3 begin sequences.
+TEST(KeyDecoderCLocale, ValidUtf8IsUtf8AndOtherBytesAreTheirOwn) {
+  KeyDecoderSettings settings;
+  settings.input = InputMode::kUtf8OrBytes;
+  expect_streams(
+      {
+          {"cafe with e acute", "caf\xc3\xa9", {ch('c'), ch('a'), ch('f'), byte(0x82)}},
+          {"box line and full block", "\xe2\x94\x80\xe2\x96\x88", {byte(0xC4), byte(0xDB)}},
+          {"a character without a byte rings", "\xe2\x82\xac" "x", {kBell, ch('x')}},
+          {"a glyph of a control byte rings", "\xe2\x99\xa5", {kBell}},
+          {"a Latin-1 byte", "\xe9x", {byte(0xE9), ch('x')}},
+          {"a lead byte cut short by a letter", "\xc3x", {byte(0xC3), ch('x')}},
+          {"a lead byte, then a character", "\xc3\xc3\xa9", {byte(0xC3), byte(0x82)}},
+          {"a lead byte cut short by an arrow", "\xe2\x94\x1b[A", {byte(0xE2), byte(0x94), kUp}},
+          {"overlong", "\xc0\xaf", {byte(0xC0), byte(0xAF)}},
+          {"overlong three bytes", "\xe0\x80\xaf", {byte(0xE0), byte(0x80), byte(0xAF)}},
+          {"surrogate", "\xed\xa0\x80", {byte(0xED), byte(0xA0), byte(0x80)}},
+          {"past U+10FFFF", "\xf4\x90\x80\x80",
+           {byte(0xF4), byte(0x90), byte(0x80), byte(0x80)}},
+          {"raw 8-bit CSI", "\x9b" "Ax", {kUp, ch('x')}},
+          {"raw 8-bit SS3", "\x8f" "Bx", {kDown, ch('x')}},
+          {"raw 8-bit CSI of an unknown key", "\x9b" "99~x", {ch('x')}},
+          {"8-bit CSI as UTF-8", "\xc2\x9b" "C", {kRight}},
+          {"Alt with a character", "\x1b\xc3\xa9x", {ch('x')}},
+          {"Alt with a byte", "\x1b\xe9x", {ch('x')}},
+      },
+      settings);
+}
+
+TEST(KeyDecoderCLocale, ACharacterCutShortBySilenceIsReadByteByByte) {
+  KeyDecoderSettings settings;
+  settings.input = InputMode::kUtf8OrBytes;
+  EXPECT_EQ(decode({{0ms, "\xc3"}}, true, settings), std::vector<KeyEvent>{byte(0xC3)});
+  EXPECT_EQ(decode({{0ms, "\xe2\x94"}, {150ms, "x"}}, true, settings),
+            (std::vector<KeyEvent>{byte(0xE2), byte(0x94), ch('x')}));
+  EXPECT_EQ(decode({{0ms, "\xc3"}, {50ms, "\xa9"}}, true, settings),
+            std::vector<KeyEvent>{byte(0x82)});
+  // 9B as the byte after a lead cut short begins a CSI, itself cut short.
+  EXPECT_EQ(decode({{0ms, "\xe2\x9b"}, {150ms, "x"}}, true, settings),
+            (std::vector<KeyEvent>{byte(0xE2), ch('x')}));
+}
+
+// A stand-in for a locale's own decoding: ISO-8859-1, each byte its code
+// point.
+DecodedCharacter latin1(std::span<const std::uint8_t> bytes) {
+  return {DecodedCharacter::Status::kComplete, bytes[0], 1};
+}
+
+// A stand-in for a double-byte locale (as GB2312): a byte from A1 needs a
+// second from A1; A8 A6 is e acute, any other pair a character code page
+// 437 lacks; 80-A0 alone are invalid.
+DecodedCharacter double_byte(std::span<const std::uint8_t> bytes) {
+  using Status = DecodedCharacter::Status;
+  if (bytes[0] < 0xA1) return {Status::kInvalid, 0, 0};
+  if (bytes.size() < 2) return {Status::kIncomplete, 0, 0};
+  if (bytes[1] < 0xA1) return {Status::kInvalid, 0, 0};
+  if (bytes[0] == 0xA8 && bytes[1] == 0xA6) return {Status::kComplete, U'\u00e9', 2};
+  return {Status::kComplete, U'\u4e00', 2};
+}
+
+TEST(KeyDecoderLocale, CharactersAreDecodedAsTheLocaleSays) {
+  KeyDecoderSettings settings;
+  settings.input = InputMode::kLocale;
+  settings.decode_character = latin1;
+  expect_streams(
+      {
+          {"e acute is its code page byte", "caf\xe9", {ch('c'), ch('a'), ch('f'), byte(0x82)}},
+          {"u umlaut and pound", "\xfc\xa3", {byte(0x81), byte(0x9C)}},
+          {"a character code page 437 lacks rings", "\xa4" "x", {kBell, ch('x')}},
+          {"8-bit CSI and SS3", "\x9b" "A\x8f" "B", {kUp, kDown}},
+          {"other C1 controls ring", "\x85\x9d", {kBell, kBell}},
+          {"strings in the 7-bit form", "\x1b]0;\xe9t\x07x", {ch('x')}},
+          {"Alt with a character", "\x1b\xe9x", {ch('x')}},
+      },
+      settings);
+  settings.decode_character = double_byte;
+  expect_streams(
+      {
+          {"e acute in two bytes", "\xa8\xa6x", {byte(0x82), ch('x')}},
+          {"a character code page 437 lacks", "\xb0\xa1", {kBell}},
+          {"an invalid byte rings", "\x85x", {kBell, ch('x')}},
+          {"a second byte that does not fit", "\xa8x", {kBell, ch('x')}},
+          {"cut short by an arrow", "\xa8\x1b[A", {kBell, kUp}},
+      },
+      settings);
+  EXPECT_EQ(decode({{0ms, "\xa8"}}, true, settings), std::vector<KeyEvent>{kBell})
+      << "cut short by silence";
+}
+
+// Without a decoding of its own, a locale's bytes are read one by one.
+TEST(KeyDecoderLocale, WithoutADecodingEachByteIsItsOwn) {
+  KeyDecoderSettings settings;
+  settings.input = InputMode::kLocale;
+  EXPECT_EQ(decode_all("\xe9\x9b" "A", settings), (std::vector<KeyEvent>{byte(0xE9), kUp}));
 }
 
 }  // namespace

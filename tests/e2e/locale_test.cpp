@@ -1,0 +1,139 @@
+// Typed text read in the locale's character set: UTF-8 in a UTF-8 locale
+// and, as name lists are read, in the C and POSIX locales; a locale of its
+// own (ISO-8859-1, made for the test where the system can make it) through
+// the C library. Each character is saved as its code page 437 byte.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/key_decoder.hpp"
+#include "tests/e2e/menu_driver.hpp"
+#include "tests/support/child_process.hpp"
+
+namespace tibrask::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// An ISO-8859-1 locale made with localedef in a folder of its own (read
+// through LOCPATH), so that no system setting is needed; nothing when the
+// system cannot make it.
+class Latin1Locale {
+ public:
+  static constexpr const char* kName = "en_US.ISO-8859-1";
+
+  Latin1Locale() {
+    const std::optional<std::string> localedef = find_localedef();
+    if (!localedef) {
+      problem_ = "no localedef to make " + std::string(kName);
+      return;
+    }
+    const test::CommandRun run = test::run_command(
+        {*localedef, "-i", "en_US", "-f", "ISO-8859-1", dir_.file(kName)}, dir_.path());
+    made_ = run.status == 0;
+    if (!made_) problem_ = "localedef cannot make " + std::string(kName) + ": " + run.err;
+  }
+  bool made() const { return made_; }
+  const std::string& problem() const { return problem_; }
+  // The variable that makes the program find it.
+  std::string locpath() const { return "LOCPATH=" + dir_.path(); }
+
+ private:
+  // Where the system keeps localedef, if it has it.
+  static std::optional<std::string> find_localedef() {
+    for (const char* path : {"/usr/bin/localedef", "/bin/localedef", "/usr/sbin/localedef"}) {
+      if (::access(path, X_OK) == 0) return path;
+    }
+    return std::nullopt;
+  }
+
+  TempDir dir_;
+  bool made_ = false;
+  std::string problem_;
+};
+
+// Bytes typed at the prompt of entry 1, the name saved, and the bells the
+// typing rang.
+struct LocaleCase {
+  const char* name;
+  std::string typed;
+  std::string saved;
+  int bells = 0;
+};
+
+// Runs the program in locale (with extra_env beside LANG and LC_ALL), types
+// each case at the prompt of entry 1 and saves: the entry holds the bytes
+// expected, and the terminal is given back.
+void expect_saved(const std::string& locale, const std::vector<std::string>& extra_env,
+                  const std::vector<LocaleCase>& cases) {
+  for (const LocaleCase& c : cases) {
+    SCOPED_TRACE(locale + ": " + c.name);
+    SampleDir sample;
+    PtyOptions options = program_options(sample.dir);
+    options.lang = locale;
+    options.extra_env = extra_env;
+    options.extra_env.push_back("LC_ALL=" + locale);
+    PtyTerminal term(options);
+    // Outside UTF-8 the box is drawn in the terminal's line-drawing set;
+    // the first entry and a quiet terminal show the menu is up.
+    ASSERT_TRUE(term.wait_for_text(2, 3, MenuTexts()[1]));
+    ASSERT_TRUE(term.wait_quiet(200ms));
+    ASSERT_TRUE(open_prompt(term));
+    term.send(c.typed);
+    ASSERT_TRUE(term.wait_quiet(kEscapeDelay + 100ms));
+    // Enter, then Done: Down from entry 1 to it, queued behind the redraw.
+    term.send("\r");
+    press(term, VTERM_KEY_DOWN, kDone - 1);
+    term.send("\r");
+    EXPECT_TRUE(ended_cleanly(term));
+    EXPECT_EQ(term.bell_count(), c.bells);
+    EXPECT_TRUE(sample.file_is(sample.with_name(1, c.saved)));
+  }
+}
+
+// What every locale reads the same: ASCII, and the 8-bit CSI in the form
+// the locale's terminal sends it (here Left: typing overwrites, so "ab",
+// Left, "c" is "ac").
+std::vector<LocaleCase> common_cases(const std::string& eight_bit_left) {
+  return {
+      {"ASCII", "Sky", "Sky"},
+      {"8-bit CSI", "ab" + eight_bit_left + "c", "ac"},
+  };
+}
+
+// In a UTF-8 locale, and in the C and POSIX locales, typed UTF-8 is saved
+// as its code page 437 bytes, as --apply saves a list; in C and POSIX a
+// byte that is not UTF-8 is a character of its own, and the raw 8-bit CSI
+// begins a sequence.
+TEST(Locales, TheCAndUtf8LocalesReadTypedUtf8AsUtf8) {
+  for (const char* locale : {"C.UTF-8", "C", "POSIX"}) {
+    std::vector<LocaleCase> cases = common_cases("\xc2\x9b" "D");
+    cases.push_back({"cafe with e acute", "caf\xc3\xa9", "caf\x82"});
+    cases.push_back({"a box line and a block", "\xe2\x94\x80\xe2\x96\x88", "\xc4\xdb"});
+    cases.push_back({"the euro sign rings", "a\xe2\x82\xac" "b", "ab", 1});
+    if (std::string(locale) != "C.UTF-8") {
+      cases.push_back({"raw 8-bit CSI", "ab\x9b" "Dc", "ac"});
+      cases.push_back({"a byte that is not UTF-8", "x\xe9", "x\xe9"});
+    }
+    expect_saved(locale, {}, cases);
+  }
+}
+
+// In ISO-8859-1 each byte is its Latin-1 character, saved as its code page
+// 437 byte; one the code page lacks rings; 0x9B is CSI.
+TEST(Locales, ALocaleOfItsOwnReadsItsOwnCharacters) {
+  const Latin1Locale latin1;
+  if (!latin1.made()) GTEST_SKIP() << latin1.problem();
+  std::vector<LocaleCase> cases = common_cases("\x9b" "D");
+  cases.push_back({"cafe with e acute", "caf\xe9", "caf\x82"});
+  cases.push_back({"u umlaut and the pound sign", "\xfc\xa3", "\x81\x9c"});
+  cases.push_back({"the currency sign rings", "a\xa4" "b", "ab", 1});
+  expect_saved(Latin1Locale::kName, {latin1.locpath()}, cases);
+}
+
+}  // namespace
+}  // namespace tibrask::e2e
