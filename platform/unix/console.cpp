@@ -97,7 +97,7 @@ ConsoleEvents TerminalSystem::take_notices() {
   }
   if (take_continued()) continued = true;
   // Told to end while stopped: the terminal stays as the stop left it.
-  if (continued && ending_on_continue()) return;
+  if (continued && ending_on_continue()) return events;
   if (continued) {
     session_.resume();
     events.push_back(ConsoleEvent::continued());
