@@ -177,44 +177,6 @@ constexpr bool begins_string(char32_t control) {
          control == kC1Sos;
 }
 
-// The UTF-8 character at the start of bytes, which begin with a byte from
-// 0x80: complete, still incomplete, or invalid as soon as a byte shows it
-// (an overlong form, a surrogate or a code point past Unicode is invalid
-// at its second byte).
-DecodedCharacter decode_utf8_character(std::span<const std::uint8_t> bytes) {
-  using Status = DecodedCharacter::Status;
-  const std::uint8_t lead = bytes[0];
-  std::size_t length = 0;
-  char32_t ch = 0;
-  // The range the second byte must lie in.
-  std::uint8_t low = 0x80;
-  std::uint8_t high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    ch = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    ch = lead & 0x0Fu;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    ch = lead & 0x07u;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {Status::kInvalid, 0, 0};
-  }
-  for (std::size_t i = 1; i < bytes.size() && i < length; ++i) {
-    const std::uint8_t byte = bytes[i];
-    const bool fits = i == 1 ? byte >= low && byte <= high : (byte & 0xC0u) == 0x80u;
-    if (!fits) return {Status::kInvalid, 0, 0};
-    ch = (ch << 6) | (byte & 0x3Fu);
-  }
-  if (bytes.size() < length) return {Status::kIncomplete, 0, 0};
-  return {Status::kComplete, ch, length};
-}
-
 // True when byte is a control byte that can stand for Backspace: not one the
 // console reads as another key.
 constexpr bool usable_erase_byte(int byte) {

@@ -16,6 +16,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/key.hpp"
+#include "platform/text.hpp"
 
 namespace tibrask {
 
@@ -47,15 +48,6 @@ enum class InputMode : std::uint8_t {
   kLocale,
 };
 
-// What a locale makes of the bytes of a character begun with a byte from
-// 0x80.
-struct DecodedCharacter {
-  enum class Status : std::uint8_t { kComplete, kIncomplete, kInvalid };
-  Status status = Status::kInvalid;
-  char32_t ch = 0;
-  // The bytes the character took, when complete.
-  std::size_t length = 0;
-};
 // Decodes the bytes at the start of a typed character in the locale.
 using CharacterDecoder = DecodedCharacter (*)(std::span<const std::uint8_t> bytes);
 

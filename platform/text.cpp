@@ -1,5 +1,6 @@
 #include "platform/text.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace tibrask {
@@ -60,20 +61,48 @@ bool is_valid_utf8(char32_t code, int length) {
   return code >= kSmallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
 }
 
-std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos) {
-  const std::optional<Utf8Start> start = utf8_start(static_cast<std::uint8_t>(text[pos]));
-  if (!start) return std::nullopt;
-  const auto length = static_cast<std::size_t>(start->length);
-  if (pos + length > text.size()) return std::nullopt;
-  char32_t code = start->bits;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<std::uint8_t>(text[pos + i]);
-    if (!is_utf8_continuation(next)) return std::nullopt;
-    code = add_utf8_continuation(code, next);
+DecodedCharacter decode_utf8_character(std::span<const std::uint8_t> bytes) {
+  using Status = DecodedCharacter::Status;
+  const std::uint8_t lead = bytes[0];
+  if (lead < 0x80) return {Status::kComplete, lead, 1};
+  std::size_t length = 0;
+  char32_t ch = 0;
+  // The range the second byte must lie in.
+  std::uint8_t low = 0x80;
+  std::uint8_t high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    ch = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    ch = lead & 0x0Fu;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    ch = lead & 0x07u;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {Status::kInvalid, 0, 0};
   }
-  if (!is_valid_utf8(code, start->length)) return std::nullopt;
-  pos += length;
-  return code;
+  for (std::size_t i = 1; i < bytes.size() && i < length; ++i) {
+    const std::uint8_t byte = bytes[i];
+    const bool fits = i == 1 ? byte >= low && byte <= high : (byte & 0xC0u) == 0x80u;
+    if (!fits) return {Status::kInvalid, 0, 0};
+    ch = (ch << 6) | (byte & 0x3Fu);
+  }
+  if (bytes.size() < length) return {Status::kIncomplete, 0, 0};
+  return {Status::kComplete, ch, length};
+}
+
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data()) + pos;
+  const DecodedCharacter decoded =
+      decode_utf8_character({bytes, std::min<std::size_t>(text.size() - pos, 4)});
+  if (decoded.status != DecodedCharacter::Status::kComplete) return std::nullopt;
+  pos += decoded.length;
+  return decoded.ch;
 }
 
 std::string_view first_character(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,20 @@ constexpr char32_t add_utf8_continuation(char32_t code, std::uint8_t byte) {
 // True when a whole sequence of length bytes that gave code is valid UTF-8:
 // not overlong, not a surrogate, not past U+10FFFF.
 bool is_valid_utf8(char32_t code, int length);
+// What the bytes at the start of a character make of it, in UTF-8 or in a
+// locale's own character set: a whole character, the start of one, or bytes
+// that begin none.
+struct DecodedCharacter {
+  enum class Status : std::uint8_t { kComplete, kIncomplete, kInvalid };
+  Status status = Status::kInvalid;
+  char32_t ch = 0;
+  // The bytes the character took, when complete.
+  std::size_t length = 0;
+};
+// The UTF-8 character at the start of bytes (not empty): complete, still
+// incomplete, or invalid as soon as a byte shows it (an overlong form, a
+// surrogate or a code point past Unicode is invalid at its second byte).
+DecodedCharacter decode_utf8_character(std::span<const std::uint8_t> bytes);
 // The code point starting at pos, advancing pos past it; none, with pos
 // left where it was, for a malformed, cut, overlong or surrogate sequence.
 std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos);
