@@ -21,7 +21,7 @@ fail() {
 
 "$repo/tools/deps.sh" windows
 
-cmake -S "$repo" --preset windows -B "$build" -DTIBRASK_TESTS="$tests" >/dev/null
+cmake -S "$repo" --preset windows -B "$build" -DBUILD_TESTING="$tests" >/dev/null
 cmake --build "$build" --parallel "$jobs" >/dev/null
 
 # Only DLLs that come with Windows may be imported: a DLL of the compiler's

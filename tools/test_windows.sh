@@ -16,7 +16,7 @@ jobs=${TIBRASK_JOBS:-$(nproc)}
 given_prefix=${WINEPREFIX:-}
 # shellcheck source=wine_env.sh
 source "$repo/tools/wine_env.sh" "$build"
-"$repo/tools/deps.sh" test wine
+"$repo/tools/deps.sh" check windows wine
 
 "$repo/tools/build_windows.sh" "$build"
 
