@@ -161,7 +161,8 @@ ResourcePath resolve_resource(const std::optional<std::string>& path, bool creat
     return resource;
   }
   ResourcePath resource{path_from_argument(*path), "", "", false};
-  resource.shown = printable_text(path_to_utf8(resource.path));
+  // The empty PATH is shown as '', so that its message names something.
+  resource.shown = path->empty() ? "''" : printable_text(path_to_utf8(resource.path));
   const PathStatus status = path_status(resource.path);
   resource.error = path_problem(status, resource.shown);
   if (status.type == PathStatus::Type::kDirectory) {
