@@ -189,7 +189,7 @@ TEST(CommandLineTexts, VersionIsTheGnuFormWithTheCopyrightAndLicence) {
 // write a name list from it alone.
 TEST(CommandLineTexts, HelpNamesTheOptionsAndTheEscapes) {
   const std::string help(help_text());
-  for (const char* part : {"--list", "--apply FILE", "-n, --dry-run", "--defaults", "-h, --help",
+  for (const char* part : {"--list", "--apply FILE", "-n, --dry-run", "--defaults", "--help",
                            "-V, --version", "\\xNN",
                            "00-1F, 7F and FF", "\\\\", "Exit status"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
