@@ -36,8 +36,11 @@ cmd:clang-format|clang-format|clang-format|clang-tools-extra|clang'
 package_needs='cmd:dpkg-deb|dpkg-deb|dpkg|dpkg|dpkg
 cmd:dpkg-shlibdeps|dpkg-shlibdeps and dpkg-parsechangelog|dpkg-dev|dpkg-dev|dpkg
 cmd:file|file|file|file|file
-cmd:gzip|gzip|gzip|gzip|gzip
-cmd:lintian|lintian (TIBRASK_LINTIAN=0 skips it)|lintian|-|-'
+cmd:gzip|gzip|gzip|gzip|gzip'
+# lintian only when the package check is to run it.
+if [ "${TIBRASK_LINTIAN:-1}" != 0 ]; then
+  package_needs+=$'\n''cmd:lintian|lintian, or TIBRASK_LINTIAN=0 to skip it|lintian|-|-'
+fi
 windows_needs='cmd:x86_64-w64-mingw32-g++-posix|the mingw-w64 C++ compiler, POSIX threads|g++-mingw-w64-x86-64-posix|mingw64-gcc-c++|mingw-w64-gcc
 cmd:x86_64-w64-mingw32-objdump|the mingw-w64 binutils|binutils-mingw-w64-x86-64|mingw64-binutils|mingw-w64-binutils
 cmd:strings|strings|binutils|binutils|binutils
@@ -139,6 +142,8 @@ fi
   echo "deps.sh: missing for ${*:-run}:"
   for line in "${missing[@]}"; do
     IFS='|' read -r _ what on_debian on_fedora on_arch <<<"$line"
+    [ "$on_fedora" != - ] || on_fedora="not packaged"
+    [ "$on_arch" != - ] || on_arch="not packaged"
     echo "  $what (Debian and Ubuntu: $on_debian; Fedora: $on_fedora; Arch: $on_arch)"
   done
   echo "On Debian or Ubuntu, install them all with: sudo apt-get install $debian"
