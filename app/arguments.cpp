@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "platform/host.hpp"
 #include "platform/text.hpp"
@@ -13,7 +14,9 @@ namespace {
 
 constexpr std::string_view kNoSuchFile = "No such file or directory";
 
-constexpr std::string_view kHelp =
+// The help before and after the line of the help option, which differs by
+// system.
+constexpr std::string_view kHelpStart =
     "Usage: tibrask [PATH]\n"
     "       tibrask --list [PATH]\n"
     "       tibrask --apply FILE [PATH]\n"
@@ -30,8 +33,8 @@ constexpr std::string_view kHelp =
     "  -n, --dry-run     with --apply: check the list and print the changes\n"
     "                    without writing anything (the file is only read)\n"
     "      --defaults    print the 55 default names as a name list; applied\n"
-    "                    with --apply, it puts a file's names back to them\n"
-    "  -h, --help        show this help and exit\n"
+    "                    with --apply, it puts a file's names back to them\n";
+constexpr std::string_view kHelpEnd =
     "  -V, --version     show the version and exit\n"
     "\n"
     "A name list is UTF-8 text, or UTF-16 with a byte-order mark, with lines\n"
@@ -111,27 +114,50 @@ void read_apply(const std::vector<std::string>& arguments, std::size_t& i, Comma
   command.names_file = file;
 }
 
-// Reads one long option at arguments[i]; i moves past an argument it takes.
-// Sets command.problem on a usage error.
+// Every long option, for the prefixes that name one.
+constexpr std::array<std::string_view, 6> kLongOptions = {
+    "--list", "--apply", "--dry-run", "--defaults", "--help", "--version"};
+
+// The long option that name is, or a prefix of; "" and the problem when it
+// is none or the prefix of more than one, as getopt_long reads them.
+std::string_view long_option_named(std::string_view name, std::string& problem) {
+  std::vector<std::string_view> candidates;
+  for (const std::string_view option : kLongOptions) {
+    if (option == name) return option;
+    if (option.starts_with(name)) candidates.push_back(option);
+  }
+  if (candidates.size() == 1) return candidates.front();
+  if (candidates.empty()) {
+    problem = "unknown option '" + printable_text(name) + "'";
+  } else {
+    problem = "option '" + std::string(name) + "' is ambiguous; possibilities:";
+    for (const std::string_view candidate : candidates) {
+      problem += " '" + std::string(candidate) + "'";
+    }
+  }
+  return "";
+}
+
+// Reads one long option, or an unambiguous prefix of one, at arguments[i];
+// i moves past an argument it takes. Sets command.problem on a usage error.
 void read_long_option(const std::vector<std::string>& arguments, std::size_t& i, Command& command) {
   const std::string& argument = arguments[i];
   const std::size_t equals = argument.find('=');
-  const std::string name = argument.substr(0, equals);
+  const std::string_view name =
+      long_option_named(std::string_view(argument).substr(0, equals), command.problem);
+  if (name.empty()) return;
   const bool has_value = equals != std::string::npos;
   if (name == "--apply") {
     read_apply(arguments, i, command);
     return;
   }
-  const bool dry_run = name == "--dry-run";
-  const auto* flag = std::find_if(kFlagOptions.begin(), kFlagOptions.end(),
-                                  [&name](const auto& option) { return option.first == name; });
-  if (flag == kFlagOptions.end() && !dry_run) {
-    command.problem = "unknown option '" + printable_text(name) + "'";
-  } else if (has_value) {
-    command.problem = "option '" + name + "' takes no argument";
-  } else if (dry_run) {
+  if (has_value) {
+    command.problem = "option '" + std::string(name) + "' takes no argument";
+  } else if (name == "--dry-run") {
     command.dry_run = true;
   } else {
+    const auto* flag = std::find_if(kFlagOptions.begin(), kFlagOptions.end(),
+                                    [name](const auto& option) { return option.first == name; });
     choose(command, flag->second);
   }
 }
@@ -172,11 +198,6 @@ std::string combination_problem(const Command& command) {
 // True when argument is an option, not PATH (a lone "-" is a PATH).
 bool is_option(std::string_view argument) { return argument.size() > 1 && argument.front() == '-'; }
 
-// True when argument is an option or this system's help option (/?).
-bool is_any_option(std::string_view argument) {
-  return is_option(argument) || is_system_help_option(argument);
-}
-
 }  // namespace
 
 Command parse_command_line(const std::vector<std::string>& arguments) {
@@ -184,14 +205,13 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
   bool options_ended = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (command.path) {
-      const std::string hint =
-          !options_ended && is_any_option(argument) ? " (options go before PATH)" : "";
-      return usage_error("too many arguments at '" + printable_text(argument) + "'" + hint);
-    }
+    // Options and PATH in any order, as getopt_long permutes them.
     if (!options_ended && is_system_help_option(argument)) {
       command.action = Command::Action::kHelp;
     } else if (options_ended || !is_option(argument)) {
+      if (command.path) {
+        return usage_error("too many arguments at '" + printable_text(argument) + "'");
+      }
       command.path = argument;
       continue;
     } else if (argument == "--") {
@@ -218,7 +238,17 @@ std::string usage_error_text(std::string_view problem) {
 }
 
 std::string_view help_text() {
-  static const std::string text = std::string(kHelp) + std::string(kDocumentation) + "\n";
+  static const std::string text = [] {
+    // The system's own help option is listed with -h ("/?" on Windows).
+    std::string names = "  -h, ";
+    if (const std::string_view own = system_help_option_name(); !own.empty()) {
+      names += std::string(own) + ", ";
+    }
+    names += "--help";
+    names.resize(std::max<std::size_t>(names.size() + 1, 20), ' ');
+    return std::string(kHelpStart) + names + "show this help and exit\n" + std::string(kHelpEnd) +
+           std::string(kDocumentation) + "\n";
+  }();
   return text;
 }
 
@@ -240,7 +270,8 @@ ResourcePath resolve_resource(const std::optional<std::string>& path, bool creat
     return resource;
   }
   ResourcePath resource{path_from_argument(*path), "", "", false};
-  resource.shown = printable_text(path_to_utf8(resource.path));
+  // The empty PATH is shown as '', so that its message names something.
+  resource.shown = path->empty() ? "''" : printable_text(path_to_utf8(resource.path));
   const PathStatus status = path_status(resource.path);
   resource.error = path_problem(status, resource.shown);
   if (status.type == PathStatus::Type::kDirectory) {

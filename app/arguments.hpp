@@ -27,10 +27,11 @@ struct Command {
   friend bool operator==(const Command&, const Command&) = default;
 };
 
-// Reads the arguments (without the program name). Options come before PATH;
-// "--" ends them. --help and --version act as soon as they are read, and so
-// does the system's own help option (/? on Windows). Problems quote the
-// arguments as printable_text shows them.
+// Reads the arguments (without the program name) as getopt_long does:
+// options before or after PATH, "--" ends them, and a long option may be
+// shortened to any prefix that names only it. --help and --version act as
+// soon as they are read, and so does the system's own help option (/? on
+// Windows). Problems quote the arguments as printable_text shows them.
 Command parse_command_line(const std::vector<std::string>& arguments);
 
 // The two lines for a usage error: the problem, and a pointer to --help.

@@ -49,16 +49,20 @@ if(CMAKE_OBJCOPY)
 endif()
 
 find_program(TIBRASK_GZIP gzip)
-set(docs tibrask.1 tibrask-sample.1 changelog)
+set(docs tibrask.1 tibrask-sample.1 changelog README.md)
+set(tibrask.1_source ${TIBRASK_GENERATED}/tibrask.1)
+set(tibrask-sample.1_source ${TIBRASK_GENERATED}/tibrask-sample.1)
+set(changelog_source ${TIBRASK_GENERATED}/changelog)
+set(README.md_source ${PROJECT_SOURCE_DIR}/README.md)
 foreach(doc ${docs})
   if(TIBRASK_GZIP)
     add_custom_command(OUTPUT ${TIBRASK_GENERATED}/${doc}.gz
-      COMMAND ${TIBRASK_GZIP} -9 -n -c ${TIBRASK_GENERATED}/${doc} > ${TIBRASK_GENERATED}/${doc}.gz
-      DEPENDS ${TIBRASK_GENERATED}/${doc}
+      COMMAND ${TIBRASK_GZIP} -9 -n -c ${${doc}_source} > ${TIBRASK_GENERATED}/${doc}.gz
+      DEPENDS ${${doc}_source}
       VERBATIM)
     set(${doc}_installed ${TIBRASK_GENERATED}/${doc}.gz)
   else()
-    set(${doc}_installed ${TIBRASK_GENERATED}/${doc})
+    set(${doc}_installed ${${doc}_source})
   endif()
   list(APPEND compressed ${${doc}_installed})
 endforeach()
@@ -67,8 +71,25 @@ if(TIBRASK_GZIP)
 endif()
 install(FILES ${tibrask.1_installed} ${tibrask-sample.1_installed}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${changelog_installed} ${TIBRASK_GENERATED}/copyright README.md
+install(FILES ${changelog_installed} ${TIBRASK_GENERATED}/copyright ${README.md_installed}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# What `cmake --install` installed, kept where cpack's own installs into its
+# staging folders do not write (they rewrite install_manifest.txt), and the
+# `uninstall` target that removes exactly those files.
+set(TIBRASK_INSTALLED ${PROJECT_BINARY_DIR}/tibrask-installed.txt)
+install(CODE "
+  set(tibrask_root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  string(FIND \"\${tibrask_root}\" \"${PROJECT_BINARY_DIR}/_CPack_Packages/\" tibrask_staged)
+  if(NOT tibrask_staged EQUAL 0)
+    string(REPLACE \";\" \"\\n\" tibrask_files \"\${CMAKE_INSTALL_MANIFEST_FILES}\")
+    file(WRITE \"${TIBRASK_INSTALLED}\" \"\${tibrask_files}\\n\")
+  endif()")
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DTIBRASK_INSTALLED=${TIBRASK_INSTALLED}
+    -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
+  COMMENT "Removing the files the last install from this build wrote"
+  VERBATIM)
 
 set(CPACK_PACKAGE_DESCRIPTION
   "Tibrask finds the table of the 55 built-in level names inside the game's\n"
@@ -77,6 +98,10 @@ set(CPACK_PACKAGE_DESCRIPTION
   "file that can be listed, edited and applied from the command line.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_GENERATOR "DEB;TGZ")
+# The .tar.gz is named with its system and architecture, as the Windows .zip
+# is; the .deb by Debian's rule (DEB-DEFAULT), with Debian's name for it.
+string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" tibrask_platform_name)
+set(CPACK_PACKAGE_FILE_NAME tibrask-${PROJECT_VERSION}-${tibrask_platform_name})
 set(CPACK_TIBRASK_GENERATORS DEB TGZ)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TIBRASK_MAINTAINER}")

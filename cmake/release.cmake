@@ -46,7 +46,7 @@ if(WIN32)
   set(TIBRASK_DOCUMENTATION "Documentation: README.txt, beside tibrask.exe.")
 else()
   set(TIBRASK_DOCUMENTATION
-    "Documentation: 'man tibrask', and README.md (installed in share/doc/tibrask).")
+    "Documentation: 'man tibrask', and README.md (in share/doc/tibrask, compressed).")
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/version.hpp.in ${TIBRASK_GENERATED}/version.hpp @ONLY)
 add_library(tibrask_version INTERFACE)

@@ -239,9 +239,28 @@ AppliedList apply_name_list(const LevelNameTable& current, std::string_view byte
   return result;
 }
 
+namespace {
+
+// A name in list spelling as the change report shows it: in double quotes,
+// each '"' in it as \x22, when it would otherwise read two ways (it holds
+// " -> ", or ends in " ->" so that it would join the arrow after it, begins
+// or ends with a space, or begins with '"'); otherwise as it is.
+std::string report_spelling(std::string_view bytes) {
+  std::string spelled = spell_name(bytes);
+  const bool unclear = spelled.find(" -> ") != std::string::npos || spelled.ends_with(" ->") ||
+                       spelled.starts_with(' ') || spelled.ends_with(' ') ||
+                       spelled.starts_with('"');
+  if (!unclear) return spelled;
+  std::string quoted = "\"";
+  for (const char c : spelled) quoted += c == '"' ? std::string("\\x22") : std::string(1, c);
+  return quoted + "\"";
+}
+
+}  // namespace
+
 std::string describe_change(const NameChange& change) {
-  return label_prefix(change.entry) + spell_name(change.old_name) + " -> " +
-         spell_name(change.new_name);
+  return label_prefix(change.entry) + report_spelling(change.old_name) + " -> " +
+         report_spelling(change.new_name);
 }
 
 std::string describe_diagnostic(std::string_view source, const ListDiagnostic& diagnostic) {

@@ -60,7 +60,10 @@ struct AppliedList {
 // does not parse is an error.
 AppliedList apply_name_list(const LevelNameTable& current, std::string_view bytes);
 
-// "12. old -> new", both names in list spelling.
+// "12. old -> new", both names in list spelling. A name that would let the
+// line read two ways (it holds " -> " or ends in " ->", begins or ends with
+// a space, or begins with '"') is shown in double quotes, a '"' inside them
+// as \x22.
 std::string describe_change(const NameChange& change);
 
 // "SOURCE:LINE: message", with "warning: " before a warning's message; the

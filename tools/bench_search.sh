@@ -11,9 +11,9 @@ export LC_ALL=C
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build=$(realpath -m "${TIBRASK_BUILD_ROOT:-$repo}/build-bench")
-"$repo/tools/deps.sh" test
+"$repo/tools/deps.sh" check
 
-cmake -S "$repo" --preset release -B "$build" -DTIBRASK_TESTS=OFF -DTIBRASK_BENCH=ON >/dev/null
+cmake -S "$repo" --preset release -B "$build" -DBUILD_TESTING=ON -DTIBRASK_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "${TIBRASK_JOBS:-$(nproc)}" --target tibrask_bench >/dev/null
 
 if [ -n "${TIBRASK_BENCH_DIR:-}" ]; then

@@ -3,8 +3,9 @@
 # preset): a static tibrask.exe and tibrask-sample.exe that import only
 # system DLLs and carry their version information and manifest, the unit
 # tests cross-built for wine, and the release .zip that cpack makes (the
-# exe, README.txt and LICENSE.txt). Installs the Debian packages it needs
-# when run as root.
+# exe, README.txt and LICENSE.txt), and prints the size of the exe in it
+# and the .zip's SHA-256 sum. Checks first for what it needs
+# (tools/deps.sh windows).
 # Usage: tools/build_windows.sh [BUILD_DIR]   (default: build-windows/ in the checkout)
 # TIBRASK_WINDOWS_TESTS=OFF builds the programs alone.
 set -euo pipefail
@@ -21,7 +22,7 @@ fail() {
 
 "$repo/tools/deps.sh" windows
 
-cmake -S "$repo" --preset windows -B "$build" -DTIBRASK_TESTS="$tests" >/dev/null
+cmake -S "$repo" --preset windows -B "$build" -DBUILD_TESTING="$tests" >/dev/null
 cmake --build "$build" --parallel "$jobs" >/dev/null
 
 # Only DLLs that come with Windows may be imported: a DLL of the compiler's
@@ -42,7 +43,7 @@ for exe in "$build/tibrask.exe" "$build/tools/tibrask-sample.exe"; do
   grep -A2 'Entry: ID: 0x000018,' <<<"$headers" | grep -q 'Entry: ID: 0x000001,' ||
     fail "$name has no manifest resource 1"
   grep -q longPathAware <<<"$(strings "$exe")" || fail "$name has no long-path manifest"
-  echo "$name: $(stat -c %s "$exe") bytes, imports $(echo $dlls), with version information and manifest"
+  echo "$name (as built, unstripped): $(stat -c %s "$exe") bytes, imports $(echo $dlls), with version information and manifest"
 done
 
 # The release: cpack's .zip of the stripped exe and the texts for Windows
@@ -62,3 +63,6 @@ for text in README.txt LICENSE.txt; do
   ! grep -q -v $'\r$' "$unpacked/$text" || fail "$text in the .zip has lines without CR LF"
 done
 echo "release: $zip ($(stat -c %s "$zip") bytes: $contents)"
+# The exe users get is the stripped one in the .zip, not the build's.
+echo "tibrask.exe in the release: $(stat -c %s "$unpacked/tibrask.exe") bytes," \
+  "SHA-256 of the .zip: $(sha256sum "$zip" | cut -d' ' -f1)"

@@ -4,7 +4,7 @@
 # with hyperfine, the output to /dev/null. Each run waits 0.2 s first: a
 # start right after the last one ends overlaps its teardown in the
 # wineserver, and the times then fall into two clusters, tens of
-# milliseconds apart. Installs the Debian packages it needs when run as root.
+# milliseconds apart. Checks first for what it needs (tools/deps.sh).
 # Usage: tools/measure_windows_start.sh [BUILD_DIR]   (default: build-windows/,
 # as tools/build_windows.sh leaves it). TIBRASK_RUNS sets the runs (default 50).
 set -euo pipefail

@@ -2,7 +2,7 @@
 # Counts what the program writes to the terminal, with strace, in an 80 x 25
 # tmux pane: the write(2) calls from its start until the menu idles, and the
 # calls and bytes one Down key costs. Usage: tools/measure_writes.sh [PROGRAM]
-# (default: build/tibrask). Installs strace and tmux when run as root.
+# (default: build/tibrask). Checks first for what it needs (tools/deps.sh measure).
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -13,7 +13,7 @@ build=$(realpath -m "${TIBRASK_BUILD_DIR:-$repo/build-run}")
 jobs=${TIBRASK_JOBS:-$(nproc)}
 
 "$repo/tools/deps.sh" run
-cmake -S "$repo" --preset release -B "$build" -DTIBRASK_TESTS=OFF -DTIBRASK_BENCH=OFF >/dev/null
+cmake -S "$repo" --preset release -B "$build" -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --parallel "$jobs" --target tibrask tibrask-sample >/dev/null
 
 if [ "${1:-}" = --sample ]; then

@@ -16,7 +16,7 @@ fi
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build=$(realpath -m "${TIBRASK_BUILD_ROOT:-$repo}/build-fuzz")
-"$repo/tools/deps.sh" test
+"$repo/tools/deps.sh" check
 
 cmake -S "$repo" -B "$build" \
   -DCMAKE_CXX_COMPILER=clang++ \

@@ -8,8 +8,11 @@
 #   package   the werror build packaged, the .deb unpacked and run, lintian
 #   windows   the windows preset cross-built, its tests and the exe under wine
 # The builds go to $TIBRASK_BUILD_ROOT (relative to the current directory),
-# or build-test/ in the checkout. Installs missing Debian packages first
-# when run as root. TIBRASK_JOBS caps the parallel jobs (default: all cores).
+# or build-test/ in the checkout. Before the first leg it checks, once,
+# that everything every leg needs is there (tools/deps.sh test): as root on
+# a system with apt-get it installs what is missing, otherwise it names it
+# all and stops before building anything. TIBRASK_JOBS caps the parallel
+# jobs (default: all cores).
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,7 +20,7 @@ root=$(realpath -m "${TIBRASK_BUILD_ROOT:-$repo/build-test}")
 jobs=${TIBRASK_JOBS:-$(nproc)}
 fuzz_seconds=${TIBRASK_FUZZ_SECONDS:-20}
 
-"$repo/tools/deps.sh" test package
+"$repo/tools/deps.sh" test
 
 run_suite() {
   local name=$1

@@ -5,7 +5,7 @@
 # there: --version, --list on a sample, an --apply and the manual page.
 # Checks the package's copyright file and changelog, makes the source
 # package and checks that it leaves the build folders out, and runs
-# lintian, which must report no error and no warning.
+# lintian --pedantic, which must report no error, warning or pedantic tag.
 # The build goes to $TIBRASK_BUILD_ROOT/build-package (relative to the
 # current directory), or build-package in the checkout; TIBRASK_PACKAGE_BUILD
 # names a build folder already built with the release preset to package
@@ -27,16 +27,16 @@ echo "== build and package"
 rm -rf "$build/_CPack_Packages" "$build"/tibrask*.deb "$build"/tibrask*.tar.gz
 if [ -z "${TIBRASK_PACKAGE_BUILD:-}" ]; then
   cmake -S "$repo" --preset release -B "$build" -DTIBRASK_WERROR=ON \
-    -DTIBRASK_TESTS=OFF -DTIBRASK_BENCH=OFF >/dev/null
+    -DBUILD_TESTING=OFF >/dev/null
   cmake --build "$build" --parallel "$jobs" >/dev/null
 fi
 (cd "$build" && cpack -G "DEB;TGZ" >/dev/null)
 
 shopt -s nullglob
 debs=("$build"/tibrask_*.deb)
-tars=("$build"/tibrask-*.tar.gz)
+tars=("$build"/tibrask-*-linux-"$(uname -m)".tar.gz)
 [ ${#debs[@]} -eq 1 ] || fail "expected one .deb in $build, found ${#debs[@]}"
-[ ${#tars[@]} -eq 1 ] || fail "expected one .tar.gz in $build, found ${#tars[@]}"
+[ ${#tars[@]} -eq 1 ] || fail "expected one .tar.gz named with its architecture in $build, found ${#tars[@]}"
 deb=${debs[0]}
 tar=${tars[0]}
 
@@ -58,7 +58,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 
 doc=usr/share/doc/tibrask
 for file in usr/bin/tibrask usr/bin/tibrask-sample usr/share/man/man1/tibrask.1.gz \
-  usr/share/man/man1/tibrask-sample.1.gz $doc/README.md $doc/copyright $doc/changelog.gz; do
+  usr/share/man/man1/tibrask-sample.1.gz $doc/README.md.gz $doc/copyright $doc/changelog.gz; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
 for page in tibrask tibrask-sample; do
@@ -122,14 +122,18 @@ echo "$(basename "${sources[0]}"): $(wc -l <"$scratch/sources.txt") entries," \
 
 if [ "${TIBRASK_LINTIAN:-1}" != 0 ]; then
   echo "== lintian"
-  # Information tags (I:) are shown too; an error or a warning fails, and so
-  # does a lintian that could not check the package.
+  # Pedantic (P:) and information (I:) tags are shown too; an error, a
+  # warning or a pedantic tag fails, and so does a lintian that could not
+  # check the package. One information tag is a known false positive:
+  # spelling-error-in-binary "characte", a piece of the word "character"
+  # that the compiler cut out of a message when it split the literal into
+  # the blocks it copies at once.
   status=0
-  lintian --display-info --tag-display-limit 0 --fail-on error,warning "$deb" \
-    >"$scratch/lintian.txt" 2>&1 || status=$?
+  lintian --pedantic --display-info --tag-display-limit 0 --fail-on error,warning,pedantic \
+    "$deb" >"$scratch/lintian.txt" 2>&1 || status=$?
   cat "$scratch/lintian.txt"
-  if [ "$status" -ne 0 ] || grep -qE '^[EW]: ' "$scratch/lintian.txt"; then
-    fail "lintian reports errors or warnings, or could not run (exit $status)"
+  if [ "$status" -ne 0 ] || grep -qE '^[EWP]: ' "$scratch/lintian.txt"; then
+    fail "lintian reports errors, warnings or pedantic tags, or could not run (exit $status)"
   fi
 fi
 echo "package test passed"

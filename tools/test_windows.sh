@@ -3,7 +3,7 @@
 # (tools/build_windows.sh), runs the unit tests under wine, then drives the
 # real tibrask.exe under wine from the end-to-end tests, built for Linux.
 # One fresh wine prefix and one persistent wineserver serve the whole run.
-# Installs the Debian packages it needs when run as root.
+# Checks first for what it needs (tools/deps.sh check windows wine).
 # Usage: tools/test_windows.sh [BUILD_DIR]   (default: build-windows/ in the checkout)
 set -euo pipefail
 
@@ -16,7 +16,7 @@ jobs=${TIBRASK_JOBS:-$(nproc)}
 given_prefix=${WINEPREFIX:-}
 # shellcheck source=wine_env.sh
 source "$repo/tools/wine_env.sh" "$build"
-"$repo/tools/deps.sh" test wine
+"$repo/tools/deps.sh" check windows wine
 
 "$repo/tools/build_windows.sh" "$build"
 

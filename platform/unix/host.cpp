@@ -24,6 +24,8 @@ std::filesystem::path path_from_argument(std::string_view text) { return path_fr
 
 bool is_system_help_option(std::string_view /*argument*/) { return false; }
 
+std::string_view system_help_option_name() { return ""; }
+
 PathStatus path_status(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {

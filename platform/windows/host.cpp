@@ -144,6 +144,8 @@ bool is_system_help_option(std::string_view argument) {
   return argument == "/?" || argument == "-?";
 }
 
+std::string_view system_help_option_name() { return "/?"; }
+
 PathStatus path_status(const std::filesystem::path& path) {
   const std::filesystem::path examined = openable_path(path);
   const DWORD attributes = GetFileAttributesW(examined.c_str());

@@ -63,7 +63,28 @@ const ParseCase kParseCases[] = {
     {{"--bogus", "--help"}, Action::kUsageError, std::nullopt, "", "unknown option '--bogus'"},
     {{"-x"}, Action::kUsageError, std::nullopt, "", "unknown option '-x'"},
     {{"-xh"}, Action::kUsageError, std::nullopt, "", "unknown option '-x'"},
-    {{"--lis"}, Action::kUsageError, std::nullopt, "", "unknown option '--lis'"},
+    // Options after PATH, as getopt_long permutes them; "--" still ends them.
+    {{"elma.res", "--list"}, Action::kList, "elma.res"},
+    {{"game", "--apply", "a", "-n"}, Action::kApply, "game", "a", "", true},
+    {{"elma.res", "--help"}, Action::kHelp},
+    {{"game", "--", "--list"}, Action::kUsageError, std::nullopt, "", "too many arguments at '--list'"},
+    {{"--", "game", "--list"}, Action::kUsageError, std::nullopt, "", "too many arguments at '--list'"},
+    // A long option shortened to a prefix that names it alone.
+    {{"--lis", "elma.res"}, Action::kList, "elma.res"},
+    {{"--l"}, Action::kList},
+    {{"--ap", "a"}, Action::kApply, std::nullopt, "a"},
+    {{"--app=a", "--dr"}, Action::kApply, std::nullopt, "a", "", true},
+    {{"--h"}, Action::kHelp},
+    {{"--v"}, Action::kVersion},
+    {{"--def"}, Action::kDefaults},
+    {{"--d", "elma.res"},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "option '--d' is ambiguous; possibilities: '--dry-run' '--defaults'"},
+    {{"--", "--lis"}, Action::kMenu, "--lis"},
+    {{"--lists"}, Action::kUsageError, std::nullopt, "", "unknown option '--lists'"},
+    {{"--lis=x"}, Action::kUsageError, std::nullopt, "", "option '--list' takes no argument"},
     {{"--list=yes"}, Action::kUsageError, std::nullopt, "", "option '--list' takes no argument"},
     {{"--help=x"}, Action::kUsageError, std::nullopt, "", "option '--help' takes no argument"},
     {{"--apply"}, Action::kUsageError, std::nullopt, "", "option '--apply' needs a FILE"},
@@ -73,13 +94,8 @@ const ParseCase kParseCases[] = {
     {{"--list", "--apply", "a"}, Action::kUsageError, std::nullopt, "", "cannot be used together"},
     {{"--apply", "a", "--list"}, Action::kUsageError, std::nullopt, "", "cannot be used together"},
     {{"a", "b"}, Action::kUsageError, std::nullopt, "", "too many arguments at 'b'"},
-    {{"elma.res", "--list"},
-     Action::kUsageError,
-     std::nullopt,
-     "",
-     "too many arguments at '--list' (options go before PATH)"},
-    {{"elma.res", "--help"}, Action::kUsageError, std::nullopt, "", "options go before PATH"},
     {{"--", "a", "-b"}, Action::kUsageError, std::nullopt, "", "too many arguments at '-b'"},
+    {{"a", "-n", "b"}, Action::kUsageError, std::nullopt, "", "too many arguments at 'b'"},
     {{"--dry-run"},
      Action::kUsageError,
      std::nullopt,
@@ -173,7 +189,7 @@ TEST(CommandLineTexts, VersionIsTheGnuFormWithTheCopyrightAndLicence) {
 // write a name list from it alone.
 TEST(CommandLineTexts, HelpNamesTheOptionsAndTheEscapes) {
   const std::string help(help_text());
-  for (const char* part : {"--list", "--apply FILE", "-n, --dry-run", "--defaults", "-h, --help",
+  for (const char* part : {"--list", "--apply FILE", "-n, --dry-run", "--defaults", "--help",
                            "-V, --version", "\\xNN",
                            "00-1F, 7F and FF", "\\\\", "Exit status"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;

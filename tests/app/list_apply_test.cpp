@@ -95,6 +95,9 @@ TEST(DryRun, PrintsWhatApplyPrintsAndWritesNothing) {
        "tibrask: standard input:1: warning: 08. name longer than its field of 3 characters, cut "
        "to \"Tig\"\n"},
       {"nothing to change", "07. Hi Flyer\n", 0, "", ""},
+      // A name that would let the report read two ways is quoted.
+      {"a name holding the arrow", "07. a -> b\n", 0, "07. Hi Flyer -> \"a -> b\"\n", ""},
+      {"a name beginning with a space", "07.  Sky\n", 0, "07. Hi Flyer -> \" Sky\"\n", ""},
       {"bad lines still fail", "07. Sky\n99. No\n07. Again\n", 1, "",
        "tibrask: standard input:2: no entry 99; the entries are 01 to 55\n"
        "tibrask: standard input:3: entry 07 is listed again (first on line 1)\n"

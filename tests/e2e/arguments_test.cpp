@@ -74,11 +74,17 @@ const CliCase kCliCases[] = {
      "",
      "~tibrask: options '--list' and '--apply' cannot(.|\n)*"},
     {{"a.res", "b.res"}, "", 2, "", "~tibrask: too many arguments at 'b.res'\nTry (.|\n)*"},
-    {{"elma.res", "--list"},
+    // Options after PATH, long options shortened, as getopt_long reads them.
+    {{"elma.res", "--list"}, "", 0, kSampleList, ""},
+    {{"--lis", "elma.res"}, "", 0, kSampleList, ""},
+    {{"--d", "elma.res"},
      "",
      2,
      "",
-     "~tibrask: too many arguments at '--list' \\(options go before PATH\\)\n(.|\n)*"},
+     std::string("tibrask: option '--d' is ambiguous; possibilities: '--dry-run' '--defaults'\n") +
+         kUsageHint},
+    {{"elma.res", "--", "--list"}, "", 2, "", "~tibrask: too many arguments at '--list'\n(.|\n)*"},
+    {{""}, "", 1, "", "tibrask: '': No such file or directory\n"},  // the empty PATH, quoted
     {{"missing.res"}, "", 1, "", "tibrask: missing.res: No such file or directory\n"},
     {{"/?"}, "", 1, "", "tibrask: /?: No such file or directory\n"},  // Windows' help, a path here
     {{"--list", "missing.res"}, "", 1, "", "tibrask: missing.res: No such file or directory\n"},

@@ -5,6 +5,8 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/support/name_list_round_trip.hpp"
@@ -258,6 +260,67 @@ TEST(DescribeNameList, ChangesAndDiagnostics) {
   // The source is a file name from outside: shown, never acted on.
   EXPECT_EQ(describe_diagnostic("a\x1B[2Jb\xC2\x9B.txt", {ListDiagnostic::Kind::kError, 2, "x"}),
             "a\\x1B[2JbU+009B.txt:2: x");
+}
+
+// The names of a report line "NN. old -> new" read back: a name in double
+// quotes ends at the next quote, one without them at the first " -> ".
+std::pair<std::string, std::string> read_report_line(std::string_view line) {
+  std::string_view rest = line.substr(4);
+  std::string old_name;
+  if (rest.starts_with('"')) {
+    const std::size_t close = rest.find('"', 1);
+    old_name = std::string(rest.substr(1, close - 1));
+    rest.remove_prefix(close + 1);
+    EXPECT_TRUE(rest.starts_with(" -> ")) << line;
+  } else {
+    const std::size_t arrow = rest.find(" -> ");
+    old_name = std::string(rest.substr(0, arrow));
+    rest.remove_prefix(arrow);
+  }
+  rest.remove_prefix(4);
+  if (rest.starts_with('"')) {
+    EXPECT_TRUE(rest.size() >= 2 && rest.ends_with('"') && rest.find('"', 1) == rest.size() - 1)
+        << line;
+    rest = rest.substr(1, rest.size() - 2);
+  }
+  return {old_name, std::string(rest)};
+}
+
+// The bytes a list line "07. spelled" gives entry 7.
+std::string bytes_of_spelling(const std::string& spelled) {
+  const AppliedList applied = apply_name_list(LevelNameTable{}, "07. " + spelled + "\n");
+  EXPECT_TRUE(applied.ok()) << spelled;
+  const std::string& name = applied.table.name(7);
+  return name.substr(0, name.find_last_not_of(' ') + 1);
+}
+
+// A name that would let a report line read two ways is quoted, and each
+// side reads back, by the list's own rules, as the bytes it stands for.
+TEST(DescribeNameList, NamesThatCouldReadTwoWaysAreQuoted) {
+  struct Case {
+    std::string old_name;
+    std::string new_name;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"Hi Flyer", "a -> b", "07. Hi Flyer -> \"a -> b\""},
+      {"a -> b", "Sky", "07. \"a -> b\" -> Sky"},
+      {"Up ->", "> x", "07. \"Up ->\" -> > x"},  // else it would read "Up", "-> > x"
+      {"Hi", "-> x", "07. Hi -> -> x"},
+      {" Sky", "Sky ", "07. \" Sky\" -> Sky"},  // the field's trailing spaces are not listed
+      {"Hi", " a -> ", "07. Hi -> \" a ->\""},
+      {"\"Q\" x", "Q\"s", "07. \"\\x22Q\\x22 x\" -> Q\"s"},
+      {"a->b", "a- > b", "07. a->b -> a- > b"},
+      {"Hi", "\\ -> \x01", "07. Hi -> \"\\\\ -> \\x01\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string line = describe_change({7, c.old_name, c.new_name});
+    EXPECT_EQ(line, c.line);
+    const auto [old_spelled, new_spelled] = read_report_line(line);
+    EXPECT_EQ(bytes_of_spelling(old_spelled), c.old_name.substr(0, c.old_name.find_last_not_of(' ') + 1));
+    EXPECT_EQ(bytes_of_spelling(new_spelled), c.new_name.substr(0, c.new_name.find_last_not_of(' ') + 1));
+  }
 }
 
 // Draws field bytes from a few biased mixes, so that escapes, backslashes and

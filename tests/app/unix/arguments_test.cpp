@@ -20,5 +20,12 @@ TEST(ParseCommandLine, SlashQuestionMarkIsAPathOnUnix) {
   EXPECT_EQ(dash.problem, "unknown option '-?'");
 }
 
+TEST(CommandLineTexts, HelpListsOnlyTheGnuHelpOptionsOnUnix) {
+  const std::string help(help_text());
+  EXPECT_NE(help.find("\n  -h, --help        show this help and exit\n"), std::string::npos)
+      << help;
+  EXPECT_EQ(help.find("/?"), std::string::npos) << help;
+}
+
 }  // namespace
 }  // namespace tibrask

@@ -26,7 +26,7 @@ TEST(ParseCommandLine, SlashQuestionMarkIsTheHelpOnWindows) {
       {{"--list", "/?"}, Action::kHelp},
       {{"/?", "--bogus"}, Action::kHelp},  // it acts when read, as --help does
       {{"--", "/?"}, Action::kMenu, "/?"},
-      {{"game", "/?"}, Action::kUsageError, std::nullopt, "options go before PATH"},
+      {{"game", "/?"}, Action::kHelp},  // after PATH too, as every option
       {{"/h"}, Action::kMenu, "/h"},
       {{"-?x"}, Action::kUsageError, std::nullopt, "unknown option '-?'"},
   };
@@ -37,6 +37,12 @@ TEST(ParseCommandLine, SlashQuestionMarkIsTheHelpOnWindows) {
     EXPECT_EQ(command.path, c.path);
     EXPECT_NE(command.problem.find(c.problem), std::string::npos) << command.problem;
   }
+}
+
+TEST(CommandLineTexts, HelpListsSlashQuestionMarkOnWindows) {
+  const std::string help(help_text());
+  EXPECT_NE(help.find("\n  -h, /?, --help    show this help and exit\n"), std::string::npos)
+      << help;
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ struct WindowsCliCase {
 TEST(WindowsCommandLine, WindowsHabitsWork) {
   const std::string help = run_cli({"--help"}, ".").out;
   ASSERT_NE(help.find("Usage: tibrask [PATH]"), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  -h, /?, --help    show this help"), std::string::npos) << help;
   const std::string no_utf16_mark =
       "tibrask: unmarked.txt:1: this looks like UTF-16 text without a byte-order mark; save the "
       "list as UTF-8 (or as UTF-16 with the mark)\n"
@@ -74,6 +75,15 @@ TEST(WindowsCommandLine, WindowsHabitsWork) {
       {"-? is the help", {"-?"}, "", 0, help, ""},
       {"after an option too", {"--list", "/?"}, "", 0, help, ""},
       {"but not after --", {"--", "/?"}, "", 1, "", "tibrask: /?: No such file or directory\n"},
+      {"options after PATH", {"elma.res", "--list"}, "", 0, sample_list(), ""},
+      {"a long option shortened", {"--lis", "elma.res"}, "", 0, sample_list(), ""},
+      {"an ambiguous one",
+       {"--d", "elma.res"},
+       "",
+       2,
+       "",
+       std::string("tibrask: option '--d' is ambiguous; possibilities: '--dry-run' '--defaults'\n") +
+           kUsageHint},
       // "sp dir\" on a command line arrives as sp dir" by the argument rules.
       {"a trailing quote is a backslash", {"--list", "sp dir\""}, "", 0, sample_list(), ""},
       {"a trailing quote on a missing folder",

@@ -1,0 +1,30 @@
+# Removes the files listed in TIBRASK_INSTALLED, the list the last
+# `cmake --install` from this build wrote, then the list itself and the
+# documentation folder when it is left empty. Run by the `uninstall` target.
+if(NOT EXISTS "${TIBRASK_INSTALLED}")
+  message(STATUS "Nothing to uninstall: ${TIBRASK_INSTALLED} does not exist")
+  return()
+endif()
+file(STRINGS "${TIBRASK_INSTALLED}" files)
+set(folders "")
+foreach(file IN LISTS files)
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+  endif()
+  get_filename_component(folder "${file}" DIRECTORY)
+  get_filename_component(name "${folder}" NAME)
+  if(name STREQUAL "tibrask")
+    list(APPEND folders "${folder}")
+  endif()
+endforeach()
+# The folder of this program's own (share/doc/tibrask) goes too once empty;
+# the shared ones (bin, share/man/man1) stay.
+list(REMOVE_DUPLICATES folders)
+foreach(folder IN LISTS folders)
+  file(GLOB left "${folder}/*")
+  if(IS_DIRECTORY "${folder}" AND NOT left)
+    file(REMOVE_RECURSE "${folder}")
+  endif()
+endforeach()
+file(REMOVE "${TIBRASK_INSTALLED}")
