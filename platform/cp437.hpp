@@ -10,6 +10,8 @@ namespace tibrask {
 
 // The glyph each byte shows on the console. The control range 0x01-0x1F and
 // 0x7F show their graphic glyphs; 0x00 shows blank.
+// The table keeps its rows of sixteen bytes, each on two lines.
+// clang-format off
 inline constexpr std::array<char32_t, 256> kCp437Glyphs = {
     // 0x00
     U' ', U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
@@ -55,6 +57,7 @@ inline constexpr std::array<char32_t, 256> kCp437Glyphs = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
+// clang-format on
 
 // The byte whose glyph is ch, for a typed character; none when code page 437
 // has no such glyph. A space gives 0x20, never 0x00.
