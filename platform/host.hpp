@@ -37,6 +37,11 @@ PathStatus path_status(const std::filesystem::path& path);
 // \\?\ prefix; on Unix path itself.
 std::filesystem::path openable_path(const std::filesystem::path& path);
 
+// Opens any of standard input, output and error that is closed on the null
+// device, so that no file the program opens later takes its place and gets
+// the program's messages. Called first thing, before any other file is
+// opened; ends the program when the null device cannot be opened.
+void open_closed_standard_streams();
 // Standard input, output and error pass bytes unchanged (no CRLF translation).
 void use_binary_stdio();
 // Called once the program has printed something the user must read before it

@@ -173,6 +173,32 @@ std::filesystem::path openable_path(const std::filesystem::path& path) {
   return std::filesystem::path(long_path_form(given, full));
 }
 
+void open_closed_standard_streams() {
+  // The system's standard handles first, then the C runtime's streams,
+  // which a process started without them has no descriptor for.
+  constexpr DWORD kStandardHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (const DWORD which : kStandardHandles) {
+    const HANDLE handle = GetStdHandle(which);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    const HANDLE null_device =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (null_device == INVALID_HANDLE_VALUE || !SetStdHandle(which, null_device)) ExitProcess(1);
+  }
+  struct Stream {
+    std::FILE* stream;
+    const char* mode;
+  };
+  const Stream streams[] = {{stdin, "rb"}, {stdout, "wb"}, {stderr, "wb"}};
+  for (const Stream& entry : streams) {
+    const int descriptor = _fileno(entry.stream);
+    if (descriptor >= 0 && _get_osfhandle(descriptor) != -1 && _get_osfhandle(descriptor) != -2) {
+      continue;
+    }
+    if (std::freopen("NUL", entry.mode, entry.stream) == nullptr) ExitProcess(1);
+  }
+}
+
 void use_binary_stdio() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
