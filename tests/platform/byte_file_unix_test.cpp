@@ -1,10 +1,12 @@
-// The byte file on Unix: opening fall-backs and the host errors that can be
-// provoked here (as an ordinary user, under a file-size limit, on devices)
-// mapped onto their messages, and sync.
+// The byte file on Unix: opening fall-backs, the host errors that can be
+// provoked here (as an ordinary user, under a file-size limit) mapped onto
+// their messages, the refusal of devices, FIFOs and sockets, and sync.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,11 +59,37 @@ TEST_F(ByteFileTest, OpeningFailuresAreReportedWithTheirMessages) {
   EXPECT_EQ(read_file("plain"), "x");
 }
 
-// The file stays open, so that a save can put back what it wrote.
-TEST_F(ByteFileTest, AFullDiskIsDiskFullAndKeepsTheFileOpen) {
-  files.open_bytes("/dev/full", 1);
-  EXPECT_EQ(failure_of([&] { files.write_byte_at(1, 1, 'x'); }), "Disk full");
-  EXPECT_TRUE(files.is_open(1));
+// Only a file on disk is opened: a device, a FIFO with no writer (which a
+// blocking open or read would wait on for ever) and a socket are refused at
+// once, by both opens, and nothing is created or left open.
+TEST_F(ByteFileTest, DevicesFifosAndSocketsAreRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = path("socket");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  struct Case {
+    std::string path;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "Not a regular file (a character device)"},
+      {"/dev/full", "Not a regular file (a character device)"},
+      {path("fifo"), "Not a regular file (a FIFO)"},
+      {socket_path, "Not a regular file (a socket)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(failure_of([&] { files.open_bytes(c.path, 1); }), c.message);
+    EXPECT_FALSE(files.is_open(1));
+    EXPECT_EQ(failure_of([&] { files.open_read_only(c.path, 1); }), c.message);
+    EXPECT_FALSE(files.is_open(1));
+  }
+  ::close(listener);
 }
 
 TEST_F(ByteFileTest, AFileSizeLimitIsDiskFull) {
@@ -72,7 +100,9 @@ TEST_F(ByteFileTest, AFileSizeLimitIsDiskFull) {
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return kChildCannotDropRoot;
     ByteFile child_files;
     child_files.open_bytes(path("f"), 1);
-    return send(out, failure_of([&] { child_files.write_byte_at(1, 5, 'x'); })) ? 0 : 1;
+    const std::string failure = failure_of([&] { child_files.write_byte_at(1, 5, 'x'); });
+    // The file stays open, so that a save can put back what it wrote.
+    return send(out, failure + (child_files.is_open(1) ? "" : ", closed")) ? 0 : 1;
   });
   ASSERT_EQ(code, 0);
   EXPECT_EQ(message, "Disk full");
@@ -162,7 +192,6 @@ TEST_F(ByteFileTest, SyncKeepsTheFileOpenAndItsBytes) {
       {"after a write", path("f"), true},
       {"with nothing written", path("f"), false},
       {"a fresh empty file", path("new"), false},
-      {"a device that keeps nothing", "/dev/null", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
