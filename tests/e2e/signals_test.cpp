@@ -9,8 +9,8 @@
 
 #include <csignal>
 #include <cstring>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
