@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -64,6 +65,15 @@ ListText read_limited(std::string_view shown, Read read) {
 ListText read_name_list(const std::string& names_file, std::FILE* in) {
   const std::string shown = printable_text(names_file);
   if (names_file == "-") {
+    // Typed on a console: characters up to the console's end of input.
+    if (TypedText typed = read_typed_text(in, kMaxListBytes); typed.console) {
+      if (typed.failed) return {"", std::string(kStandardInputName) + ": " + std::strerror(errno)};
+      if (typed.text.size() > kMaxListBytes) {
+        return {"", std::string(kStandardInputName) +
+                        ": longer than a name list can be (over 1 MiB)"};
+      }
+      return {std::move(typed.text), ""};
+    }
     ListText list = read_limited(kStandardInputName, [in](char* buffer, std::size_t size) {
       return std::fread(buffer, 1, size, in);
     });

@@ -49,6 +49,10 @@ void open_closed_standard_streams() {
   }
 }
 
+// A Unix terminal gives its input as bytes, ended by the terminal's own
+// end-of-file key: read like any other stream.
+TypedText read_typed_text(std::FILE* /*in*/, std::size_t /*limit*/) { return {}; }
+
 void use_binary_stdio() {}
 
 // A terminal outlives the program, with what it printed.

@@ -9,14 +9,17 @@
 #include <io.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 #include "platform/host.hpp"
 #include "platform/windows/host.hpp"
 #include "platform/windows/stop.hpp"
 #include "platform/windows/path.hpp"
+#include "platform/windows/typed_text.hpp"
 
 namespace tibrask {
 namespace {
@@ -217,6 +220,35 @@ void open_closed_standard_streams() {
     }
     if (std::freopen("NUL", entry.mode, entry.stream) == nullptr) ExitProcess(1);
   }
+}
+
+TypedText read_typed_text(std::FILE* in, std::size_t limit) {
+  const int descriptor = _fileno(in);
+  if (descriptor < 0) return {};
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return {};
+  TypedText typed{true, "", false};
+  std::wstring characters;
+  wchar_t buffer[4096];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadConsoleW(handle, buffer, static_cast<DWORD>(std::size(buffer)), &got, nullptr)) {
+      typed.failed = true;
+      errno = EIO;
+      break;
+    }
+    if (got == 0) break;
+    characters.append(buffer, got);
+    if (const std::size_t end = typed_text_end(characters); end != std::wstring::npos) {
+      characters.resize(end);
+      break;
+    }
+    // Each character is at least one byte of UTF-8.
+    if (characters.size() > limit) break;
+  }
+  typed.text = utf8_of(characters);
+  return typed;
 }
 
 void use_binary_stdio() {
