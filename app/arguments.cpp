@@ -43,7 +43,9 @@ constexpr std::string_view kHelp =
     "is cut to fit, with a warning. Any bad line is reported and nothing is\n"
     "written.\n"
     "\n"
-    "Exit status: 0 success, 1 a file, table or name-list error, 2 bad usage.\n"
+    "Exit status: 0 success; 1 a file, table or name-list error (the file is\n"
+    "left as it was); 2 bad usage; 3 --apply saved the names but could not\n"
+    "write its report.\n"
     "\n";
 
 using Action = Command::Action;
