@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -90,6 +91,35 @@ TEST_F(ByteFileTest, DevicesFifosAndSocketsAreRefusedAtOnce) {
     EXPECT_FALSE(files.is_open(1));
   }
   ::close(listener);
+}
+
+// Whether another process sees a record lock on byte 2^62 of path, the one
+// wine takes for the Windows build's lock.
+bool record_lock_seen(const std::string& path) {
+  const auto [code, seen] = in_child([&](int out) {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t{1} << 62;
+    lock.l_len = 1;
+    if (fd < 0 || ::fcntl(fd, F_GETLK, &lock) != 0) return 1;
+    return send(out, lock.l_type == F_UNLCK ? "free" : "locked") ? 0 : 1;
+  });
+  return code == 0 && seen == "locked";
+}
+
+// The lock is a record lock on byte 2^62 besides the flock, so that the
+// Windows build under wine sees it; the close gives it up.
+TEST_F(ByteFileTest, TheLockIsAlsoARecordLockOnTheByteWineLocks) {
+  write_file("f", "abcd");
+  files.open_bytes(path("f"), 1);
+  EXPECT_FALSE(record_lock_seen(path("f")));
+  files.lock(1, std::chrono::milliseconds(0));
+  EXPECT_TRUE(record_lock_seen(path("f")));
+  files.close_all();
+  EXPECT_FALSE(record_lock_seen(path("f")));
+  EXPECT_EQ(read_file("f"), "abcd");
 }
 
 TEST_F(ByteFileTest, AFileSizeLimitIsDiskFull) {
