@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/default_file.hpp"
@@ -171,11 +171,15 @@ int print_output(std::string_view text, Streams streams) {
 
 void report(std::FILE* stream, std::string_view text) { write_text(stream, message_line(text)); }
 
+namespace {
+
 // The resource file that stands for elma.res in folder, found in any case.
 ResourcePath default_resource(const std::filesystem::path& folder) {
   const DefaultFile found = find_default_file(folder);
   return {found.path, printable_text(path_to_utf8(found.path)), found.error};
 }
+
+}  // namespace
 
 ResourcePath resolve_resource(const std::optional<std::string>& path, bool menu) {
   if (!path) {
