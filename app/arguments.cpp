@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/default_file.hpp"
 #include "platform/host.hpp"
 #include "platform/text.hpp"
 #include "version.hpp"
@@ -47,7 +48,9 @@ constexpr std::string_view kHelpEnd =
     "is cut to fit, with a warning. Any bad line is reported and nothing is\n"
     "written.\n"
     "\n"
-    "Exit status: 0 success, 1 a file, table or name-list error, 2 bad usage.\n"
+    "Exit status: 0 success; 1 a file, table or name-list error (the file is\n"
+    "left as it was); 2 bad usage; 3 --apply saved the names but could not\n"
+    "write its report.\n"
     "\n";
 
 using Action = Command::Action;
@@ -262,22 +265,34 @@ std::string path_problem(const PathStatus& status, std::string_view shown) {
   return "";
 }
 
-ResourcePath resolve_resource(const std::optional<std::string>& path, bool create_default) {
+namespace {
+
+// The resource file that stands for elma.res in folder, found in any case.
+ResourcePath default_resource(const std::filesystem::path& folder) {
+  const DefaultFile found = find_default_file(folder);
+  return {found.path, printable_text(path_to_utf8(found.path)), found.error};
+}
+
+}  // namespace
+
+ResourcePath resolve_resource(const std::optional<std::string>& path, bool menu) {
   if (!path) {
-    ResourcePath resource{path_from_utf8(kDefaultResourceFile), std::string(kDefaultResourceFile),
-                          "", create_default};
-    if (!create_default) resource.error = path_problem(path_status(resource.path), resource.shown);
+    ResourcePath resource = default_resource({});
+    if (!menu && resource.error.empty()) {
+      resource.error = path_problem(path_status(resource.path), resource.shown);
+    }
     return resource;
   }
-  ResourcePath resource{path_from_argument(*path), "", "", false};
+  ResourcePath resource{path_from_argument(*path), "", ""};
   // The empty PATH is shown as '', so that its message names something.
   resource.shown = path->empty() ? "''" : printable_text(path_to_utf8(resource.path));
   const PathStatus status = path_status(resource.path);
   resource.error = path_problem(status, resource.shown);
   if (status.type == PathStatus::Type::kDirectory) {
-    resource.path /= path_from_utf8(kDefaultResourceFile);
-    resource.shown = printable_text(path_to_utf8(resource.path));
-    resource.error = path_problem(path_status(resource.path), resource.shown);
+    resource = default_resource(resource.path);
+    if (resource.error.empty()) {
+      resource.error = path_problem(path_status(resource.path), resource.shown);
+    }
   }
   return resource;
 }

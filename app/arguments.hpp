@@ -55,14 +55,15 @@ struct ResourcePath {
   std::filesystem::path path;
   std::string shown;          // as printable_text shows it
   std::string error;          // the whole message, "" when the file may be opened
-  bool may_create = false;    // whether a missing file is created empty
 };
 
 // The resource file for PATH: a folder gives its elma.res, and a named file
-// that does not exist is an error, so that nothing is created for a
-// mistyped PATH. None gives elma.res in the current folder: for the menu
-// (create_default) as it is, created when missing; otherwise it must exist.
-ResourcePath resolve_resource(const std::optional<std::string>& path, bool create_default);
+// that does not exist is an error. None gives elma.res in the current
+// folder. Where case matters, a folder's elma.res is found in any case
+// (find_default_file). A missing elma.res is an error, except for the menu
+// without PATH, whose error screen says there is no table; nothing is ever
+// created.
+ResourcePath resolve_resource(const std::optional<std::string>& path, bool menu);
 
 // The message for a path that names nothing or whose status could not be
 // had, or "" when it names a file or a folder; shown is the path as a

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/arguments.hpp"
@@ -55,6 +56,15 @@ ListText read_limited(std::string_view shown, Read read) {
 ListText read_name_list(const std::string& names_file, std::FILE* in) {
   const std::string shown = printable_text(names_file);
   if (names_file == "-") {
+    // Typed on a console: characters up to the console's end of input.
+    if (TypedText typed = read_typed_text(in, kMaxListBytes); typed.console) {
+      if (typed.failed) return {"", std::string(kStandardInputName) + ": " + std::strerror(errno)};
+      if (typed.text.size() > kMaxListBytes) {
+        return {"", std::string(kStandardInputName) +
+                        ": longer than a name list can be (over 1 MiB)"};
+      }
+      return {std::move(typed.text), ""};
+    }
     ListText list = read_limited(kStandardInputName, [in](char* buffer, std::size_t size) {
       return std::fread(buffer, 1, size, in);
     });
@@ -95,42 +105,49 @@ void save_holding_stops(ByteFile& files, const FoundTable& loaded, const LevelNa
   files.close_all();
 }
 
-// Applies list to the loaded table and saves it when every line is good
-// (in a dry run, never); the exit status. The lock is held only while the
-// file is written: the messages, which may wait on a stream, come after.
-int apply_list(ByteFile& files, const FoundTable& loaded, const ListText& list,
-               std::string_view source, Streams streams, ApplyMode mode) {
-  const AppliedList applied = apply_name_list(loaded.table, list.text);
-  if (!applied.ok() || applied.changes.empty()) files.close_all();
-  int errors = 0;
+// What an --apply run has to say once the file is closed: the messages for
+// standard error, the report of the changes for standard output, and
+// whether the changes were saved.
+struct ApplyOutcome {
+  int status = 1;
   std::string messages;
+  std::string report;
+  bool saved = false;
+};
+
+// Applies list to the loaded table and saves it when every line is good
+// (in a dry run, never). Writes to no stream: a stream that blocks must not
+// keep the file locked.
+ApplyOutcome apply_list(ByteFile& files, const FoundTable& loaded, const ListText& list,
+                        std::string_view source, std::string_view shown, ApplyMode mode) {
+  const AppliedList applied = apply_name_list(loaded.table, list.text);
+  ApplyOutcome outcome;
+  int errors = 0;
   for (const ListDiagnostic& diagnostic : applied.diagnostics) {
-    messages += message_line(describe_diagnostic(source, diagnostic));
+    outcome.messages += message_line(describe_diagnostic(source, diagnostic));
     if (diagnostic.kind == ListDiagnostic::Kind::kError) ++errors;
   }
   if (errors != 0) {
-    write_text(streams.err, messages);
-    report(streams.err, printable_text(source) + ": " + std::to_string(errors) +
-                            (errors == 1 ? " bad line" : " bad lines") + "; nothing written");
-    return 1;
+    outcome.messages += message_line(printable_text(source) + ": " + std::to_string(errors) +
+                                     (errors == 1 ? " bad line" : " bad lines") +
+                                     "; nothing written");
+    return outcome;
   }
+  outcome.status = 0;
   // Nothing to change: the file is left alone, not even rewritten.
-  if (applied.changes.empty()) {
-    write_text(streams.err, messages);
-    return 0;
-  }
+  if (applied.changes.empty()) return outcome;
   if (mode == ApplyMode::kSave) {
     try {
       save_holding_stops(files, loaded, applied.table);
-    } catch (const FatalError&) {
-      write_text(streams.err, messages);
-      throw;
+    } catch (const FatalError& failure) {
+      outcome.status = 1;
+      outcome.messages += message_line(std::string(shown) + ": " + failure.message);
+      return outcome;
     }
+    outcome.saved = true;
   }
-  write_text(streams.err, messages);
-  std::string text;
-  for (const NameChange& change : applied.changes) text += describe_change(change) + '\n';
-  return print_output(text, streams);
+  for (const NameChange& change : applied.changes) outcome.report += describe_change(change) + '\n';
+  return outcome;
 }
 
 }  // namespace
@@ -166,20 +183,36 @@ int run_apply(const ResourcePath& resource, const std::string& names_file, Strea
     return 1;
   }
   const std::string_view source = names_file == "-" ? kStandardInputName : names_file;
-  int status = 1;
-  try {
+  ApplyOutcome outcome;
+  {
     ByteFile files;
-    const std::optional<FoundTable> found = reported_if_missing(
-        mode == ApplyMode::kDryRun ? read_table(files, resource.path)
-                                   : read_table_locked(files, resource.path),
-        resource, streams.err);
-    if (found) status = apply_list(files, *found, list, source, streams, mode);
-  } catch (const FatalError& failure) {
-    report(streams.err, resource.shown + ": " + failure.message);
-    status = 1;
+    try {
+      const std::optional<FoundTable> found =
+          mode == ApplyMode::kDryRun ? read_table(files, resource.path)
+                                     : read_table_locked(files, resource.path);
+      if (found) {
+        outcome = apply_list(files, *found, list, source, resource.shown, mode);
+      } else {
+        outcome.messages = message_line(resource.shown + ": no level-name table found");
+      }
+    } catch (const FatalError& failure) {
+      outcome.messages += message_line(resource.shown + ": " + failure.message);
+      outcome.status = 1;
+    }
+    // The file is closed and its lock released here, before any message.
+  }
+  write_text(streams.err, outcome.messages);
+  if (!write_text(streams.out, outcome.report)) {
+    const std::string reason = std::strerror(errno);
+    report(streams.err, outcome.saved
+                            ? "the names were saved to " + resource.shown +
+                                  ", but the report of the changes could not be written: "
+                                  "standard output: " + reason
+                            : "standard output: " + reason);
+    outcome.status = outcome.saved ? kSavedReportLost : 1;
   }
   if (const int request = pending_stop(); request != 0) end_by_stop(request);
-  return status;
+  return outcome.status;
 }
 
 int run_defaults(Streams streams) {

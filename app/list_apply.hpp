@@ -32,6 +32,10 @@ int run_list(const ResourcePath& resource, Streams streams);
 // the resource file and prints them.
 enum class ApplyMode { kSave, kDryRun };
 
+// The exit status of an --apply whose names were saved but whose report of
+// the changes could not be written.
+inline constexpr int kSavedReportLost = 3;
+
 // Applies the name list in names_file ("-": the input stream) to the
 // resource file and prints each change; nothing is written unless every line
 // is good, and nothing at all in a dry run. The exit status.

@@ -47,7 +47,7 @@ int run_menu(const tibrask::ResourcePath& resource) {
     ByteFile files;
     const std::unique_ptr<ConsoleBackend> backend = open_system_console();
     TextConsole console(*backend);
-    end = run_program(console, files, resource.path, resource.may_create);
+    end = run_program(console, files, resource.path);
     ended = true;
   } catch (const FatalError& error) {
     failure = error.message;
@@ -71,6 +71,7 @@ int run_menu(const tibrask::ResourcePath& resource) {
 // --list and --apply without touching the console, the menu otherwise.
 int main(int argc, char** argv) {
   using namespace tibrask;
+  open_closed_standard_streams();
   use_binary_stdio();
   const Command command = parse_command_line(utf8_arguments(argc, argv));
   const Streams streams{stdin, stdout, stderr};

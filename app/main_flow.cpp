@@ -79,12 +79,12 @@ bool save_with_retries(TextConsole& console, ByteFile& files, const std::filesys
 // The phases from the title screen to the menu and the save, or to the
 // error screen. unsaved receives the renames the file does not hold.
 void run_phases(TextConsole& console, ByteFile& files, const std::filesystem::path& path,
-                bool create, std::string& unsaved) {
+                std::string& unsaved) {
   console.clear_screen();
   show_lines(console, kTitleScreen);
   // The title stays up while the search reads the file.
   console.present();
-  const std::optional<FilePosition> base = find_table(files, path, create);
+  const std::optional<FilePosition> base = find_table(files, path);
   // A request to stop ends the search; the program ends without a screen more.
   if (pending_stop() != 0) return;
   console.clear_screen();
@@ -127,11 +127,10 @@ void center_text(TextConsole& console, int row, std::string_view text) {
   console.write_line(text);
 }
 
-ProgramEnd run_program(TextConsole& console, ByteFile& files, const std::filesystem::path& path,
-                       bool create) {
+ProgramEnd run_program(TextConsole& console, ByteFile& files, const std::filesystem::path& path) {
   ProgramEnd end;
   try {
-    run_phases(console, files, path, create, end.unsaved);
+    run_phases(console, files, path, end.unsaved);
   } catch (const FatalError& failure) {
     files.close_all();
     console.fatal_error(failure.message, failure.location);

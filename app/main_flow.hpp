@@ -32,9 +32,8 @@ struct ProgramEnd {
 };
 
 // Runs the whole program on the resource file at path; every platform
-// failure is reported on the console first. A missing file is created
-// empty only when create is true.
-ProgramEnd run_program(TextConsole& console, ByteFile& files, const std::filesystem::path& path,
-                       bool create);
+// failure is reported on the console first. A missing file holds no table:
+// it is never created.
+ProgramEnd run_program(TextConsole& console, ByteFile& files, const std::filesystem::path& path);
 
 }  // namespace tibrask

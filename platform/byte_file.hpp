@@ -23,6 +23,10 @@ using FilePosition = std::int64_t;
 // the given operation.
 std::string_view file_error_message(int error, bool opening);
 
+// The failure of an open that found something other than a file on disk (a
+// device, a FIFO, a socket); the kind found follows in brackets.
+inline constexpr std::string_view kNotAFileMessage = "Not a regular file";
+
 // The failure of a lock that another holder kept for the whole wait.
 inline constexpr std::string_view kFileLockedMessage = "File locked by another program";
 
@@ -35,7 +39,9 @@ class ByteFile {
 
   // Opens path as file number for reading and writing, creating it empty
   // when missing (unless create is false: then a missing file is "Path not
-  // found"); when that is refused, write-only, then read-only.
+  // found"); when that is refused, write-only, then read-only. Only a file
+  // on disk is opened: a folder fails as an access error, and a device, a
+  // FIFO or a socket with kNotAFileMessage, without waiting on it.
   void open_bytes(const std::filesystem::path& path, int number, bool create = true);
   // Opens path as file number for reading only: a missing file is "Path not
   // found", and the file is never created or changed through this number.

@@ -2,6 +2,8 @@
 // system.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -39,6 +41,22 @@ PathStatus path_status(const std::filesystem::path& path);
 // \\?\ prefix; on Unix path itself.
 std::filesystem::path openable_path(const std::filesystem::path& path);
 
+// Opens any of standard input, output and error that is closed on the null
+// device, so that no file the program opens later takes its place and gets
+// the program's messages. Called first thing, before any other file is
+// opened; ends the program when the null device cannot be opened.
+void open_closed_standard_streams();
+// Text typed on a console for standard input, read to its end.
+struct TypedText {
+  bool console = false;  // false: in is no console, read it as bytes
+  std::string text;      // UTF-8
+  bool failed = false;   // the console refused a read (errno says why)
+};
+// Reads in to its end when it is a console, as characters: on Windows with
+// ReadConsoleW, up to Ctrl+Z alone on a line and Enter, whatever the
+// console's code page; at most limit + 1 bytes of text. Elsewhere, and for
+// a pipe or a file, it reads nothing and says in is no console.
+TypedText read_typed_text(std::FILE* in, std::size_t limit);
 // Standard input, output and error pass bytes unchanged (no CRLF translation).
 void use_binary_stdio();
 // Called once the program has printed something the user must read before it

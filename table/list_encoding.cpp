@@ -11,6 +11,38 @@ namespace {
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
+constexpr std::string_view kUtf32LittleMark = std::string_view("\xFF\xFE\0\0", 4);
+constexpr std::string_view kUtf32BigMark = std::string_view("\0\0\xFE\xFF", 4);
+
+// The byte-order marks and the encodings they stand for, the longer of two
+// that start alike first.
+struct Mark {
+  std::string_view bytes;
+  std::string_view encoding;
+};
+constexpr Mark kMarks[] = {
+    {kUtf32LittleMark, "UTF-32, little endian"}, {kUtf32BigMark, "UTF-32, big endian"},
+    {kUtf8Mark, "UTF-8"},
+    {kUtf16LittleMark, "UTF-16, little endian"}, {kUtf16BigMark, "UTF-16, big endian"},
+};
+constexpr std::string_view kListEncodings = "lists are UTF-8 or UTF-16";
+
+// The encoding whose byte-order mark bytes start with, or "".
+std::string_view mark_at(std::string_view bytes) {
+  for (const Mark& mark : kMarks) {
+    if (bytes.starts_with(mark.bytes)) return mark.encoding;
+  }
+  return "";
+}
+
+// The error for a byte-order mark of encoding found after the start of a
+// list, as where two lists were joined into one file.
+std::string second_mark_error(std::string_view encoding, int column) {
+  return "a second byte-order mark (" + std::string(encoding) + ") at column " +
+         std::to_string(column) + ", as where two lists are joined; " +
+         std::string(kListEncodings) + ", with one mark at the start at most";
+}
+
 // How much of the start is looked at to tell unmarked UTF-16.
 constexpr std::size_t kSniffBytes = 128;
 constexpr char32_t kReplacement = 0xFFFD;
@@ -53,6 +85,17 @@ DecodedList decode_utf16(std::string_view bytes, bool big_endian) {
   std::size_t i = 0;
   for (; i + 1 < bytes.size(); i += 2, ++column) {
     const std::uint16_t unit = unit_at(i);
+    if (unit == 0xFEFF || unit == 0xFFFE) {
+      // Another mark: the rest is another text, perhaps in another order,
+      // so nothing after it is read.
+      const bool same_order = unit == 0xFEFF;
+      const bool utf32 = same_order && !big_endian && i + 3 < bytes.size() && unit_at(i + 2) == 0;
+      const std::string_view encoding =
+          utf32 ? "UTF-32, little endian"
+                : (same_order != big_endian ? "UTF-16, little endian" : "UTF-16, big endian");
+      decoded.errors.push_back({line, second_mark_error(encoding, column)});
+      return decoded;
+    }
     if (is_high_surrogate(unit) && i + 3 < bytes.size() && is_low_surrogate(unit_at(i + 2))) {
       const std::uint16_t low = unit_at(i + 2);
       append_utf8(decoded.text, from_surrogates(unit, low));
@@ -72,9 +115,34 @@ DecodedList decode_utf16(std::string_view bytes, bool big_endian) {
   return decoded;
 }
 
+// UTF-8 text as it is, up to a byte-order mark at the start of a line after
+// the first, which is an error there: the rest is another text.
+DecodedList utf8_until_second_mark(std::string_view bytes) {
+  int line = 1;
+  for (std::size_t start = 0; start < bytes.size();) {
+    const std::string_view encoding = mark_at(bytes.substr(start));
+    if (!encoding.empty()) {
+      return {std::string(bytes.substr(0, start)), {{line, second_mark_error(encoding, 1)}}};
+    }
+    const std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+    ++line;
+  }
+  return {std::string(bytes), {}};
+}
+
 }  // namespace
 
 DecodedList decode_list_bytes(std::string_view bytes) {
+  // UTF-32's little-endian mark starts with UTF-16's: it is looked for first.
+  for (const std::string_view mark : {kUtf32LittleMark, kUtf32BigMark}) {
+    if (bytes.starts_with(mark)) {
+      return {"", {{1, "this is " + std::string(mark_at(mark)) +
+                           " text, by its byte-order mark; " + std::string(kListEncodings) +
+                           " (save it as one of them)"}}};
+    }
+  }
   if (bytes.starts_with(kUtf16LittleMark)) return decode_utf16(bytes.substr(2), false);
   if (bytes.starts_with(kUtf16BigMark)) return decode_utf16(bytes.substr(2), true);
   if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
@@ -82,7 +150,7 @@ DecodedList decode_list_bytes(std::string_view bytes) {
     return {"", {{1, "this looks like UTF-16 text without a byte-order mark; save the list as "
                      "UTF-8 (or as UTF-16 with the mark)"}}};
   }
-  return {std::string(bytes), {}};
+  return utf8_until_second_mark(bytes);
 }
 
 }  // namespace tibrask

@@ -142,9 +142,13 @@ std::optional<FoundTable> search_and_read(ByteFile& files) {
 }  // namespace
 
 // Opens the file, searches it and closes it again.
-std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::path& path,
-                                       bool create) {
-  files.open_bytes(path, kResourceFileNumber, create);
+std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::path& path) {
+  try {
+    files.open_bytes(path, kResourceFileNumber, false);
+  } catch (const FatalError&) {
+    if (path_status(path).type == PathStatus::Type::kMissing) return std::nullopt;
+    throw;
+  }
   const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber);
   files.close_all();
   return base;

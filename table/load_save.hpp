@@ -17,10 +17,9 @@ namespace tibrask {
 inline constexpr int kResourceFileNumber = 1;
 
 // Opens path, searches it for the marker and closes it again; the base
-// position, or nothing when the file holds no table. A missing file is
-// created empty when create is true, and otherwise fails.
-std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::path& path,
-                                       bool create = false);
+// position, or nothing when the file holds no table. A missing file holds
+// none: it is never created.
+std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::path& path);
 
 // Reads the 55 fields from base of the file open as kResourceFileNumber;
 // bytes past the end of the file are zero.

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host.hpp"
 #include "platform/text.hpp"
 #include "platform/text_output.hpp"
 #include "table/name_table.hpp"
@@ -59,6 +60,7 @@ int bad_usage(const std::string& reason) {
 
 // Parses the options and writes the file.
 int main(int argc, char** argv) {
+  tibrask::open_closed_standard_streams();
   tibrask::SampleOptions options;
   std::string path;
   bool options_ended = false;

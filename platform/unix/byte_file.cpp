@@ -59,13 +59,62 @@ void check_position(FilePosition position) {
   if (position < 1) fail("Bad record number", location::kNumber, 0);
 }
 
-// Closes fd and fails when it is a folder's.
-void refuse_directory(int fd) {
+// What a file that is not on disk is, for its message.
+std::string_view kind_of(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISBLK(mode)) return "a block device";
+  return "a character device";
+}
+
+// Keeps fd when it is a regular file's, and gives it back blocking; else
+// closes it and fails: a folder as an access error, anything else (a
+// device, a FIFO, a socket) as not a regular file.
+void refuse_all_but_files(int fd) {
   struct stat info{};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    fail_errno(error, true, location::kOpen);
+  }
+  if (S_ISDIR(info.st_mode)) {
     ::close(fd);
     fail(kAccessError, location::kOpen, EISDIR);
   }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    fail(std::string(kNotAFileMessage) + " (" + std::string(kind_of(info.st_mode)) + ")",
+         location::kOpen, ENODEV);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// Fails for an open of path refused with error: as not a regular file when
+// path names one of the things that are not (a socket cannot be opened at
+// all), else with the message of error.
+[[noreturn]] void fail_open(const std::filesystem::path& path, int error) {
+  struct stat info{};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    fail(std::string(kNotAFileMessage) + " (" + std::string(kind_of(info.st_mode)) + ")",
+         location::kOpen, error);
+  }
+  fail_errno(error, true, location::kOpen);
+}
+
+// The byte our runs lock with a POSIX record lock besides the flock: the one
+// wine locks for the Windows build's LockFileEx, so that the two builds
+// keep each other out of one file. Far past the end of any real file.
+constexpr off_t kLockOffset = off_t{1} << 62;
+
+// A record lock of the one byte at kLockOffset: type F_WRLCK or F_UNLCK.
+struct flock record_lock(short type) {
+  struct flock lock{};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kLockOffset;
+  lock.l_len = 1;
+  return lock;
 }
 
 }  // namespace
@@ -93,21 +142,22 @@ void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool cr
   for (int mode : kModes) {
     read_only = mode == O_RDONLY;
     const int creating = create && mode != O_RDONLY ? O_CREAT : 0;
-    fd = ::open(path.c_str(), mode | creating | O_CLOEXEC, 0666);
+    // Non-blocking, so that a FIFO or a device does not hold up the open.
+    fd = ::open(path.c_str(), mode | creating | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd >= 0) break;
     if (error == 0) error = errno;
     if (errno != EACCES && errno != EPERM && errno != EROFS && errno != EISDIR) break;
   }
-  if (fd < 0) fail_errno(error, true, location::kOpen);
-  refuse_directory(fd);
+  if (fd < 0) fail_open(path, error);
+  refuse_all_but_files(fd);
   open_[number] = OpenFile{fd, read_only ? error : 0};
 }
 
 void ByteFile::open_read_only(const std::filesystem::path& path, int number) {
   if (is_open(number)) fail("File already open", location::kOpen, 0);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail_errno(errno, true, location::kOpen);
-  refuse_directory(fd);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) fail_open(path, errno);
+  refuse_all_but_files(fd);
   open_[number] = OpenFile{fd, 0};
 }
 
@@ -151,11 +201,26 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
 }
 
 ByteFile::LockTry ByteFile::try_lock(OpenFile& open) {
+  const int fd = descriptor(open);
   for (;;) {
-    if (::flock(descriptor(open), LOCK_EX | LOCK_NB) == 0) return {LockTry::Outcome::kTaken};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) return {LockTry::Outcome::kBusy, EWOULDBLOCK};
     return {LockTry::Outcome::kNoLocks};
+  }
+  // The record lock as well: the one a Windows build under wine takes.
+  for (;;) {
+    struct flock lock = record_lock(F_WRLCK);
+    if (::fcntl(fd, F_SETLK, &lock) == 0) return {LockTry::Outcome::kTaken};
+    if (errno == EINTR) continue;
+    const int error = errno;
+    if (error == EACCES || error == EAGAIN) {
+      ::flock(fd, LOCK_UN);
+      return {LockTry::Outcome::kBusy, error};
+    }
+    // A file system without record locks (or a file open read-only) still
+    // has the flock.
+    return {LockTry::Outcome::kTaken};
   }
 }
 
@@ -173,6 +238,7 @@ void ByteFile::truncate(int number, FilePosition length) {
 }
 
 void ByteFile::close_all() {
+  // Closing the descriptor releases both locks.
   for (auto& [number, open] : open_) ::close(descriptor(open));
   open_.clear();
 }

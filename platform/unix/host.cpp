@@ -1,7 +1,9 @@
 // The command line, paths and the standard streams on Unix: arguments are
 // bytes, taken as UTF-8, paths are those bytes, and streams never translate
 // line ends.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -37,6 +39,21 @@ PathStatus path_status(const std::filesystem::path& path) {
 }
 
 std::filesystem::path openable_path(const std::filesystem::path& path) { return path; }
+
+void open_closed_standard_streams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is fd itself: those below it are open.
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    if (null_fd == fd) continue;
+    if (null_fd < 0 || ::dup2(null_fd, fd) != fd) ::_exit(1);
+    ::close(null_fd);
+  }
+}
+
+// A Unix terminal gives its input as bytes, ended by the terminal's own
+// end-of-file key: read like any other stream.
+TypedText read_typed_text(std::FILE* /*in*/, std::size_t /*limit*/) { return {}; }
 
 void use_binary_stdio() {}
 

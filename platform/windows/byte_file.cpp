@@ -9,6 +9,7 @@
 #include "platform/byte_file.hpp"
 #include "platform/fatal_error.hpp"
 #include "platform/host.hpp"
+#include "platform/windows/path.hpp"
 
 namespace tibrask {
 namespace {
@@ -120,11 +121,26 @@ HANDLE open_handle(const std::filesystem::path& path, DWORD access, DWORD dispos
                      disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-// Closes the handle and fails when it is a folder's.
-void refuse_directory(HANDLE handle) {
+// Fails, before anything is opened, for a path that names a device (CON,
+// COM1, \\.\...): opening one may wait on it, and reading it never ends.
+void refuse_device_path(const std::filesystem::path& path) {
+  if (is_device_path(path.native())) {
+    fail(std::string(kNotAFileMessage) + " (a device)", location::kOpen, ERROR_BAD_DEV_TYPE);
+  }
+}
+
+// Keeps the handle when it is a file's on disk; else closes it and fails: a
+// folder as an access error, a device or a pipe as not a regular file.
+void refuse_all_but_files(HANDLE handle) {
   if (is_directory(handle)) {
     CloseHandle(handle);
     fail(kAccessError, location::kOpen, ERROR_DIRECTORY);
+  }
+  const DWORD type = GetFileType(handle);
+  if (type != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    fail(std::string(kNotAFileMessage) + (type == FILE_TYPE_PIPE ? " (a pipe)" : " (a device)"),
+         location::kOpen, ERROR_BAD_DEV_TYPE);
   }
 }
 
@@ -144,6 +160,7 @@ std::string_view file_error_message(int error, bool opening) {
 
 void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool create) {
   if (is_open(number)) fail("File already open", location::kOpen, 0);
+  refuse_device_path(path);
   // Read-write first; when that is refused, write-only, then read-only. A
   // missing file is created empty by whichever mode may create it, unless
   // create is false. When
@@ -164,16 +181,17 @@ void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool cr
     }
   }
   if (handle == INVALID_HANDLE_VALUE) fail_error(error, true, location::kOpen);
-  refuse_directory(handle);
+  refuse_all_but_files(handle);
   open_[number] = OpenFile{reinterpret_cast<std::intptr_t>(handle),
                            read_only ? static_cast<int>(error) : 0};
 }
 
 void ByteFile::open_read_only(const std::filesystem::path& path, int number) {
   if (is_open(number)) fail("File already open", location::kOpen, 0);
+  refuse_device_path(path);
   const HANDLE handle = open_handle(path, GENERIC_READ, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE) fail_error(GetLastError(), true, location::kOpen);
-  refuse_directory(handle);
+  refuse_all_but_files(handle);
   open_[number] = OpenFile{reinterpret_cast<std::intptr_t>(handle), 0};
 }
 

@@ -9,13 +9,17 @@
 #include <io.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdio>
+#include <iterator>
+#include <string_view>
 
 #include "platform/host.hpp"
 #include "platform/windows/host.hpp"
 #include "platform/windows/stop.hpp"
 #include "platform/windows/path.hpp"
+#include "platform/windows/typed_text.hpp"
 
 namespace tibrask {
 namespace {
@@ -74,12 +78,29 @@ constexpr auto kStatusMessages = std::to_array<StatusMessage>({
     {ERROR_FILENAME_EXCED_RANGE, "File name too long"},
 });
 
+// The system's own words for error, without the final full stop and line
+// end; the number only where the system has no text for it.
+std::string system_message(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words = length != 0 && text != nullptr ? std::wstring(text, length) : L"";
+  if (text != nullptr) LocalFree(text);
+  while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' ||
+                            words.back() == L' ' || words.back() == L'.')) {
+    words.pop_back();
+  }
+  if (words.empty()) return "Windows error " + std::to_string(error);
+  return utf8_of(words);
+}
+
 // The message for a refusal to give a path's status.
 std::string status_message(DWORD error) {
   for (const StatusMessage& entry : kStatusMessages) {
     if (entry.error == error) return entry.message;
   }
-  return "Windows error " + std::to_string(error);
+  return system_message(error);
 }
 
 }  // namespace
@@ -147,6 +168,8 @@ bool is_system_help_option(std::string_view argument) {
 std::string_view system_help_option_name() { return "/?"; }
 
 PathStatus path_status(const std::filesystem::path& path) {
+  // A device is there; the byte file refuses it, saying what it is.
+  if (is_device_path(path.native())) return {PathStatus::Type::kFile, ""};
   const std::filesystem::path examined = openable_path(path);
   const DWORD attributes = GetFileAttributesW(examined.c_str());
   const DWORD error = GetLastError();
@@ -173,22 +196,80 @@ std::filesystem::path openable_path(const std::filesystem::path& path) {
   return std::filesystem::path(long_path_form(given, full));
 }
 
+void open_closed_standard_streams() {
+  // The system's standard handles first, then the C runtime's streams,
+  // which a process started without them has no descriptor for.
+  constexpr DWORD kStandardHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (const DWORD which : kStandardHandles) {
+    const HANDLE handle = GetStdHandle(which);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    const HANDLE null_device =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (null_device == INVALID_HANDLE_VALUE || !SetStdHandle(which, null_device)) ExitProcess(1);
+  }
+  struct Stream {
+    std::FILE* stream;
+    const char* mode;
+  };
+  const Stream streams[] = {{stdin, "rb"}, {stdout, "wb"}, {stderr, "wb"}};
+  for (const Stream& entry : streams) {
+    const int descriptor = _fileno(entry.stream);
+    if (descriptor >= 0 && _get_osfhandle(descriptor) != -1 && _get_osfhandle(descriptor) != -2) {
+      continue;
+    }
+    if (std::freopen("NUL", entry.mode, entry.stream) == nullptr) ExitProcess(1);
+  }
+}
+
+TypedText read_typed_text(std::FILE* in, std::size_t limit) {
+  const int descriptor = _fileno(in);
+  if (descriptor < 0) return {};
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return {};
+  TypedText typed{true, "", false};
+  std::wstring characters;
+  wchar_t buffer[4096];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadConsoleW(handle, buffer, static_cast<DWORD>(std::size(buffer)), &got, nullptr)) {
+      typed.failed = true;
+      errno = EIO;
+      break;
+    }
+    if (got == 0) break;
+    characters.append(buffer, got);
+    if (const std::size_t end = typed_text_end(characters); end != std::wstring::npos) {
+      characters.resize(end);
+      break;
+    }
+    // Each character is at least one byte of UTF-8.
+    if (characters.size() > limit) break;
+  }
+  typed.text = utf8_of(characters);
+  return typed;
+}
+
 void use_binary_stdio() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
-// The console closes with the program when no other process is attached to
-// it (no cmd or PowerShell that started it).
-void hold_window_for_reading() {
-  DWORD processes[2];
-  if (GetConsoleProcessList(processes, 2) != 1) return;
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  DWORD mode = 0;
-  if (!GetConsoleMode(input, &mode)) return;
-  std::fputs("Press any key to close this window.", stderr);
-  std::fflush(stderr);
+namespace {
+
+// The console of this window, opened by name: CONOUT$ or CONIN$, whatever
+// the standard handles were redirected to. Null when there is none.
+HANDLE open_console(const wchar_t* name) {
+  const HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                    nullptr);
+  return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+// Waits for a key pressed on the console input, or a control event.
+void wait_for_key(HANDLE input) {
   FlushConsoleInputBuffer(input);
   // A control event (Ctrl+C, Ctrl+Break, the window closed) ends the wait too.
   const HANDLE wake = stop_wake_event();
@@ -201,6 +282,31 @@ void hold_window_for_reading() {
     if (!ReadConsoleInputW(input, &record, 1, &got)) return;
     if (got == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
   }
+}
+
+}  // namespace
+
+// The console closes with the program when no other process is attached to
+// it (no cmd or PowerShell that started it). Only then, and only when the
+// text is in that window (standard error not redirected), is the key asked
+// for; the question goes to the window itself, never into a redirected
+// stream, where it would spoil the list of renames.
+void hold_window_for_reading() {
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1) return;
+  DWORD mode = 0;
+  if (!GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode)) return;
+  const HANDLE output = open_console(L"CONOUT$");
+  const HANDLE input = open_console(L"CONIN$");
+  if (output != nullptr && input != nullptr) {
+    constexpr std::wstring_view kQuestion = L"Press any key to close this window.";
+    DWORD written = 0;
+    WriteConsoleW(output, kQuestion.data(), static_cast<DWORD>(kQuestion.size()), &written,
+                  nullptr);
+    wait_for_key(input);
+  }
+  if (output != nullptr) CloseHandle(output);
+  if (input != nullptr) CloseHandle(input);
 }
 
 }  // namespace tibrask

@@ -27,8 +27,32 @@ bool is_unc(std::wstring_view path) { return path.starts_with(L"\\\\"); }
 
 std::wstring path_argument(std::wstring_view argument) {
   std::wstring path(argument);
-  if (path.ends_with(L'"')) path.back() = L'\\';
+  const std::size_t last = path.find_last_not_of(L" \t");
+  if (last != std::wstring::npos && path[last] == L'"') {
+    path.resize(last + 1);
+    path.back() = L'\\';
+  }
   return path;
+}
+
+bool is_device_path(std::wstring_view path) {
+  if (path.starts_with(kDevicePrefix)) {
+    const std::wstring_view rest = path.substr(kDevicePrefix.size());
+    return !(rest.size() >= 3 && is_drive_letter(rest[0]) && rest[1] == L':' &&
+             (rest[2] == L'\\' || rest[2] == L'/'));
+  }
+  // The last part of the path, less an extension and trailing blanks or dots.
+  const std::size_t slash = path.find_last_of(L"\\/:");
+  std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+  name = name.substr(0, name.find(L'.'));
+  while (!name.empty() && (name.back() == L' ' || name.back() == L'.')) name.remove_suffix(1);
+  std::wstring upper;
+  for (const wchar_t ch : name) upper += (ch >= L'a' && ch <= L'z') ? ch - L'a' + L'A' : ch;
+  for (const std::wstring_view reserved : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+    if (upper == reserved) return true;
+  }
+  return upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) &&
+         upper[3] >= L'1' && upper[3] <= L'9';
 }
 
 std::wstring long_path_form(std::wstring_view given, std::wstring_view full) {

@@ -17,8 +17,16 @@ inline constexpr std::size_t kMaxPath = 260;
 // A path argument as it was meant. The argument rules take the backslash
 // before a closing quote for an escape, so "C:\Games\" arrives as C:\Games";
 // no Windows file name holds a '"', so a final one stands for that
-// backslash.
+// backslash. cmd leaves the blanks before a redirection in the command line
+// ("My Levels\" > names.txt), and they land inside the still open quotes:
+// blanks after that final '"' are dropped.
 std::wstring path_argument(std::wstring_view argument);
+
+// True when path names a device rather than a file: a reserved name (CON,
+// PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, CONIN$, CONOUT$, in any case,
+// with or without an extension or a folder before it) or the \\.\ device
+// namespace, except \\.\C:\... on a drive.
+bool is_device_path(std::wstring_view path);
 
 // The form of a path that opens whatever its length. full is the path made
 // absolute (as GetFullPathNameW gives it, for "Z:name" from the current

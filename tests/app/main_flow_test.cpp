@@ -100,19 +100,18 @@ struct MainFlowTest : ::testing::Test {
   }
   // Runs the program until it ends; false if it ran out of keys first.
   bool run() {
-    end = run_program(console, files, resource, true);
+    end = run_program(console, files, resource);
     EXPECT_FALSE(files.is_open(kResourceFileNumber));
     return !keys.ran_out();
   }
 };
 
-TEST_F(MainFlowTest, AMissingFileIsCreatedAndTheErrorScreenWaitsForAFreshKey) {
+TEST_F(MainFlowTest, AMissingFileIsNotCreatedAndTheErrorScreenWaitsForAFreshKey) {
   keys.type_text("typed during the search");
   keys.gap();
   keys.type(key_char('x'));
   ASSERT_TRUE(run());
-  EXPECT_TRUE(fs::exists(resource));
-  EXPECT_EQ(fs::file_size(resource), 0u);
+  EXPECT_FALSE(fs::exists(resource));
   EXPECT_EQ(row(1), std::string(37, ' ') + "ERROR!");
   EXPECT_EQ(row(2), "");
   EXPECT_EQ(row(3), std::string(27, ' ') + "Can't find level names...");
@@ -261,7 +260,7 @@ TEST_F(MainFlowTest, AFailedSaveOffersRAndKeepsTheRenames) {
     }
     TextConsole screen(script);
     ByteFile handle;
-    const ProgramEnd ended = run_program(screen, handle, path, true);
+    const ProgramEnd ended = run_program(screen, handle, path);
     EXPECT_FALSE(handle.is_open(kResourceFileNumber));
     EXPECT_EQ(script.pauses, c.reports);
     EXPECT_EQ(script.keys_left(), 0u);
@@ -301,7 +300,7 @@ TEST_F(MainFlowTest, EscOnTheNoticeOverAFailedSavesReportThrowsTheRenamesAway) {
   script.type(Key::stop());
   TextConsole screen(script);
   ByteFile handle;
-  const ProgramEnd ended = run_program(screen, handle, path, true);
+  const ProgramEnd ended = run_program(screen, handle, path);
   EXPECT_EQ(script.pauses, 1);
   EXPECT_EQ(screen.screen().row_text(4).substr(0, kRetryOffer.size()), kRetryOffer);
   EXPECT_EQ(ended.unsaved, "");
@@ -350,7 +349,7 @@ TEST_F(MainFlowTest, RenamesNotSavedAreHandedBackUnlessEscThrewThemAway) {
     }
     TextConsole screen(script);
     ByteFile handle;
-    EXPECT_EQ(run_program(screen, handle, path, true).unsaved, c.unsaved);
+    EXPECT_EQ(run_program(screen, handle, path).unsaved, c.unsaved);
     EXPECT_EQ(test::read_file_bytes(path), original);
   }
 }

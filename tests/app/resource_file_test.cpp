@@ -1,10 +1,12 @@
-// Which resource file each action works on, and which actions may create
-// it: only the menu, and only elma.res in the current folder.
+// Which resource file each action works on: elma.res found in any case
+// where case matters, and never created.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "app/list_apply.hpp"
@@ -40,21 +42,19 @@ std::string text_of(std::FILE* stream) {
   return text;
 }
 
-TEST(ResourceFile, WithoutPathOnlyTheMenuMayCreateElmaRes) {
+TEST(ResourceFile, WithoutPathOnlyTheMenuTakesAMissingElmaRes) {
   struct Case {
     const char* what;
     std::optional<std::string> path;
     bool for_menu;
     std::string error;
-    bool may_create;
   };
   const Case cases[] = {
-      {"the menu, no PATH", std::nullopt, true, "", true},
-      {"--list or --apply, no PATH", std::nullopt, false, "elma.res: No such file or directory",
-       false},
-      {"the menu, a named PATH", "other.res", true, "other.res: No such file or directory", false},
+      {"the menu, no PATH", std::nullopt, true, ""},
+      {"--list or --apply, no PATH", std::nullopt, false, "elma.res: No such file or directory"},
+      {"the menu, a named PATH", "other.res", true, "other.res: No such file or directory"},
       {"--list or --apply, a named PATH", "other.res", false,
-       "other.res: No such file or directory", false},
+       "other.res: No such file or directory"},
   };
   TempDir dir;
   const CurrentFolder here(dir.path());
@@ -62,9 +62,74 @@ TEST(ResourceFile, WithoutPathOnlyTheMenuMayCreateElmaRes) {
     SCOPED_TRACE(c.what);
     const ResourcePath resource = resolve_resource(c.path, c.for_menu);
     EXPECT_EQ(resource.error, c.error);
-    EXPECT_EQ(resource.may_create, c.may_create);
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// Where case matters, elma.res is found in any case, in the current folder
+// and in a folder PATH; two matches are an error naming both; a file PATH
+// is taken as given. A name that only looks alike (a longer one) is no match.
+TEST(ResourceFile, ElmaResIsFoundInAnyCase) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;  // in the game folder
+    std::string found;               // the name resolved to, "" for an error
+    std::string error;               // '%' stands for the folder named, if any
+    bool menu_error;                 // whether the menu without PATH has it too
+  };
+  const Case cases[] = {
+      {"exact", {"elma.res", "ELMA.RES"}, "elma.res", "", false},
+      {"capitals", {"ELMA.RES", "elma.res.bak"}, "ELMA.RES", "", false},
+      {"mixed", {"Elma.res"}, "Elma.res", "", false},
+      {"two variants", {"ELMA.RES", "Elma.res"}, "",
+       "%elma.res: not there, and more than one file matches it ignoring case (%ELMA.RES, "
+       "%Elma.res); name the one to use as PATH",
+       true},
+      {"none", {"elma.res~"}, "", "%elma.res: No such file or directory", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::create_directory(dir.file("game"));
+    for (const std::string& name : c.files) test::write_file_text(dir.file("game/" + name), name);
+    if (std::distance(fs::directory_iterator(dir.file("game")), fs::directory_iterator()) !=
+        static_cast<std::ptrdiff_t>(c.files.size())) {
+      GTEST_SKIP() << "this file system ignores case";
+    }
+    for (const bool named_folder : {false, true}) {
+      const CurrentFolder here(named_folder ? dir.path() : dir.file("game"));
+      const std::optional<std::string> path =
+          named_folder ? std::optional<std::string>("game") : std::nullopt;
+      const std::string prefix = named_folder ? "game/" : "";
+      std::string error = c.error;
+      for (std::size_t at; (at = error.find('%')) != std::string::npos;) {
+        error.replace(at, 1, prefix);
+      }
+      for (const bool for_menu : {false, true}) {
+        SCOPED_TRACE(std::string(named_folder ? "folder PATH" : "no PATH") +
+                     (for_menu ? ", menu" : ", --list"));
+        const ResourcePath resource = resolve_resource(path, for_menu);
+        const bool menu_takes_it = for_menu && !named_folder && !c.menu_error;
+        EXPECT_EQ(resource.error, menu_takes_it ? "" : error);
+        if (!c.found.empty()) {
+          EXPECT_EQ(resource.path, fs::path(prefix + c.found));
+          EXPECT_EQ(resource.shown, prefix + c.found);
+        }
+      }
+    }
+  }
+}
+
+// A file PATH is used as given: a name that differs in case is not taken.
+TEST(ResourceFile, AFilePathIsTakenAsGiven) {
+  TempDir dir;
+  test::write_file_text(dir.file("ELMA.RES"), "x");
+  if (fs::exists(dir.file("elma.res"))) GTEST_SKIP() << "this file system ignores case";
+  const CurrentFolder here(dir.path());
+  EXPECT_EQ(resolve_resource(std::string("elma.res"), false).error,
+            "elma.res: No such file or directory");
+  EXPECT_EQ(resolve_resource(std::string("elma.res"), true).error,
+            "elma.res: No such file or directory");
 }
 
 // A file that is gone by the time it is opened, after the check found it,

@@ -28,6 +28,18 @@ using namespace std::chrono_literals;
 // The screen the program shows when the signal comes.
 enum class Showing { kMenu, kPrompt, kErrorScreen };
 
+// The folder as the program found it: elma.res with bytes, or for the
+// error screen (no elma.res) empty.
+::testing::AssertionResult holds_as_before(const TempDir& dir, Showing showing,
+                                           const std::vector<std::uint8_t>& bytes) {
+  if (showing == Showing::kErrorScreen) {
+    if (std::filesystem::is_empty(dir.path())) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "a file was made in the empty folder";
+  }
+  if (read_file_bytes(dir.file("elma.res")) == bytes) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "elma.res changed";
+}
+
 // Brings the program in term to showing: the menu on its first item, the
 // prompt of entry 1 holding "ab", or the error screen.
 ::testing::AssertionResult reach(PtyTerminal& term, Showing showing) {
@@ -96,12 +108,12 @@ TEST(Signals, EachEndingSignalEndsTheProgramByItAndGivesTheTerminalBack) {
       ASSERT_TRUE(status) << term->dump();
       EXPECT_TRUE(status->signaled || status->code != 0) << describe(status);
       EXPECT_TRUE(gave_terminal_back(*term));
-      EXPECT_EQ(read_file_bytes(dir.file("elma.res")), bytes);
+      EXPECT_TRUE(holds_as_before(dir, c.showing, bytes));
       continue;
     }
 #endif
     EXPECT_TRUE(ended_by_signal(*term, c.sig));
-    EXPECT_EQ(read_file_bytes(dir.file("elma.res")), bytes);
+    EXPECT_TRUE(holds_as_before(dir, c.showing, bytes));
   }
 }
 

@@ -16,7 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-TEST_P(ErrorScreen, MissingFileShowsCentredLinesInLightGreyOnBlackAndLeavesAnEmptyFile) {
+TEST_P(ErrorScreen, MissingFileShowsCentredLinesInLightGreyOnBlackAndLeavesTheFolderEmpty) {
   TempDir dir;
   auto term = start(dir);
   ASSERT_TRUE(wait_for_error_screen(*term));
@@ -35,13 +35,13 @@ TEST_P(ErrorScreen, MissingFileShowsCentredLinesInLightGreyOnBlackAndLeavesAnEmp
   }
   EXPECT_EQ(term->alt_screen(), program().alternate_screen);
   EXPECT_FALSE(term->cursor_visible());
-  ASSERT_TRUE(fs::is_regular_file(dir.file("elma.res")));
-  EXPECT_EQ(fs::file_size(dir.file("elma.res")), 0u);
+  // No elma.res is made: the folder stays as it was.
+  EXPECT_TRUE(fs::is_empty(dir.path()));
 
   EXPECT_TRUE(term->running());
   term->send("x");
   EXPECT_TRUE(ended_cleanly(*term));
-  EXPECT_EQ(fs::file_size(dir.file("elma.res")), 0u);
+  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 // Any key ends the error screen, extended keys and Esc included.

@@ -1,6 +1,6 @@
 // Name lists in UTF-16: with a byte-order mark, either way round, they read
 // as the same list in UTF-8; without one, and with text that is not UTF-16,
-// they are errors on their lines.
+// they are errors on their lines; UTF-32 and a second mark are one error.
 #include "table/list_encoding.hpp"
 
 #include <gtest/gtest.h>
@@ -139,6 +139,56 @@ TEST(ApplyNameList, EncodingErrorsTakeTheirPlaceAmongTheLineErrors) {
             "u.txt:2: not valid UTF-16 at column 3: unpaired surrogate D800\n"
             "u.txt:3: not valid UTF-16 at column 5: unpaired surrogate DC00\n"
             "u.txt:5: expected a line of the form 'NN. name'\n");
+}
+
+// A UTF-32 list, and two lists joined into one file (a second mark), are
+// one error each, at the mark, naming the encoding found; nothing after a
+// second mark is read, however it would decode.
+TEST(ApplyNameList, AUtf32ListOrASecondMarkIsOneErrorAtTheMark) {
+  const auto utf32 = [](const std::u32string& text, bool big_endian) {
+    std::string bytes = big_endian ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4);
+    for (const char32_t ch : text) {
+      for (int i = 0; i < 4; ++i) {
+        const int shift = big_endian ? 24 - 8 * i : 8 * i;
+        bytes += static_cast<char>((ch >> shift) & 0xFF);
+      }
+    }
+    return bytes;
+  };
+  const std::string kJoined =
+      ", as where two lists are joined; lists are UTF-8 or UTF-16, with one mark at the start at "
+      "most";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string diagnostics;
+  };
+  const Case kCases[] = {
+      {"UTF-32, little endian", utf32(U"07. Sky\n01. First\n", false),
+       "u.txt:1: this is UTF-32, little endian text, by its byte-order mark; lists are UTF-8 or "
+       "UTF-16 (save it as one of them)\n"},
+      {"UTF-32, big endian", utf32(U"07. Sky\n", true),
+       "u.txt:1: this is UTF-32, big endian text, by its byte-order mark; lists are UTF-8 or "
+       "UTF-16 (save it as one of them)\n"},
+      {"two UTF-16 lists joined", utf16(u"07. Sky\r\n", false) + utf16(u"08. Tag\r\n", false),
+       "u.txt:2: a second byte-order mark (UTF-16, little endian) at column 1" + kJoined + "\n"},
+      {"UTF-16 joined to one the other way round",
+       utf16(u"07. Sky\n", true) + utf16(u"08. Tag\nbad\n", false),
+       "u.txt:2: a second byte-order mark (UTF-16, little endian) at column 1" + kJoined + "\n"},
+      {"UTF-32 after UTF-16", utf16(u"07. Sky\n", false) + utf32(U"08. Tag\n", false),
+       "u.txt:2: a second byte-order mark (UTF-32, little endian) at column 1" + kJoined + "\n"},
+      {"two UTF-8 lists joined", "\xEF\xBB\xBF" "07. Sky\n" "\xEF\xBB\xBF" "08. Tag\nbad\n",
+       "u.txt:2: a second byte-order mark (UTF-8) at column 1" + kJoined + "\n"},
+      {"UTF-16 after UTF-8",
+       "# names for the second season\n07. Sky\n" + utf16(u"08. Tag\n", false),
+       "u.txt:3: a second byte-order mark (UTF-16, little endian) at column 1" + kJoined + "\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const AppliedList applied = apply_name_list(default_table(), c.bytes);
+    EXPECT_EQ(diagnostics_of(applied), c.diagnostics);
+    EXPECT_FALSE(applied.ok());
+  }
 }
 
 TEST(ApplyNameList, AnUnmarkedUtf16ListIsOneErrorAndChangesNothing) {

@@ -367,21 +367,22 @@ TEST_F(LoadSave, PathsThatCannotBeOpenedFailWithTheirMessage) {
   struct Case {
     const char* what;
     std::string path;
-    const char* message;       // of the search and the load
+    const char* message;       // of the load
+    const char* find_message;  // of the search, "" when it finds no table
     std::string save_message;  // of the save
   };
   std::filesystem::create_directory(dir.file("a folder"));
   const Case cases[] = {
-      {"a folder", dir.file("a folder"), "Path/File access error", "Path/File access error"},
-      {"in a missing folder", dir.file("missing/elma.res"), "Path not found",
+      {"a folder", dir.file("a folder"), "Path/File access error", "Path/File access error",
+       "Path/File access error"},
+      {"in a missing folder", dir.file("missing/elma.res"), "Path not found", "",
        std::string(kFileChangedMessage)},
   };
   const LevelNameTable table;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LevelNameTable expected;
-    EXPECT_EQ(failure_of([&] { find_table(files, c.path); }), c.message);
-    EXPECT_EQ(failure_of([&] { find_table(files, c.path, true); }), c.message);
+    EXPECT_EQ(failure_of([&] { find_table(files, c.path); }), c.find_message);
     EXPECT_EQ(failure_of([&] { load_names(files, c.path, kBase); }), c.message);
     EXPECT_EQ(failure_of([&] { save_names(files, c.path, table, kBase, expected); }),
               c.save_message);
@@ -390,19 +391,18 @@ TEST_F(LoadSave, PathsThatCannotBeOpenedFailWithTheirMessage) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
 }
 
-// Only a search asked to create a missing file creates it; the load and the
-// save never do.
-TEST_F(LoadSave, OnlyTheSearchAskedToCreatesAMissingFile) {
+// A missing file holds no table for the search, fails the load and the save,
+// and none of them creates it.
+TEST_F(LoadSave, NothingCreatesAMissingFile) {
   LevelNameTable expected;
-  EXPECT_EQ(failure_of([&] { find_table(files, path); }), "Path not found");
+  EXPECT_EQ(find_table(files, path), std::nullopt);
+  EXPECT_FALSE(files.is_open(kResourceFileNumber));
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_EQ(failure_of([&] { load_names(files, path, kBase); }), "Path not found");
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_EQ(failure_of([&] { save_names(files, path, expected, kBase, expected); }),
             kFileChangedMessage);
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_EQ(find_table(files, path, true), std::nullopt);
-  EXPECT_EQ(read_file_bytes(path), std::vector<std::uint8_t>{});
 }
 
 }  // namespace

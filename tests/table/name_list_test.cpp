@@ -235,7 +235,7 @@ TEST(ApplyNameList, EveryBadLineIsAnError) {
        "07. A\n\xEF\xBB\xBF"
        "08. B\n",
        {{7, "A"}},
-       {{"2:E", "expected a line"}}},
+       {{"2:E", "a second byte-order mark (UTF-8)"}}},
       {"every bad line, good ones among them",
        "01. Fine\n02x\n03. Good\n99. No\n04. \\q\n08. Tiger\n",
        {{1, "Fine"}, {3, "Good"}, {8, "Tig"}},

@@ -3,6 +3,8 @@
 // written.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <regex>
 #include <string>
 #include <vector>
@@ -87,6 +89,44 @@ TEST(SampleTool, ArgumentsGiveTheirStatusOutputAndFile) {
     } else {
       EXPECT_EQ(files, std::vector<std::string>{c.written});
       EXPECT_EQ(read_file_bytes(dir.file(c.written)), sample);
+    }
+  }
+}
+
+// A standard stream closed when the tool starts is opened on the null
+// device first: what goes there is thrown away as on /dev/null, the file
+// written does not take its descriptor, and the tool ends as it would with
+// the stream on /dev/null (before, --version to a closed standard output
+// failed with "Bad file descriptor").
+TEST(SampleTool, AClosedStandardStreamIsTheNullDevice) {
+  struct Case {
+    int closed;
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Case cases[] = {
+      {1, {"--version"}, 0},
+      {2, {"--bogus"}, 2},
+      {1, {"elma.res"}, 0},
+      {2, {"elma.res"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.closed) + " closed, " + ::testing::PrintToString(c.arguments));
+    TempDir dir;
+    std::vector<std::string> argv = {kTool};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const auto [status, ignored] = test::in_child([&](int) {
+      std::vector<char*> pointers;
+      for (std::string& a : argv) pointers.push_back(a.data());
+      pointers.push_back(nullptr);
+      if (::chdir(dir.path().c_str()) != 0) return 126;
+      ::close(c.closed);
+      ::execv(pointers[0], pointers.data());
+      return 127;
+    });
+    EXPECT_EQ(status, c.status);
+    if (c.arguments.back() == "elma.res") {
+      EXPECT_EQ(read_file_bytes(dir.file("elma.res")), make_sample(SampleOptions{}));
     }
   }
 }

@@ -1,6 +1,7 @@
 // The save of tibrask.exe under wine: it reads back what it loaded before
 // it writes, offers R after a failed save, hands the renames back on
-// standard error and waits for a key before its console window closes; and
+// standard error, as a list --apply takes, and waits for a key before its
+// console window closes only when standard error is that window; and
 // --list and --apply create no file. The lock between runs is tested on the
 // byte file under wine, with the unit tests.
 #include <gtest/gtest.h>
@@ -89,18 +90,51 @@ TEST(WindowsSave, DoneChecksTheFileAndRTriesAgain) {
       ASSERT_TRUE(answer_report(term, "r"));
       ASSERT_TRUE(wait_for_save_report(term, "File changed since it was loaded"));
       ASSERT_TRUE(answer_report(term, "x"));
-      ASSERT_TRUE(term.wait_for(
-          [&] { return term.stderr_text().find(kCloseQuestion) != std::string::npos; },
-          "the question before the window closes"));
-      term.pump_for(Milliseconds(300));
-      EXPECT_TRUE(term.running()) << "it ended without waiting for a key";
-      term.send("y");
+      // Standard error is redirected (as by 2> renames.txt): the window's
+      // question neither goes there nor waits for a key.
       EXPECT_TRUE(ended_cleanly(term));
       EXPECT_TRUE(sample.file_is(theirs)) << "the other change was overwritten";
-      EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n" + kCloseQuestion)
+      EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n")
           << escape_bytes(term.stderr_text());
+      EXPECT_FALSE(term.screen_contains(kCloseQuestion));
+      // What standard error holds is a list that --apply takes.
+      test::write_file_text(sample.dir.file("renames.txt"), term.stderr_text());
+      PtyOptions apply = wine_options(sample.dir, {"--apply", "renames.txt"});
+      apply.stdin_from_null = true;
+      PtyTerminal applied(apply);
+      const auto status = applied.wait_exit();
+      ASSERT_TRUE(status) << applied.dump();
+      EXPECT_EQ(status->code, 0) << applied.stderr_text();
+      EXPECT_EQ(applied.stderr_text(), "");
+      EXPECT_TRUE(sample.file_is(renamed(sample.options, {{1, "Renamed"}, {7, "Sky High"}})));
     }
   }
+}
+
+// With standard error on the program's own console window, the renames
+// not saved show there, then the question, and the window waits for a key.
+TEST(WindowsSave, TheOwnWindowAsksForAKeyBeforeItCloses) {
+  const ColourOf console_colour = program_under_test().foreground;
+  SampleDir sample;
+  PtyOptions options = program_under_test().options(sample.dir);
+  PtyTerminal term(options);
+  MenuTexts texts;
+  ASSERT_TRUE(wait_for_menu(term, texts, 1, kDefaultTimeout, console_colour));
+  ASSERT_TRUE(rename(term, texts, 1, "Renamed", console_colour));
+  const std::vector<std::uint8_t> theirs = renamed(sample.options, {{7, "Sky High"}});
+  test::write_file_bytes(sample.dir.file("elma.res"), theirs);
+  ASSERT_TRUE(go_to_done(term, texts, console_colour));
+  term.send("\r");
+  ASSERT_TRUE(wait_for_save_report(term, "File changed since it was loaded"));
+  ASSERT_TRUE(answer_report(term, "x"));
+  ASSERT_TRUE(term.wait_for([&] { return term.screen_contains(kCloseQuestion); },
+                            "the question before the window closes"));
+  EXPECT_TRUE(term.screen_contains("01. Renamed"));
+  term.pump_for(Milliseconds(300));
+  EXPECT_TRUE(term.running()) << "it ended without waiting for a key";
+  term.send("y");
+  EXPECT_TRUE(ended_cleanly(term));
+  EXPECT_TRUE(sample.file_is(theirs));
 }
 
 }  // namespace

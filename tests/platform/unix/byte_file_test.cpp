@@ -1,15 +1,18 @@
-// The byte file on Unix: opening fall-backs and the host errors that can be
-// provoked here (as an ordinary user, under a file-size limit, on devices)
-// mapped onto their messages, and sync.
+// The byte file on Unix: opening fall-backs, the host errors that can be
+// provoked here (as an ordinary user, under a file-size limit) mapped onto
+// their messages, the refusal of devices, FIFOs and sockets, and sync.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -57,11 +60,66 @@ TEST_F(ByteFileTest, OpeningFailuresAreReportedWithTheirMessages) {
   EXPECT_EQ(read_file("plain"), "x");
 }
 
-// The file stays open, so that a save can put back what it wrote.
-TEST_F(ByteFileTest, AFullDiskIsDiskFullAndKeepsTheFileOpen) {
-  files.open_bytes("/dev/full", 1);
-  EXPECT_EQ(failure_of([&] { test::write_byte(files, 1, 1, 'x'); }), "Disk full");
-  EXPECT_TRUE(files.is_open(1));
+// Only a file on disk is opened: a device, a FIFO with no writer (which a
+// blocking open or read would wait on for ever) and a socket are refused at
+// once, by both opens, and nothing is created or left open.
+TEST_F(ByteFileTest, DevicesFifosAndSocketsAreRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = path("socket");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  struct Case {
+    std::string path;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "Not a regular file (a character device)"},
+      {"/dev/full", "Not a regular file (a character device)"},
+      {path("fifo"), "Not a regular file (a FIFO)"},
+      {socket_path, "Not a regular file (a socket)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(failure_of([&] { files.open_bytes(c.path, 1); }), c.message);
+    EXPECT_FALSE(files.is_open(1));
+    EXPECT_EQ(failure_of([&] { files.open_read_only(c.path, 1); }), c.message);
+    EXPECT_FALSE(files.is_open(1));
+  }
+  ::close(listener);
+}
+
+// Whether another process sees a record lock on byte 2^62 of path, the one
+// wine takes for the Windows build's lock.
+bool record_lock_seen(const std::string& path) {
+  const auto [code, seen] = in_child([&](int out) {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t{1} << 62;
+    lock.l_len = 1;
+    if (fd < 0 || ::fcntl(fd, F_GETLK, &lock) != 0) return 1;
+    return send(out, lock.l_type == F_UNLCK ? "free" : "locked") ? 0 : 1;
+  });
+  return code == 0 && seen == "locked";
+}
+
+// The lock is a record lock on byte 2^62 besides the flock, so that the
+// Windows build under wine sees it; the close gives it up.
+TEST_F(ByteFileTest, TheLockIsAlsoARecordLockOnTheByteWineLocks) {
+  write_file("f", "abcd");
+  files.open_bytes(path("f"), 1);
+  EXPECT_FALSE(record_lock_seen(path("f")));
+  files.lock(1, std::chrono::milliseconds(0));
+  EXPECT_TRUE(record_lock_seen(path("f")));
+  files.close_all();
+  EXPECT_FALSE(record_lock_seen(path("f")));
+  EXPECT_EQ(read_file("f"), "abcd");
 }
 
 TEST_F(ByteFileTest, AFileSizeLimitIsDiskFull) {
@@ -72,7 +130,9 @@ TEST_F(ByteFileTest, AFileSizeLimitIsDiskFull) {
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return kChildCannotDropRoot;
     ByteFile child_files;
     child_files.open_bytes(path("f"), 1);
-    return send(out, failure_of([&] { test::write_byte(child_files, 1, 5, 'x'); })) ? 0 : 1;
+    const std::string failure = failure_of([&] { test::write_byte(child_files, 1, 5, 'x'); });
+    // The file stays open, so that a save can put back what it wrote.
+    return send(out, failure + (child_files.is_open(1) ? "" : ", closed")) ? 0 : 1;
   });
   ASSERT_EQ(code, 0);
   EXPECT_EQ(message, "Disk full");
@@ -162,7 +222,6 @@ TEST_F(ByteFileTest, SyncKeepsTheFileOpenAndItsBytes) {
       {"after a write", path("f"), true},
       {"with nothing written", path("f"), false},
       {"a fresh empty file", path("new"), false},
-      {"a device that keeps nothing", "/dev/null", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -176,19 +176,16 @@ const ErrorCase kErrorCases[] = {
                                                    : "";
      },
      open_read_and_write, "Path/File access error", true, "abcd"},
-    // wine shows the host's files on drive Z:, /dev/full among them.
-    {"full_disk",
+    // wine shows the host's files on drive Z:, /dev/full among them: a
+    // device, not a file on disk, refused when it opens.
+    {"host_device",
      [](Scratch&, ScopedHandle&) {
        ScopedHandle probe{CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                       0, nullptr)};
        return std::string(probe.handle == INVALID_HANDLE_VALUE ? "no full device here" : "");
      },
-     [](Scratch& t) {
-       t.files.open_bytes(L"Z:\\dev\\full", 1);
-       test::write_byte(t.files, 1, 1, 'x');
-     },
-     // The file stays open, so that a save can put back what it wrote.
-     "Disk full", true, nullptr},
+     [](Scratch& t) { t.files.open_bytes(L"Z:\\dev\\full", 1); },
+     "Not a regular file (a device)", false, nullptr},
 };
 
 // A case prints as its name.

@@ -1,5 +1,5 @@
 // How the Windows program reads its path arguments: a trailing quote is
-// the backslash before it, and a path whose full form reaches MAX_PATH
+// the backslash before it, device names are told apart from files, and a path whose full form reaches MAX_PATH
 // opens in the \\?\ form. Plain text rules, tested on every system.
 #include "platform/windows/path.hpp"
 
@@ -24,9 +24,34 @@ TEST(PathArgument, AFinalQuoteIsTheBackslashBeforeIt) {
       {L"C:\\Games\\elma.res", L"C:\\Games\\elma.res"},
       {L"a\"b", L"a\"b"},  // only a final quote is read so
       {L"", L""},
+      // cmd keeps the blanks before "> names.txt" inside the open quotes.
+      {L"My Levels\" ", L"My Levels\\"},
+      {L"My Levels\" \t  ", L"My Levels\\"},
+      {L"My Levels ", L"My Levels "},  // blanks without the quote stay
+      {L"a\" b", L"a\" b"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(path_argument(c.argument), c.path) << testing::PrintToString(std::wstring(c.argument));
+  }
+}
+
+// Device names open a device, never a file: refused before any open.
+TEST(DevicePath, ReservedNamesAndTheDeviceNamespaceAreDevices) {
+  struct Case {
+    const wchar_t* path;
+    bool device;
+  };
+  const Case kCases[] = {
+      {L"CON", true},           {L"con", true},          {L"aux", true},
+      {L"COM1", true},          {L"lpt9", true},         {L"NUL.txt", true},
+      {L"C:\\Games\\nul", true}, {L"sub/Com3 .res", true}, {L"CONOUT$", true},
+      {L"\\\\.\\COM1", true},    {L"\\\\.\\pipe\\x", true}, {L"\\\\.\\C:", true},
+      {L"\\\\.\\C:\\elma.res", false}, {L"elma.res", false}, {L"COM0", false},
+      {L"COM10", false},        {L"console", false},     {L"CONx.res", false},
+      {L"C:\\Games\\aux\\elma.res", false}, {L"", false},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(is_device_path(c.path), c.device) << testing::PrintToString(std::wstring(c.path));
   }
 }
 

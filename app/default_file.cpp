@@ -1,0 +1,55 @@
+#include "app/default_file.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "app/arguments.hpp"
+#include "platform/host.hpp"
+#include "platform/text.hpp"
+
+namespace tibrask {
+namespace {
+
+// text with the ASCII capitals made small; other bytes stay.
+std::string ascii_lower(std::string_view text) {
+  std::string lower(text);
+  for (char& ch : lower) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The names in folder equal to the default name ignoring case, sorted.
+std::vector<std::string> matching_names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  const std::filesystem::path listed = folder.empty() ? std::filesystem::path(".") : folder;
+  for (std::filesystem::directory_iterator it(listed, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = path_to_utf8(it->path().filename());
+    if (ascii_lower(name) == kDefaultResourceFile) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+DefaultFile find_default_file(const std::filesystem::path& folder) {
+  const std::filesystem::path exact = folder / path_from_utf8(kDefaultResourceFile);
+  if (path_status(exact).type != PathStatus::Type::kMissing) return {exact, ""};
+  const std::vector<std::string> names = matching_names(folder);
+  if (names.empty()) return {exact, ""};
+  if (names.size() == 1) return {folder / path_from_utf8(names.front()), ""};
+  std::string listed;
+  for (const std::string& name : names) {
+    listed += (listed.empty() ? "" : ", ") + printable_text(path_to_utf8(folder / path_from_utf8(name)));
+  }
+  return {exact, printable_text(path_to_utf8(exact)) +
+                     ": not there, and more than one file matches it ignoring case (" + listed +
+                     "); name the one to use as PATH"};
+}
+
+}  // namespace tibrask

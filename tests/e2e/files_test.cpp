@@ -1,0 +1,147 @@
+// Which file the real program opens: elma.res in any case where case
+// matters, and only a file on disk, never a device or a FIFO it would wait
+// on.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "table/sample.hpp"
+#include "tests/e2e/cli_run.hpp"
+#include "tests/e2e/menu_driver.hpp"
+#include "tests/e2e/program.hpp"
+#include "tests/support/files.hpp"
+
+namespace tibrask::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::read_file_bytes;
+
+// The names of the entries in folder, sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A game folder copied from Windows may hold ELMA.RES or Elma.res: --list,
+// --apply and the menu use it, without PATH and with the folder as PATH,
+// and make no elma.res beside it. Before, --list said "No such file" and the
+// menu made an empty elma.res.
+TEST(Files, ElmaResIsFoundInAnyCase) {
+  for (const char* name : {"ELMA.RES", "Elma.res"}) {
+    for (const bool folder_path : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (folder_path ? ", folder PATH" : ", no PATH"));
+      TempDir dir;
+      fs::create_directory(dir.file("game"));
+      const std::string file = dir.file("game/" + std::string(name));
+      write_sample(file, SampleOptions{});
+      const std::string where = folder_path ? dir.path() : dir.file("game");
+      std::vector<std::string> path;
+      if (folder_path) path.push_back("game");
+
+      std::vector<std::string> list = {"--list"};
+      list.insert(list.end(), path.begin(), path.end());
+      const CliRun listed = run_cli(list, where);
+      EXPECT_EQ(listed.status, 0) << listed.err;
+      EXPECT_EQ(listed.out.substr(0, 12), "01. Warm Up\n");
+
+      std::vector<std::string> apply = {"--apply", "-"};
+      apply.insert(apply.end(), path.begin(), path.end());
+      const CliRun applied = run_cli(apply, where, "07. Sky\n");
+      EXPECT_EQ(applied.status, 0) << applied.err;
+      EXPECT_EQ(applied.out, "07. Hi Flyer -> Sky\n");
+      EXPECT_EQ(read_file_bytes(file), renamed(SampleOptions{}, {{7, "Sky"}}));
+
+      PtyOptions options = program_options(dir);
+      options.directory = where;
+      options.argv.insert(options.argv.end(), path.begin(), path.end());
+      PtyTerminal term(options);
+      MenuTexts texts;
+      texts[7] = "07. Sky";
+      ASSERT_TRUE(wait_for_menu(term, texts, 1));
+      term.send("\x1b");
+      EXPECT_TRUE(ended_cleanly(term));
+      EXPECT_EQ(names_in(dir.file("game")), std::vector<std::string>{name});
+    }
+  }
+}
+
+// Two names that match elma.res ignoring case: every action says so in one
+// line naming both, ends with status 1, and touches neither.
+TEST(Files, TwoCaseVariantsAreAnErrorNamingBoth) {
+  TempDir dir;
+  write_sample(dir.file("ELMA.RES"), SampleOptions{});
+  write_sample(dir.file("Elma.res"), SampleOptions{.seed = 2});
+  const auto upper = read_file_bytes(dir.file("ELMA.RES"));
+  const auto mixed = read_file_bytes(dir.file("Elma.res"));
+  const std::string kError =
+      "tibrask: elma.res: not there, and more than one file matches it ignoring case (ELMA.RES, "
+      "Elma.res); name the one to use as PATH\n";
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"--list"}, {"--apply", "-"}, {"--apply", "-", "--dry-run"}}) {
+    SCOPED_TRACE(command.front());
+    const CliRun run = run_cli(command, dir.path(), "07. Sky\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, kError);
+    EXPECT_EQ(run.out, "");
+  }
+  PtyOptions options = program_options(dir);
+  options.capture_stderr = true;
+  PtyTerminal term(options);
+  EXPECT_TRUE(refused_to_start(term));
+  EXPECT_EQ(term.stderr_text(), kError);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"ELMA.RES", "Elma.res"}));
+  EXPECT_EQ(read_file_bytes(dir.file("ELMA.RES")), upper);
+  EXPECT_EQ(read_file_bytes(dir.file("Elma.res")), mixed);
+}
+
+// A FIFO, a device and a socket given as PATH are refused at once with one
+// line, by --list, --apply and its dry run; before, a FIFO or /dev/zero
+// hung the program in a read.
+TEST(Files, AFifoOrADeviceAsPathIsRefusedAtOnce) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  test::write_file_text(dir.file("names.txt"), "07. Sky\n");
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"fifo", "tibrask: fifo: Not a regular file (a FIFO)\n"},
+      {"/dev/zero", "tibrask: /dev/zero: Not a regular file (a character device)\n"},
+  };
+  for (const Case& c : cases) {
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"--list", c.path},
+          {"--apply", "names.txt", c.path},
+          {"--apply", "names.txt", "--dry-run", c.path}}) {
+      SCOPED_TRACE(command.front() + " " + c.path);
+      std::vector<std::string> argv = {kProgram};
+      argv.insert(argv.end(), command.begin(), command.end());
+      test::BackgroundRun run(argv, dir.path(), {.env = {"TERM"}});
+      const auto deadline = std::chrono::steady_clock::now() + 5s;
+      while (run.running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+      }
+      ASSERT_FALSE(run.running()) << "still waiting on " << c.path;
+      EXPECT_EQ(run.wait(), 1);
+      EXPECT_EQ(run.err(), c.error);
+      EXPECT_EQ(run.out(), "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tibrask::e2e
