@@ -21,6 +21,7 @@
 #include "platform/fatal_error.hpp"
 #include "platform/stop.hpp"
 #include "platform/windows/console_frame.hpp"
+#include "platform/windows/host.hpp"
 #include "platform/windows/console_key_event.hpp"
 #include "platform/windows/stop.hpp"
 
@@ -38,11 +39,11 @@ struct HandleCloser {
 };
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
-// Fails the console set-up: what could not be done, with the system's code.
+// Fails the console set-up: what could not be done, in the system's words.
 [[noreturn]] void setup_failed(const char* what) {
   const DWORD error = GetLastError();
-  throw FatalError{std::string("cannot set up the console: ") + what + " (error " +
-                       std::to_string(error) + ")",
+  throw FatalError{std::string("cannot set up the console: ") + what + ": " +
+                       system_message(error),
                    location::kConsoleSetup | (error & 0xFF)};
 }
 

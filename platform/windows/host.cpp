@@ -78,9 +78,18 @@ constexpr auto kStatusMessages = std::to_array<StatusMessage>({
     {ERROR_FILENAME_EXCED_RANGE, "File name too long"},
 });
 
-// The system's own words for error, without the final full stop and line
-// end; the number only where the system has no text for it.
-std::string system_message(DWORD error) {
+
+// The message for a refusal to give a path's status.
+std::string status_message(DWORD error) {
+  for (const StatusMessage& entry : kStatusMessages) {
+    if (entry.error == error) return entry.message;
+  }
+  return system_message(error);
+}
+
+}  // namespace
+
+std::string system_message(unsigned long error) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -94,16 +103,6 @@ std::string system_message(DWORD error) {
   if (words.empty()) return "Windows error " + std::to_string(error);
   return utf8_of(words);
 }
-
-// The message for a refusal to give a path's status.
-std::string status_message(DWORD error) {
-  for (const StatusMessage& entry : kStatusMessages) {
-    if (entry.error == error) return entry.message;
-  }
-  return system_message(error);
-}
-
-}  // namespace
 
 std::string utf8_of(std::wstring_view wide) {
   if (wide.empty()) return "";

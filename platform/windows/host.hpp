@@ -23,4 +23,9 @@ std::string utf8_of(std::wstring_view wide);
 // UTF-16 of UTF-8 text; invalid bytes become U+FFFD.
 std::wstring wide_of(std::string_view text);
 
+// The system's own words for an error code (GetLastError), without the
+// final full stop and line end; the number only where the system has no
+// text for it.
+std::string system_message(unsigned long error);
+
 }  // namespace tibrask
