@@ -118,8 +118,8 @@ void read_apply(const std::vector<std::string>& arguments, std::size_t& i, Comma
 }
 
 // Every long option, for the prefixes that name one.
-constexpr std::array<std::string_view, 6> kLongOptions = {
-    "--list", "--apply", "--dry-run", "--defaults", "--help", "--version"};
+constexpr std::array<std::string_view, 6> kLongOptions = {"--list",     "--apply", "--dry-run",
+                                                          "--defaults", "--help",  "--version"};
 
 // The long option that name is, or a prefix of; "" and the problem when it
 // is none or the prefix of more than one, as getopt_long reads them.

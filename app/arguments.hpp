@@ -53,8 +53,8 @@ inline constexpr std::string_view kDefaultResourceFile = "elma.res";
 // there is none.
 struct ResourcePath {
   std::filesystem::path path;
-  std::string shown;          // as printable_text shows it
-  std::string error;          // the whole message, "" when the file may be opened
+  std::string shown;  // as printable_text shows it
+  std::string error;  // the whole message, "" when the file may be opened
 };
 
 // The resource file for PATH: a folder gives its elma.res, and a named file

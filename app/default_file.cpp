@@ -45,7 +45,8 @@ DefaultFile find_default_file(const std::filesystem::path& folder) {
   if (names.size() == 1) return {folder / path_from_utf8(names.front()), ""};
   std::string listed;
   for (const std::string& name : names) {
-    listed += (listed.empty() ? "" : ", ") + printable_text(path_to_utf8(folder / path_from_utf8(name)));
+    listed +=
+        (listed.empty() ? "" : ", ") + printable_text(path_to_utf8(folder / path_from_utf8(name)));
   }
   return {exact, printable_text(path_to_utf8(exact)) +
                      ": not there, and more than one file matches it ignoring case (" + listed +

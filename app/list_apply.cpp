@@ -60,8 +60,8 @@ ListText read_name_list(const std::string& names_file, std::FILE* in) {
     if (TypedText typed = read_typed_text(in, kMaxListBytes); typed.console) {
       if (typed.failed) return {"", std::string(kStandardInputName) + ": " + std::strerror(errno)};
       if (typed.text.size() > kMaxListBytes) {
-        return {"", std::string(kStandardInputName) +
-                        ": longer than a name list can be (over 1 MiB)"};
+        return {"",
+                std::string(kStandardInputName) + ": longer than a name list can be (over 1 MiB)"};
       }
       return {std::move(typed.text), ""};
     }
@@ -128,9 +128,9 @@ ApplyOutcome apply_list(ByteFile& files, const FoundTable& loaded, const ListTex
     if (diagnostic.kind == ListDiagnostic::Kind::kError) ++errors;
   }
   if (errors != 0) {
-    outcome.messages += message_line(printable_text(source) + ": " + std::to_string(errors) +
-                                     (errors == 1 ? " bad line" : " bad lines") +
-                                     "; nothing written");
+    outcome.messages +=
+        message_line(printable_text(source) + ": " + std::to_string(errors) +
+                     (errors == 1 ? " bad line" : " bad lines") + "; nothing written");
     return outcome;
   }
   outcome.status = 0;
@@ -187,9 +187,9 @@ int run_apply(const ResourcePath& resource, const std::string& names_file, Strea
   {
     ByteFile files;
     try {
-      const std::optional<FoundTable> found =
-          mode == ApplyMode::kDryRun ? read_table(files, resource.path)
-                                     : read_table_locked(files, resource.path);
+      const std::optional<FoundTable> found = mode == ApplyMode::kDryRun
+                                                  ? read_table(files, resource.path)
+                                                  : read_table_locked(files, resource.path);
       if (found) {
         outcome = apply_list(files, *found, list, source, resource.shown, mode);
       } else {
@@ -204,11 +204,11 @@ int run_apply(const ResourcePath& resource, const std::string& names_file, Strea
   write_text(streams.err, outcome.messages);
   if (!write_text(streams.out, outcome.report)) {
     const std::string reason = std::strerror(errno);
-    report(streams.err, outcome.saved
-                            ? "the names were saved to " + resource.shown +
-                                  ", but the report of the changes could not be written: "
-                                  "standard output: " + reason
-                            : "standard output: " + reason);
+    report(streams.err, outcome.saved ? "the names were saved to " + resource.shown +
+                                            ", but the report of the changes could not be written: "
+                                            "standard output: " +
+                                            reason
+                                      : "standard output: " + reason);
     outcome.status = outcome.saved ? kSavedReportLost : 1;
   }
   if (const int request = pending_stop(); request != 0) end_by_stop(request);

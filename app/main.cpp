@@ -11,11 +11,11 @@
 #include "app/list_apply.hpp"
 #include "app/main_flow.hpp"
 #include "platform/byte_file.hpp"
-#include "platform/text_console.hpp"
+#include "platform/console_backend.hpp"
 #include "platform/fatal_error.hpp"
 #include "platform/host.hpp"
 #include "platform/stop.hpp"
-#include "platform/console_backend.hpp"
+#include "platform/text_console.hpp"
 #include "platform/text_output.hpp"
 
 namespace {

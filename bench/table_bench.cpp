@@ -47,9 +47,8 @@ std::filesystem::path g_dir;
 
 // The file's name, from its size, marker and filler.
 std::string search_file_name(const SearchFile& file) {
-  return "search-" + std::to_string(file.size / kMiB) + "MiB-" +
-         (file.marker ? "end" : "none") + (file.filler == Filler::kDense ? "-dense" : "") +
-         ".res";
+  return "search-" + std::to_string(file.size / kMiB) + "MiB-" + (file.marker ? "end" : "none") +
+         (file.filler == Filler::kDense ? "-dense" : "") + ".res";
 }
 
 // The sample options of the file: the marker just before a short tail at the
@@ -90,8 +89,7 @@ void write_dense(const std::string& path, const SampleOptions& options) {
   bool ok = true;
   for (std::int64_t offset = 0; ok && offset < size;
        offset += static_cast<std::int64_t>(kWriteChunk)) {
-    const auto count =
-        static_cast<std::size_t>(std::min<std::int64_t>(size - offset, kWriteChunk));
+    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(size - offset, kWriteChunk));
     fill_sample(options, offset, chunk.data(), count);
     make_dense(offset, chunk.data(), count, table_begin, table_end);
     ok = std::fwrite(chunk.data(), 1, count, out) == count;

@@ -80,8 +80,7 @@ Selection next_selection(Key key, Selection selection) {
   return selection;
 }
 
-void repaint_neighbourhood(TextConsole& console, const LevelNameTable& table,
-                           Selection selection) {
+void repaint_neighbourhood(TextConsole& console, const LevelNameTable& table, Selection selection) {
   if (selection > 1) paint_item(console, table, selection - 1, kItemColour);
   if (const int left = left_neighbour(selection); left != 0) {
     paint_item(console, table, left, kItemColour);

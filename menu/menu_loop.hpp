@@ -15,8 +15,7 @@ using Selection = int;
 // The selection after a key; keys other than the four arrows leave it.
 Selection next_selection(Key key, Selection selection);
 // Repaints the selected item highlighted and its neighbours plain.
-void repaint_neighbourhood(TextConsole& console, const LevelNameTable& table,
-                           Selection selection);
+void repaint_neighbourhood(TextConsole& console, const LevelNameTable& table, Selection selection);
 // How the menu loop ended: Enter on Done (save the names); Ctrl+C in the
 // prompt, after its break report (the file is kept as it is, but the renames
 // are not thrown away unseen); or Esc or a request to stop, which keep the

@@ -39,8 +39,7 @@ void BackendCore::pause() {
   for (;;) {
     if (stopping()) return;
     take(system_->take_notices());
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - system_->now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - system_->now());
     if (left.count() <= 0) return;
     system_->sleep_for(left);
   }
@@ -50,9 +49,8 @@ void BackendCore::take(const ConsoleEvent& event) {
   switch (event.kind) {
     case ConsoleEvent::Kind::kKey:
     case ConsoleEvent::Kind::kBreak: {
-      const Key key = event.kind == ConsoleEvent::Kind::kBreak
-                          ? Key::character(key_byte::kBreak)
-                          : event.key;
+      const Key key = event.kind == ConsoleEvent::Kind::kBreak ? Key::character(key_byte::kBreak)
+                                                               : event.key;
       if (stopping()) return;
       if (too_small_) {
         if (key.is(key_byte::kEscape) && event.count > 0) left_ = true;

@@ -61,14 +61,12 @@ class ByteFile {
   void close_all();
   // Reads up to size bytes at position, one system call where possible, and
   // returns how many were there (fewer only at the end of the file).
-  std::size_t read_block(int number, FilePosition position, std::uint8_t* buffer,
-                         std::size_t size);
+  std::size_t read_block(int number, FilePosition position, std::uint8_t* buffer, std::size_t size);
   // Writes all size bytes at position, one system call where possible; past
   // the end the file grows. A write that stores fewer bytes than asked fails
   // with "Disk full" and leaves the file open, so that the caller can put
   // back what it had written.
-  void write_block(int number, FilePosition position, const std::uint8_t* buffer,
-                   std::size_t size);
+  void write_block(int number, FilePosition position, const std::uint8_t* buffer, std::size_t size);
   // Makes every byte written to the file durable on disk before it returns;
   // a failure is reported like a write failure.
   void sync(int number);

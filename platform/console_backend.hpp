@@ -36,9 +36,7 @@ struct Screen {
   bool cursor_visible = false;
 
   Cell& at(int row, int column) { return cells[(row - 1) * kColumns + (column - 1)]; }
-  const Cell& at(int row, int column) const {
-    return cells[(row - 1) * kColumns + (column - 1)];
-  }
+  const Cell& at(int row, int column) const { return cells[(row - 1) * kColumns + (column - 1)]; }
   // The bytes of one row as a string of 80 characters.
   std::string row_text(int row) const;
 };

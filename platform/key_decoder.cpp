@@ -64,11 +64,20 @@ struct NumberKey {
 // Ctrl+Up) leave the key as it is; so do rxvt's modified arrows, whose
 // lower-case letters are Shift (CSI a) and Ctrl (SS3 a).
 constexpr auto kLetterKeys = std::to_array<FinalKey>({
-    {'A', ext(scan::kUp)},     {'B', ext(scan::kDown)},   {'C', ext(scan::kRight)},
-    {'D', ext(scan::kLeft)},   {'H', ext(scan::kHome)},   {'F', ext(scan::kEnd)},
-    {'P', ext(scan::kF1)},     {'Q', ext(scan::kF1 + 1)}, {'R', ext(scan::kF1 + 2)},
-    {'S', ext(scan::kF1 + 3)}, {'a', ext(scan::kUp)},     {'b', ext(scan::kDown)},
-    {'c', ext(scan::kRight)},  {'d', ext(scan::kLeft)},
+    {'A', ext(scan::kUp)},
+    {'B', ext(scan::kDown)},
+    {'C', ext(scan::kRight)},
+    {'D', ext(scan::kLeft)},
+    {'H', ext(scan::kHome)},
+    {'F', ext(scan::kEnd)},
+    {'P', ext(scan::kF1)},
+    {'Q', ext(scan::kF1 + 1)},
+    {'R', ext(scan::kF1 + 2)},
+    {'S', ext(scan::kF1 + 3)},
+    {'a', ext(scan::kUp)},
+    {'b', ext(scan::kDown)},
+    {'c', ext(scan::kRight)},
+    {'d', ext(scan::kLeft)},
 });
 
 // SS3 sequences of the keypad in application mode: Enter, Tab, the operators,
@@ -86,19 +95,22 @@ constexpr auto kKeypadKeys = std::to_array<FinalKey>({
 // the same numbers with Shift as CSI n $, with Ctrl as CSI n ^ and with
 // both as CSI n @.
 constexpr auto kTildeKeys = std::to_array<NumberKey>({
-    {1, ext(scan::kHome)},      {7, ext(scan::kHome)},      {4, ext(scan::kEnd)},
-    {8, ext(scan::kEnd)},       {2, ext(scan::kInsert)},    {3, ext(scan::kDelete)},
-    {5, ext(scan::kPageUp)},    {6, ext(scan::kPageDown)},  {11, ext(scan::kF1)},
-    {12, ext(scan::kF1 + 1)},   {13, ext(scan::kF1 + 2)},   {14, ext(scan::kF1 + 3)},
-    {15, ext(scan::kF1 + 4)},   {17, ext(scan::kF1 + 5)},   {18, ext(scan::kF1 + 6)},
-    {19, ext(scan::kF1 + 7)},   {20, ext(scan::kF1 + 8)},   {21, ext(scan::kF1 + 9)},
-    {23, ext(scan::kF11)},      {24, ext(scan::kF12)},
+    {1, ext(scan::kHome)},    {7, ext(scan::kHome)},     {4, ext(scan::kEnd)},
+    {8, ext(scan::kEnd)},     {2, ext(scan::kInsert)},   {3, ext(scan::kDelete)},
+    {5, ext(scan::kPageUp)},  {6, ext(scan::kPageDown)}, {11, ext(scan::kF1)},
+    {12, ext(scan::kF1 + 1)}, {13, ext(scan::kF1 + 2)},  {14, ext(scan::kF1 + 3)},
+    {15, ext(scan::kF1 + 4)}, {17, ext(scan::kF1 + 5)},  {18, ext(scan::kF1 + 6)},
+    {19, ext(scan::kF1 + 7)}, {20, ext(scan::kF1 + 8)},  {21, ext(scan::kF1 + 9)},
+    {23, ext(scan::kF11)},    {24, ext(scan::kF12)},
 });
 
 // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
 constexpr auto kLinuxFunctionKeys = std::to_array<FinalKey>({
-    {'A', ext(scan::kF1)},     {'B', ext(scan::kF1 + 1)}, {'C', ext(scan::kF1 + 2)},
-    {'D', ext(scan::kF1 + 3)}, {'E', ext(scan::kF1 + 4)},
+    {'A', ext(scan::kF1)},
+    {'B', ext(scan::kF1 + 1)},
+    {'C', ext(scan::kF1 + 2)},
+    {'D', ext(scan::kF1 + 3)},
+    {'E', ext(scan::kF1 + 4)},
 });
 
 // The key a table gives for a final byte, none when it has none.
@@ -413,8 +425,8 @@ void KeyDecoder::take_string(std::uint8_t byte, std::vector<KeyEvent>& out) {
   // elsewhere it may be part of a character of the string.
   const bool raw_c1 = settings_.input == InputMode::kBytes;
   if (byte == kC1St && (string_c2_ || raw_c1)) return finish(std::nullopt, out);
-  const bool utf8 =
-      settings_.input == InputMode::kUtf8 || settings_.input == InputMode::kUtf8OrBytes;
+  const bool utf8 = settings_.input == InputMode::kUtf8 ||
+                    settings_.input == InputMode::kUtf8OrBytes;
   if (string_bytes_ == kMaxStringBytes) {
     // At the limit a C2 may still begin ST, and waits for the next byte.
     if (byte == kUtf8C1Lead && utf8 && !string_held_c2_) {
@@ -472,8 +484,8 @@ void KeyDecoder::decode_pending_character(std::vector<KeyEvent>& out) {
   using Status = DecodedCharacter::Status;
   const std::span<const std::uint8_t> bytes(character_.data(), character_length_);
   const bool locale = settings_.input == InputMode::kLocale;
-  const DecodedCharacter decoded =
-      locale ? settings_.decode_character(bytes) : decode_utf8_character(bytes);
+  const DecodedCharacter decoded = locale ? settings_.decode_character(bytes)
+                                          : decode_utf8_character(bytes);
   if (decoded.status == Status::kIncomplete && character_length_ < character_.size()) return;
   const std::array<std::uint8_t, 8> taken = character_;
   const std::size_t length = character_length_;

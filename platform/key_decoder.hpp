@@ -83,8 +83,7 @@ class KeyDecoder {
 
   // Decodes bytes that arrived at now, appending what they give to out. A
   // sequence left pending whose delay ran out before now is settled first.
-  void feed(std::span<const std::uint8_t> bytes, Clock::time_point now,
-            std::vector<KeyEvent>& out);
+  void feed(std::span<const std::uint8_t> bytes, Clock::time_point now, std::vector<KeyEvent>& out);
   // Settles a pending sequence whose delay has run out by now: a lone ESC,
   // or ESC ESC (a quick double tap), becomes Esc; anything else left
   // unfinished is dropped.
@@ -96,8 +95,16 @@ class KeyDecoder {
 
  private:
   enum class State : std::uint8_t {
-    kGround, kEscape, kCsi, kCsiBracket, kSs3, kMouse, kUtf8,
-    kString, kStringEscape, kCharacter,
+    kGround,
+    kEscape,
+    kCsi,
+    kCsiBracket,
+    kSs3,
+    kMouse,
+    kUtf8,
+    kString,
+    kStringEscape,
+    kCharacter,
   };
 
   void take(std::uint8_t byte, std::vector<KeyEvent>& out);

@@ -21,9 +21,11 @@ struct Mark {
   std::string_view encoding;
 };
 constexpr Mark kMarks[] = {
-    {kUtf32LittleMark, "UTF-32, little endian"}, {kUtf32BigMark, "UTF-32, big endian"},
+    {kUtf32LittleMark, "UTF-32, little endian"},
+    {kUtf32BigMark, "UTF-32, big endian"},
     {kUtf8Mark, "UTF-8"},
-    {kUtf16LittleMark, "UTF-16, little endian"}, {kUtf16BigMark, "UTF-16, big endian"},
+    {kUtf16LittleMark, "UTF-16, little endian"},
+    {kUtf16BigMark, "UTF-16, big endian"},
 };
 constexpr std::string_view kListEncodings = "lists are UTF-8 or UTF-16";
 
@@ -138,17 +140,19 @@ DecodedList decode_list_bytes(std::string_view bytes) {
   // UTF-32's little-endian mark starts with UTF-16's: it is looked for first.
   for (const std::string_view mark : {kUtf32LittleMark, kUtf32BigMark}) {
     if (bytes.starts_with(mark)) {
-      return {"", {{1, "this is " + std::string(mark_at(mark)) +
-                           " text, by its byte-order mark; " + std::string(kListEncodings) +
-                           " (save it as one of them)"}}};
+      return {"",
+              {{1, "this is " + std::string(mark_at(mark)) + " text, by its byte-order mark; " +
+                       std::string(kListEncodings) + " (save it as one of them)"}}};
     }
   }
   if (bytes.starts_with(kUtf16LittleMark)) return decode_utf16(bytes.substr(2), false);
   if (bytes.starts_with(kUtf16BigMark)) return decode_utf16(bytes.substr(2), true);
   if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
   if (looks_like_utf16(bytes)) {
-    return {"", {{1, "this looks like UTF-16 text without a byte-order mark; save the list as "
-                     "UTF-8 (or as UTF-16 with the mark)"}}};
+    return {"",
+            {{1,
+              "this looks like UTF-16 text without a byte-order mark; save the list as "
+              "UTF-8 (or as UTF-16 with the mark)"}}};
   }
   return utf8_until_second_mark(bytes);
 }

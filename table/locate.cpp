@@ -32,8 +32,8 @@ constexpr char kLastByte = kMarker[kMarkerLength - 1];
 
 // Of the starts base + k for the set bits k of candidates, lowest first, the
 // first where the whole marker is; none_found when there is none.
-std::size_t first_whole_marker(const std::uint8_t* data, std::size_t base,
-                               std::uint64_t candidates, std::size_t none_found) {
+std::size_t first_whole_marker(const std::uint8_t* data, std::size_t base, std::uint64_t candidates,
+                               std::size_t none_found) {
   for (; candidates != 0; candidates &= candidates - 1) {
     const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(candidates));
     if (std::memcmp(data + at, kMarker.data(), kMarkerLength) == 0) return at;
@@ -70,8 +70,8 @@ std::size_t find_marker_sse2(const std::uint8_t* data, std::size_t size) {
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(m0, m1), _mm_or_si128(m2, m3))) == 0) {
       continue;
     }
-    const std::uint64_t candidates =
-        lane_bits(m0) | lane_bits(m1) << 16 | lane_bits(m2) << 32 | lane_bits(m3) << 48;
+    const std::uint64_t candidates = lane_bits(m0) | lane_bits(m1) << 16 | lane_bits(m2) << 32 |
+                                     lane_bits(m3) << 48;
     const std::size_t at = first_whole_marker(data, i, candidates, size);
     if (at != size) return at;
   }
@@ -92,8 +92,7 @@ std::size_t find_marker_sse2(const std::uint8_t* data, std::size_t size) {
 }
 
 // As find_marker_sse2, 128 starts a step in 32-byte vectors.
-[[gnu::target("avx2")]] std::size_t find_marker_avx2(const std::uint8_t* data,
-                                                     std::size_t size) {
+[[gnu::target("avx2")]] std::size_t find_marker_avx2(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t kStep = 128;
   std::size_t i = 0;
   for (; i + kStep + kOverlap <= size; i += kStep) {
@@ -107,8 +106,8 @@ std::size_t find_marker_sse2(const std::uint8_t* data, std::size_t size) {
     const std::size_t at =
         first_whole_marker(data, i, lane_bits_avx2(m0) | lane_bits_avx2(m1) << 32, size);
     if (at != size) return at;
-    const std::size_t later = first_whole_marker(
-        data, i + 64, lane_bits_avx2(m2) | lane_bits_avx2(m3) << 32, size);
+    const std::size_t later =
+        first_whole_marker(data, i + 64, lane_bits_avx2(m2) | lane_bits_avx2(m3) << 32, size);
     if (later != size) return later;
   }
   return i + find_marker(data + i, size - i, MarkerScan::kPlain);
@@ -116,14 +115,16 @@ std::size_t find_marker_sse2(const std::uint8_t* data, std::size_t size) {
 #endif
 
 // find_marker with a vector scan; the plain loop where there is none.
-std::size_t find_marker_with_vectors(const std::uint8_t* data, std::size_t size,
-                                     MarkerScan scan) {
+std::size_t find_marker_with_vectors(const std::uint8_t* data, std::size_t size, MarkerScan scan) {
   switch (scan) {
 #if defined(__SSE2__)
-    case MarkerScan::kSse2: return find_marker_sse2(data, size);
-    case MarkerScan::kAvx2: return find_marker_avx2(data, size);
+    case MarkerScan::kSse2:
+      return find_marker_sse2(data, size);
+    case MarkerScan::kAvx2:
+      return find_marker_avx2(data, size);
 #endif
-    default: return find_marker(data, size, MarkerScan::kPlain);
+    default:
+      return find_marker(data, size, MarkerScan::kPlain);
   }
 }
 
@@ -186,8 +187,8 @@ std::optional<FilePosition> locate_table_in_blocks(ByteFile& files, int number,
   // a megabyte would touch every one of its pages at each start.
   const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kOverlap + block_size);
   const MarkerScan scan = fastest_marker_scan();
-  std::size_t kept = 0;               // bytes carried over at buffer's front
-  FilePosition next = kScanStart;     // file position of buffer[kept]
+  std::size_t kept = 0;            // bytes carried over at buffer's front
+  FilePosition next = kScanStart;  // file position of buffer[kept]
   for (;;) {
     // A huge or endless file (a link to /dev/zero) must not outlive a
     // request to stop.
@@ -196,8 +197,7 @@ std::optional<FilePosition> locate_table_in_blocks(ByteFile& files, int number,
     const std::size_t filled = kept + got;
     const std::size_t at = find_marker(buffer.get(), filled, scan);
     if (at != filled) {
-      return next - static_cast<FilePosition>(kept) + static_cast<FilePosition>(at) +
-             kBaseOffset;
+      return next - static_cast<FilePosition>(kept) + static_cast<FilePosition>(at) + kBaseOffset;
     }
     if (got < block_size) return std::nullopt;  // the file ended in this block
     kept = std::min(filled, kOverlap);

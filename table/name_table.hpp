@@ -27,20 +27,20 @@ struct FieldSpec {
 };
 
 inline constexpr std::array<std::string_view, kEntryCount> kDefaultNames = {
-    "Warm Up",       "Flat Track",       "Twin Peaks",     "Over and Under",
-    "Uphill Battle", "Long Haul",        "Hi Flyer",       "Tag",
-    "Tunnel Terror", "The Steppes",      "Gravity Ride",   "Islands in the Sky",
-    "Hill Legend",   "Loop-de-Loop",     "Serpents Tale",  "New Wave",
-    "Labyrinth",     "Spiral",           "Turnaround",     "Upside Down",
-    "Hangman",       "Slalom",           "Quick Round",    "Ramp Frenzy",
-    "Precarious",    "Circuitous",       "Shelf Life",     "Bounce Back",
-    "Headbanger",    "Pipe",             "Animal Farm",    "Steep Corner",
-    "Zig Zag",       "Bumpy Journey",    "Labyrinth Pro",  "Fruit in the Den",
-    "Jaws",          "Curvaceous",       "Haircut",        "Double Trouble",
-    "Framework",     "Enduro",           "He He",          "Freefall",
-    "Sink",          "Bowling",          "Enigma",         "Downhill",
-    "What the Heck", "Expert System",    "Tricks Abound",  "Hang Tight",
-    "Hooked",        "Apple Harvest",    "More Levels",
+    "Warm Up",       "Flat Track",    "Twin Peaks",    "Over and Under",
+    "Uphill Battle", "Long Haul",     "Hi Flyer",      "Tag",
+    "Tunnel Terror", "The Steppes",   "Gravity Ride",  "Islands in the Sky",
+    "Hill Legend",   "Loop-de-Loop",  "Serpents Tale", "New Wave",
+    "Labyrinth",     "Spiral",        "Turnaround",    "Upside Down",
+    "Hangman",       "Slalom",        "Quick Round",   "Ramp Frenzy",
+    "Precarious",    "Circuitous",    "Shelf Life",    "Bounce Back",
+    "Headbanger",    "Pipe",          "Animal Farm",   "Steep Corner",
+    "Zig Zag",       "Bumpy Journey", "Labyrinth Pro", "Fruit in the Den",
+    "Jaws",          "Curvaceous",    "Haircut",       "Double Trouble",
+    "Framework",     "Enduro",        "He He",         "Freefall",
+    "Sink",          "Bowling",       "Enigma",        "Downhill",
+    "What the Heck", "Expert System", "Tricks Abound", "Hang Tight",
+    "Hooked",        "Apple Harvest", "More Levels",
 };
 
 // The 55 rows, each field starting two bytes after the end of the one before.
@@ -56,8 +56,8 @@ inline constexpr std::array<FieldSpec, kEntryCount> kFieldSpecs = [] {
 }();
 
 // Bytes from the base position through the last byte of field 55.
-inline constexpr int kTableExtent = kFieldSpecs[kEntryCount - 1].offset +
-                                    kFieldSpecs[kEntryCount - 1].width;
+inline constexpr int kTableExtent =
+    kFieldSpecs[kEntryCount - 1].offset + kFieldSpecs[kEntryCount - 1].width;
 
 // The bytes of all 55 fields together.
 inline constexpr int kNameBytes = [] {

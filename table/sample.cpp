@@ -26,8 +26,7 @@ std::uint64_t mix(std::uint64_t x) {
 
 // Filler bytes for 0-based indices offset to offset + count - 1. Each byte
 // depends only on the seed and its index, so any range can be made alone.
-void fill_filler(std::uint64_t seed, std::int64_t offset, std::uint8_t* out,
-                 std::size_t count) {
+void fill_filler(std::uint64_t seed, std::int64_t offset, std::uint8_t* out, std::size_t count) {
   const std::uint64_t key = mix(seed);
   std::uint64_t index = static_cast<std::uint64_t>(offset);
   for (std::size_t i = 0; i < count;) {
@@ -42,8 +41,8 @@ void fill_filler(std::uint64_t seed, std::int64_t offset, std::uint8_t* out,
 
 // Copies the part of text that starts at 0-based file index start into the
 // window [offset, offset + count) of out.
-void overlay(std::int64_t start, std::string_view text, std::int64_t offset,
-             std::uint8_t* out, std::size_t count) {
+void overlay(std::int64_t start, std::string_view text, std::int64_t offset, std::uint8_t* out,
+             std::size_t count) {
   const std::int64_t end = start + static_cast<std::int64_t>(text.size());
   const std::int64_t window_end = offset + static_cast<std::int64_t>(count);
   const std::int64_t from = std::max(start, offset);
@@ -99,8 +98,7 @@ void write_sample(const std::string& path, const SampleOptions& options) {
   bool ok = true;
   for (std::int64_t offset = 0; ok && offset < size;
        offset += static_cast<std::int64_t>(kWriteChunk)) {
-    const auto count =
-        static_cast<std::size_t>(std::min<std::int64_t>(size - offset, kWriteChunk));
+    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(size - offset, kWriteChunk));
     fill_sample(options, offset, chunk.data(), count);
     ok = std::fwrite(chunk.data(), 1, count, file) == count;
   }

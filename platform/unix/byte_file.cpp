@@ -44,8 +44,7 @@ constexpr std::array<ErrorMessage, 18> kErrorMessages = {{
 constexpr std::string_view kAccessError = "Path/File access error";
 
 [[noreturn]] void fail(std::string_view message, std::uint32_t where, int error) {
-  throw FatalError{std::string(message),
-                   where | static_cast<std::uint32_t>(error & 0xFF)};
+  throw FatalError{std::string(message), where | static_cast<std::uint32_t>(error & 0xFF)};
 }
 
 [[noreturn]] void fail_errno(int error, bool opening, std::uint32_t where) {
@@ -71,7 +70,7 @@ std::string_view kind_of(mode_t mode) {
 // closes it and fails: a folder as an access error, anything else (a
 // device, a FIFO, a socket) as not a regular file.
 void refuse_all_but_files(int fd) {
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd, &info) != 0) {
     const int error = errno;
     ::close(fd);
@@ -94,7 +93,7 @@ void refuse_all_but_files(int fd) {
 // path names one of the things that are not (a socket cannot be opened at
 // all), else with the message of error.
 [[noreturn]] void fail_open(const std::filesystem::path& path, int error) {
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
     fail(std::string(kNotAFileMessage) + " (" + std::string(kind_of(info.st_mode)) + ")",
          location::kOpen, error);
@@ -109,7 +108,7 @@ constexpr off_t kLockOffset = off_t{1} << 62;
 
 // A record lock of the one byte at kLockOffset: type F_WRLCK or F_UNLCK.
 struct flock record_lock(short type) {
-  struct flock lock{};
+  struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = kLockOffset;
@@ -168,8 +167,8 @@ std::size_t ByteFile::read_block(int number, FilePosition position, std::uint8_t
   const int fd = descriptor(open);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = ::pread(fd, buffer + done, size - done,
-                                static_cast<off_t>(position - 1 + done));
+    const ssize_t got =
+        ::pread(fd, buffer + done, size - done, static_cast<off_t>(position - 1 + done));
     if (got < 0) {
       if (errno == EINTR) continue;
       fail_errno(errno, false, location::kRead);
@@ -187,8 +186,8 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
   const int fd = descriptor(open);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t put = ::pwrite(fd, buffer + done, size - done,
-                                 static_cast<off_t>(position - 1 + done));
+    const ssize_t put =
+        ::pwrite(fd, buffer + done, size - done, static_cast<off_t>(position - 1 + done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       // A file opened read-only reports why writing was refused at the open.
@@ -225,7 +224,7 @@ ByteFile::LockTry ByteFile::try_lock(OpenFile& open) {
 }
 
 FilePosition ByteFile::size(int number) {
-  struct stat info{};
+  struct stat info {};
   if (::fstat(descriptor(file(number)), &info) != 0) fail_errno(errno, false, location::kRead);
   return static_cast<FilePosition>(info.st_size);
 }

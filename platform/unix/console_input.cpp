@@ -43,9 +43,9 @@ bool locale_is_plain_c() {
     return true;
   }
   const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && (std::strcmp(codeset, "ANSI_X3.4-1968") == 0 ||
-                                strcasecmp(codeset, "ASCII") == 0 ||
-                                strcasecmp(codeset, "US-ASCII") == 0);
+  return codeset != nullptr &&
+         (std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || strcasecmp(codeset, "ASCII") == 0 ||
+          strcasecmp(codeset, "US-ASCII") == 0);
 }
 
 // The decoder's settings for a terminal with these line settings, whose

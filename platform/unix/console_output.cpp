@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_backend.hpp"
 #include "platform/cp437.hpp"
 #include "platform/fatal_error.hpp"
 #include "platform/unix/stop.hpp"
-#include "platform/console_backend.hpp"
 #include "platform/unix/terminal_tables.hpp"
 
 #include <term.h>
@@ -240,7 +240,8 @@ void TerminalScreen::show_notice(const SizeNotice& notice) {
   werase(stdscr);
   const std::vector<std::wstring>& lines = notice.lines;
   for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < notice.rows; ++i) {
-    mvwaddnwstr(stdscr, static_cast<int>(i), 0, lines[i].c_str(), static_cast<int>(lines[i].size()));
+    mvwaddnwstr(stdscr, static_cast<int>(i), 0, lines[i].c_str(),
+                static_cast<int>(lines[i].size()));
   }
   leaveok(stdscr, TRUE);
   clearok(curscr, TRUE);

@@ -35,8 +35,7 @@ int g_wake_write = -1;
 // at the next key read still lets a save finish before the hard limit.
 // The real-time signals are added in install_stop_handlers.
 constexpr int kStopSignals[] = {
-    SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
-    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGINT,    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 #ifdef SIGPOLL
     SIGPOLL,
 #endif

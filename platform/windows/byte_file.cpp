@@ -117,8 +117,9 @@ void check_position(FilePosition position) {
 // folder too, so that it is reported as on Unix. A long path opens in its
 // \\?\ form.
 HANDLE open_handle(const std::filesystem::path& path, DWORD access, DWORD disposition) {
-  return CreateFileW(openable_path(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                     disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return CreateFileW(openable_path(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS,
+                     nullptr);
 }
 
 // Fails, before anything is opened, for a path that names a device (CON,
@@ -182,8 +183,8 @@ void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool cr
   }
   if (handle == INVALID_HANDLE_VALUE) fail_error(error, true, location::kOpen);
   refuse_all_but_files(handle);
-  open_[number] = OpenFile{reinterpret_cast<std::intptr_t>(handle),
-                           read_only ? static_cast<int>(error) : 0};
+  open_[number] =
+      OpenFile{reinterpret_cast<std::intptr_t>(handle), read_only ? static_cast<int>(error) : 0};
 }
 
 void ByteFile::open_read_only(const std::filesystem::path& path, int number) {

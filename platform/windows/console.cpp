@@ -21,8 +21,8 @@
 #include "platform/fatal_error.hpp"
 #include "platform/stop.hpp"
 #include "platform/windows/console_frame.hpp"
-#include "platform/windows/host.hpp"
 #include "platform/windows/console_key_event.hpp"
+#include "platform/windows/host.hpp"
 #include "platform/windows/stop.hpp"
 
 namespace tibrask {
@@ -42,8 +42,7 @@ using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 // Fails the console set-up: what could not be done, in the system's words.
 [[noreturn]] void setup_failed(const char* what) {
   const DWORD error = GetLastError();
-  throw FatalError{std::string("cannot set up the console: ") + what + ": " +
-                       system_message(error),
+  throw FatalError{std::string("cannot set up the console: ") + what + ": " + system_message(error),
                    location::kConsoleSetup | (error & 0xFF)};
 }
 
@@ -167,8 +166,8 @@ WindowsConsole::WindowsConsole() {
 
   // Keys one by one, unprocessed (Ctrl+C is a key), with window-size events;
   // quick edit keeps the user's setting.
-  const DWORD mode =
-      ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS | (saved_.input_mode & ENABLE_QUICK_EDIT_MODE);
+  const DWORD mode = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
+                     (saved_.input_mode & ENABLE_QUICK_EDIT_MODE);
   if (!SetConsoleMode(input_.get(), mode)) setup_failed("setting the input mode");
 
   const CONSOLE_CURSOR_INFO hidden{saved_.have_cursor ? saved_.cursor.dwSize : 25, FALSE};

@@ -28,7 +28,7 @@ inline constexpr std::uint16_t kRight = 0x27;
 inline constexpr std::uint16_t kDown = 0x28;
 inline constexpr std::uint16_t kInsert = 0x2D;
 inline constexpr std::uint16_t kDelete = 0x2E;
-inline constexpr std::uint16_t kF1 = 0x70;  // F1 to F12 are 0x70 to 0x7B
+inline constexpr std::uint16_t kF1 = 0x70;    // F1 to F12 are 0x70 to 0x7B
 inline constexpr std::uint16_t kOem7 = 0xDE;  // the quote key, a dead key on many layouts
 }  // namespace virtual_key
 

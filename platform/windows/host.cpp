@@ -9,16 +9,16 @@
 #include <io.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <iterator>
 #include <string_view>
 
 #include "platform/host.hpp"
 #include "platform/windows/host.hpp"
-#include "platform/windows/stop.hpp"
 #include "platform/windows/path.hpp"
+#include "platform/windows/stop.hpp"
 #include "platform/windows/typed_text.hpp"
 
 namespace tibrask {
@@ -62,8 +62,14 @@ std::wstring next_argument(std::wstring_view line, std::size_t& i) {
 // GetLastError codes that mean the path names nothing: a missing file or
 // folder, a name no file can have, a drive or share that is not there.
 constexpr auto kMissingErrors = std::to_array<DWORD>({
-    ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_INVALID_NAME, ERROR_BAD_PATHNAME,
-    ERROR_INVALID_DRIVE, ERROR_BAD_NETPATH, ERROR_BAD_NET_NAME, ERROR_DIRECTORY,
+    ERROR_FILE_NOT_FOUND,
+    ERROR_PATH_NOT_FOUND,
+    ERROR_INVALID_NAME,
+    ERROR_BAD_PATHNAME,
+    ERROR_INVALID_DRIVE,
+    ERROR_BAD_NETPATH,
+    ERROR_BAD_NET_NAME,
+    ERROR_DIRECTORY,
 });
 
 struct StatusMessage {
@@ -77,7 +83,6 @@ constexpr auto kStatusMessages = std::to_array<StatusMessage>({
     {ERROR_NO_MEDIA_IN_DRIVE, "No medium found"},
     {ERROR_FILENAME_EXCED_RANGE, "File name too long"},
 });
-
 
 // The message for a refusal to give a path's status.
 std::string status_message(DWORD error) {
@@ -116,8 +121,8 @@ std::string utf8_of(std::wstring_view wide) {
 
 std::wstring wide_of(std::string_view text) {
   if (text.empty()) return L"";
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
   return wide;
@@ -202,9 +207,9 @@ void open_closed_standard_streams() {
   for (const DWORD which : kStandardHandles) {
     const HANDLE handle = GetStdHandle(which);
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
-    const HANDLE null_device =
-        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE null_device = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr);
     if (null_device == INVALID_HANDLE_VALUE || !SetStdHandle(which, null_device)) ExitProcess(1);
   }
   struct Stream {

@@ -67,8 +67,16 @@ const ParseCase kParseCases[] = {
     {{"elma.res", "--list"}, Action::kList, "elma.res"},
     {{"game", "--apply", "a", "-n"}, Action::kApply, "game", "a", "", true},
     {{"elma.res", "--help"}, Action::kHelp},
-    {{"game", "--", "--list"}, Action::kUsageError, std::nullopt, "", "too many arguments at '--list'"},
-    {{"--", "game", "--list"}, Action::kUsageError, std::nullopt, "", "too many arguments at '--list'"},
+    {{"game", "--", "--list"},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "too many arguments at '--list'"},
+    {{"--", "game", "--list"},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "too many arguments at '--list'"},
     // A long option shortened to a prefix that names it alone.
     {{"--lis", "elma.res"}, Action::kList, "elma.res"},
     {{"--l"}, Action::kList},
@@ -190,8 +198,7 @@ TEST(CommandLineTexts, VersionIsTheGnuFormWithTheCopyrightAndLicence) {
 TEST(CommandLineTexts, HelpNamesTheOptionsAndTheEscapes) {
   const std::string help(help_text());
   for (const char* part : {"--list", "--apply FILE", "-n, --dry-run", "--defaults", "--help",
-                           "-V, --version", "\\xNN",
-                           "00-1F, 7F and FF", "\\\\", "Exit status"}) {
+                           "-V, --version", "\\xNN", "00-1F, 7F and FF", "\\\\", "Exit status"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   // Its last line says where the rest is.

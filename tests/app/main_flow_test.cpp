@@ -53,8 +53,8 @@ TEST(CenterText, ColumnsFollowTheTiesToEvenRule) {
     EXPECT_EQ(centred_column(c.text.size()), c.column) << c.text;
     const std::string row = console.screen().row_text(5);
     EXPECT_EQ(row.substr(c.column - 1, c.text.size()), c.text);
-    EXPECT_EQ(row.find_first_not_of(' '), c.text.empty() ? std::string::npos
-                                                          : std::size_t(c.column - 1));
+    EXPECT_EQ(row.find_first_not_of(' '),
+              c.text.empty() ? std::string::npos : std::size_t(c.column - 1));
     EXPECT_EQ(console.screen().cursor_row, 6);
     EXPECT_EQ(console.screen().cursor_column, 1);
   }
@@ -202,8 +202,7 @@ TEST_F(MainFlowTest, AnUnreadableFileEndsThroughTheFailureReport) {
   ASSERT_TRUE(run());
   // The title stays; the report follows the title's last line.
   EXPECT_EQ(row(4), std::string(18, ' ') + "Please wait - checking your elma.res-file...");
-  EXPECT_EQ(row(6).substr(0, 55),
-            "Path/File access error in module QRX      at address 0F");
+  EXPECT_EQ(row(6).substr(0, 55), "Path/File access error in module QRX      at address 0F");
   EXPECT_EQ(row(8), "Hit any key to return to system");
   EXPECT_EQ(keys.pauses, 1);
 }
@@ -322,7 +321,8 @@ TEST_F(MainFlowTest, RenamesNotSavedAreHandedBackUnlessEscThrewThemAway) {
       {"Esc", {kEsc}, ""},
       {"Esc on the notice over the menu", {Key::stop()}, ""},
       {"Esc on the notice over the prompt", {kEnter, key_char('Z'), Key::stop()}, ""},
-      {"Ctrl+C in the next prompt", {kEnter, key_char('Z'), kBreak, Key(), key_char('k')},
+      {"Ctrl+C in the next prompt",
+       {kEnter, key_char('Z'), kBreak, Key(), key_char('k')},
        "12. Abc\n13. H\\\\\u00fc\n"},
       {"a stop request in the menu", {}, "12. Abc\n13. H\\\\\u00fc\n"},
   };

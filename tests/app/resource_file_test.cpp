@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <iterator>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "app/list_apply.hpp"
 #include "table/sample.hpp"
@@ -81,7 +81,9 @@ TEST(ResourceFile, ElmaResIsFoundInAnyCase) {
       {"exact", {"elma.res", "ELMA.RES"}, "elma.res", "", false},
       {"capitals", {"ELMA.RES", "elma.res.bak"}, "ELMA.RES", "", false},
       {"mixed", {"Elma.res"}, "Elma.res", "", false},
-      {"two variants", {"ELMA.RES", "Elma.res"}, "",
+      {"two variants",
+       {"ELMA.RES", "Elma.res"},
+       "",
        "%elma.res: not there, and more than one file matches it ignoring case (%ELMA.RES, "
        "%Elma.res); name the one to use as PATH",
        true},
@@ -98,8 +100,8 @@ TEST(ResourceFile, ElmaResIsFoundInAnyCase) {
     }
     for (const bool named_folder : {false, true}) {
       const CurrentFolder here(named_folder ? dir.path() : dir.file("game"));
-      const std::optional<std::string> path =
-          named_folder ? std::optional<std::string>("game") : std::nullopt;
+      const std::optional<std::string> path = named_folder ? std::optional<std::string>("game")
+                                                           : std::nullopt;
       const std::string prefix = named_folder ? "game/" : "";
       std::string error = c.error;
       for (std::size_t at; (at = error.find('%')) != std::string::npos;) {
@@ -149,8 +151,8 @@ TEST(ResourceFile, AFileGoneBetweenTheCheckAndTheOpenIsNotCreated) {
     std::FILE* err = std::tmpfile();
     ASSERT_TRUE(out != nullptr && err != nullptr);
     const Streams streams{stdin, out, err};
-    const int status =
-        apply ? run_apply(resource, dir.file("names.txt"), streams) : run_list(resource, streams);
+    const int status = apply ? run_apply(resource, dir.file("names.txt"), streams)
+                             : run_list(resource, streams);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(text_of(out), "");
     EXPECT_EQ(text_of(err), "tibrask: " + path + ": Path not found\n");

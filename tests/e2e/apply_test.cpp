@@ -70,8 +70,7 @@ TEST(CommandLine, ApplyFromAFileWithAPath) {
   EXPECT_EQ(run.out, "07. Hi Flyer -> Sky\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(read_file_bytes(dir.dir.file("elma.res")), dir.sample);
-  EXPECT_EQ(read_file_bytes(dir.dir.file("game/elma.res")),
-            renamed(SampleOptions{}, {{7, "Sky"}}));
+  EXPECT_EQ(read_file_bytes(dir.dir.file("game/elma.res")), renamed(SampleOptions{}, {{7, "Sky"}}));
 }
 
 // Each kind of bad line: reported with its line number, exit 1, and the

@@ -83,8 +83,8 @@ int measure_menu() {
     return failed(r);
   }
   term.wait_quiet(500ms);
-  std::cout << "(b) one Down key in the menu: " << term.bytes_since_mark() << " bytes ("
-            << whole << " bytes from the start to the complete menu)\n    "
+  std::cout << "(b) one Down key in the menu: " << term.bytes_since_mark() << " bytes (" << whole
+            << " bytes from the start to the complete menu)\n    "
             << escape_bytes(term.output_since_mark()) << "\n";
 
   const double before = cpu_seconds(term.pid());
@@ -93,10 +93,10 @@ int measure_menu() {
   term.pump_for(kIdle);
   const double after = cpu_seconds(term.pid());
   const double scheduled_after = scheduled_seconds(term.pid());
-  std::cout << "(c) CPU time idle in the menu for " << kIdle.count() << " s: "
-            << (after - before) << " s user + system (" << after
-            << " s since the start); scheduler: " << (scheduled_after - scheduled_before)
-            << " s; " << term.bytes_since_mark() << " bytes written meanwhile\n";
+  std::cout << "(c) CPU time idle in the menu for " << kIdle.count() << " s: " << (after - before)
+            << " s user + system (" << after
+            << " s since the start); scheduler: " << (scheduled_after - scheduled_before) << " s; "
+            << term.bytes_since_mark() << " bytes written meanwhile\n";
   term.send("\x1b");
   term.wait_exit();
   return 0;

@@ -32,9 +32,9 @@ TEST(PtyHarness, ReportsPaletteIndexDefaultAndRgbColoursAndAttributes) {
     bool bold, reverse, blink;
   };
   constexpr Expected kCells[] = {
-      {1, 7, 0, false, false, false},    {2, 8, 0, false, false, false},
-      {3, 15, 0, true, false, false},    {4, 200, -1, false, false, false},
-      {5, -2, -1, false, false, false},  {6, -1, -1, false, true, true},
+      {1, 7, 0, false, false, false},   {2, 8, 0, false, false, false},
+      {3, 15, 0, true, false, false},   {4, 200, -1, false, false, false},
+      {5, -2, -1, false, false, false}, {6, -1, -1, false, true, true},
       {7, -1, -1, false, false, false},
   };
   for (const Expected& e : kCells) {
@@ -156,8 +156,7 @@ TEST(PtyHarness, WaitForFailsWithTheScreenWhenTheTimeoutPasses) {
   PtyTerminal term(shell(dir, "printf hello; sleep 5"));
   const auto result = term.wait_for_text(1, 1, "bye", 300ms);
   EXPECT_FALSE(result);
-  EXPECT_NE(std::string(result.message()).find(" 1|hello"), std::string::npos)
-      << result.message();
+  EXPECT_NE(std::string(result.message()).find(" 1|hello"), std::string::npos) << result.message();
 }
 
 }  // namespace

@@ -50,9 +50,8 @@ std::string cut_to_field(int k, const std::string& text) {
 
 // Ends the prompt on item, which holds line, with enter: the menu comes back
 // with the item renamed; the rename is noted and the highlight moves on.
-::testing::AssertionResult accept_and_move_on(PtyTerminal& term, MenuTexts& texts,
-                                              Renames& renames, int& item,
-                                              const std::string& line,
+::testing::AssertionResult accept_and_move_on(PtyTerminal& term, MenuTexts& texts, Renames& renames,
+                                              int& item, const std::string& line,
                                               const std::string& enter = "\r") {
   term.send(enter);
   texts[item] = texts[item].substr(0, 4) + cut_to_field(item, line);
@@ -179,7 +178,9 @@ TEST(Keys, AltKeysAndUnknownSequencesDoNothing) {
       {"an unknown function key", "\x1b[99~"},
       {"Shift+Tab", "\x1b[Z"},
       {"a mouse report", "\x1b[<0;12;5M"},
-      {"keypad 5 without Num Lock", "\x1bO" "E"},
+      {"keypad 5 without Num Lock",
+       "\x1bO"
+       "E"},
   };
   SampleDir sample;
   auto term = start_program(sample.dir);
@@ -250,8 +251,12 @@ TEST(Keys, OtherTerminalsSequencesLeaveTheLineAsTyped) {
       {"rxvt's Ctrl+Shift+Ins", "\x1b[2@"},
       {"an X10 mouse click", "\x1b[M !!"},
       {"an X10 mouse report with DEL bytes", "\x1b[M#\x7f\x7f"},
-      {"DEL inside CSI", "\x1b[2\x7f" "3~"},
-      {"DEL inside SS3", "\x1bO\x7f" "P"},
+      {"DEL inside CSI",
+       "\x1b[2\x7f"
+       "3~"},
+      {"DEL inside SS3",
+       "\x1bO\x7f"
+       "P"},
   };
   SampleDir sample;
   auto term = start_program(sample.dir);
@@ -290,8 +295,8 @@ TEST(Keys, RxvtModifiedArrowsMoveTheHighlight) {
     int item;
   };
   const Case kCases[] = {
-      {"Shift+Down", "\x1b[b", 2}, {"Ctrl+Down", "\x1bOb", 3},  {"Shift+Right", "\x1b[c", 22},
-      {"Ctrl+Left", "\x1bOd", 3},  {"Shift+Up", "\x1b[a", 2},   {"Ctrl+Up", "\x1bOa", 1},
+      {"Shift+Down", "\x1b[b", 2},  {"Ctrl+Down", "\x1bOb", 3},  {"Shift+Right", "\x1b[c", 22},
+      {"Ctrl+Left", "\x1bOd", 3},   {"Shift+Up", "\x1b[a", 2},   {"Ctrl+Up", "\x1bOa", 1},
       {"Ctrl+Right", "\x1bOc", 20}, {"Shift+Left", "\x1b[d", 1},
   };
   SampleDir sample;
@@ -331,11 +336,8 @@ TEST(Keys, TypedGlyphsOfControlBytesRingAndDoNotAct) {
     std::string glyph;
   };
   const Case kCases[] = {
-      {"heart", "\u2665"},
-      {"left arrow", "\u2190"},
-      {"note", "\u266A"},
-      {"inverse bullet", "\u25D8"},
-      {"house", "\u2302"},
+      {"heart", "\u2665"},          {"left arrow", "\u2190"}, {"note", "\u266A"},
+      {"inverse bullet", "\u25D8"}, {"house", "\u2302"},
   };
   SampleDir sample;
   auto term = start_program(sample.dir);
@@ -347,7 +349,8 @@ TEST(Keys, TypedGlyphsOfControlBytesRingAndDoNotAct) {
     SCOPED_TRACE(c.name);
     int bells = term->bell_count();
     term->send(c.glyph);
-    ASSERT_TRUE(term->wait_for([&] { return term->bell_count() == bells + 1; }, "the bell in the menu"));
+    ASSERT_TRUE(
+        term->wait_for([&] { return term->bell_count() == bells + 1; }, "the bell in the menu"));
     term->pump_for(kSettled);
     ASSERT_TRUE(term->running());
     ASSERT_TRUE(wait_for_menu(*term, texts, item));
@@ -358,7 +361,8 @@ TEST(Keys, TypedGlyphsOfControlBytesRingAndDoNotAct) {
     ASSERT_TRUE(prompt_holds(*term, "a"));
     bells = term->bell_count();
     term->send(c.glyph);
-    ASSERT_TRUE(term->wait_for([&] { return term->bell_count() == bells + 1; }, "the bell in the prompt"));
+    ASSERT_TRUE(
+        term->wait_for([&] { return term->bell_count() == bells + 1; }, "the bell in the prompt"));
     term->send("b");
     ASSERT_TRUE(prompt_holds(*term, "ab"));
     ASSERT_TRUE(accept_and_move_on(*term, texts, renames, item, "ab"));

@@ -111,12 +111,20 @@ std::vector<LocaleCase> common_cases(const std::string& eight_bit_left) {
 // begins a sequence.
 TEST(Locales, TheCAndUtf8LocalesReadTypedUtf8AsUtf8) {
   for (const char* locale : {"C.UTF-8", "C", "POSIX"}) {
-    std::vector<LocaleCase> cases = common_cases("\xc2\x9b" "D");
+    std::vector<LocaleCase> cases = common_cases(
+        "\xc2\x9b"
+        "D");
     cases.push_back({"cafe with e acute", "caf\xc3\xa9", "caf\x82"});
     cases.push_back({"a box line and a block", "\xe2\x94\x80\xe2\x96\x88", "\xc4\xdb"});
-    cases.push_back({"the euro sign rings", "a\xe2\x82\xac" "b", "ab", 1});
+    cases.push_back({"the euro sign rings",
+                     "a\xe2\x82\xac"
+                     "b",
+                     "ab", 1});
     if (std::string(locale) != "C.UTF-8") {
-      cases.push_back({"raw 8-bit CSI", "ab\x9b" "Dc", "ac"});
+      cases.push_back({"raw 8-bit CSI",
+                       "ab\x9b"
+                       "Dc",
+                       "ac"});
       cases.push_back({"a byte that is not UTF-8", "x\xe9", "x\xe9"});
     }
     expect_saved(locale, {}, cases);
@@ -128,10 +136,15 @@ TEST(Locales, TheCAndUtf8LocalesReadTypedUtf8AsUtf8) {
 TEST(Locales, ALocaleOfItsOwnReadsItsOwnCharacters) {
   const Latin1Locale latin1;
   if (!latin1.made()) GTEST_SKIP() << latin1.problem();
-  std::vector<LocaleCase> cases = common_cases("\x9b" "D");
+  std::vector<LocaleCase> cases = common_cases(
+      "\x9b"
+      "D");
   cases.push_back({"cafe with e acute", "caf\xe9", "caf\x82"});
   cases.push_back({"u umlaut and the pound sign", "\xfc\xa3", "\x81\x9c"});
-  cases.push_back({"the currency sign rings", "a\xa4" "b", "ab", 1});
+  cases.push_back({"the currency sign rings",
+                   "a\xa4"
+                   "b",
+                   "ab", 1});
   expect_saved(Latin1Locale::kName, {latin1.locpath()}, cases);
 }
 

@@ -52,7 +52,8 @@ struct MenuTexts {
 inline std::array<std::string, 25> menu_rows(const MenuTexts& texts) {
   std::array<std::u32string, 25> grid;
   grid[0] = U"\u250C" + std::u32string(78, U'\u2500') + U"\u2510";
-  for (int row = 2; row <= 20; ++row) grid[row - 1] = U"\u2502" + std::u32string(78, U' ') + U"\u2502";
+  for (int row = 2; row <= 20; ++row)
+    grid[row - 1] = U"\u2502" + std::u32string(78, U' ') + U"\u2502";
   grid[20] = U"\u2514" + std::u32string(78, U'\u2500') + U"\u2518";
   for (int row = 22; row <= 25; ++row) grid[row - 1] = std::u32string(80, U' ');
   for (int k = 1; k <= kDone; ++k) {
@@ -116,9 +117,9 @@ inline ::testing::AssertionResult wait_for_menu(PtyTerminal& term, const MenuTex
                                                 int selected,
                                                 Milliseconds timeout = kDefaultTimeout,
                                                 ColourOf colour_of = foreground_of) {
-  auto shown = term.wait_for(
-      [&] { return menu_mismatch(term, texts, selected, colour_of).empty(); },
-      "the menu, item " + std::to_string(selected) + " highlighted", timeout);
+  auto shown =
+      term.wait_for([&] { return menu_mismatch(term, texts, selected, colour_of).empty(); },
+                    "the menu, item " + std::to_string(selected) + " highlighted", timeout);
   if (!shown) return shown << menu_mismatch(term, texts, selected, colour_of);
   return shown;
 }
@@ -164,8 +165,8 @@ struct SampleDir {
     for (std::size_t i = 0; i < expected.size(); ++i) {
       if ((*actual)[i] != expected[i]) {
         return ::testing::AssertionFailure()
-               << "elma.res differs first at byte " << i + 1 << ": "
-               << int{(*actual)[i]} << " instead of " << int{expected[i]};
+               << "elma.res differs first at byte " << i + 1 << ": " << int{(*actual)[i]}
+               << " instead of " << int{expected[i]};
       }
     }
     return ::testing::AssertionSuccess();

@@ -191,7 +191,7 @@ TEST_P(Menu, TypedCharactersBecomeTheirCodePageBytes) {
   term->send("\xC3\x9C");  // Ü, 0x9A
   term->send("n");
   term->send("\xE2\x99\xA5");  // ♥, whose byte 3 is Ctrl+C
-  term->send("\xC3\xAF");  // ï, 0x8B
+  term->send("\xC3\xAF");      // ï, 0x8B
   ASSERT_TRUE(term->wait_for_text(22, 3, kPromptText + "Ünï"));
   ASSERT_TRUE(term->wait_for([&] { return term->bell_count() == 1; }, "one bell"));
   term->send("\r");
@@ -331,7 +331,10 @@ TEST_P(Menu, OneKeySendsOnlyTheChangedItemsAndIdleSendsNothing) {
 TEST_P(Menu, ControlBytesInNamesAreShownAsGlyphsAndNeverSentAsControls) {
   // Field 1 is 7 bytes wide, field 2 ten.
   const std::string osc_title = std::string("\x1b]2;\x01\x9b\x7f", 7);
-  const std::string clear_and_reset = std::string("\x1b[2J\x1b" "c\x90\x9d\0\x7f", 10);
+  const std::string clear_and_reset = std::string(
+      "\x1b[2J\x1b"
+      "c\x90\x9d\0\x7f",
+      10);
   struct Case {
     const char* lang;
     const char* first;   // how item 1 shows
@@ -349,7 +352,8 @@ TEST_P(Menu, ControlBytesInNamesAreShownAsGlyphsAndNeverSentAsControls) {
     SCOPED_TRACE(c.lang);
     SampleDir sample;
     std::vector<std::uint8_t> crafted = sample.with_name(1, osc_title);
-    const std::size_t base = static_cast<std::size_t>(sample.options.marker_position - 1 + kBaseOffset);
+    const std::size_t base =
+        static_cast<std::size_t>(sample.options.marker_position - 1 + kBaseOffset);
     std::copy(clear_and_reset.begin(), clear_and_reset.end(),
               crafted.begin() + static_cast<std::ptrdiff_t>(base + kFieldSpecs[1].offset));
     test::write_file_bytes(sample.dir.file("elma.res"), crafted);
@@ -368,7 +372,10 @@ TEST_P(Menu, ControlBytesInNamesAreShownAsGlyphsAndNeverSentAsControls) {
 
     const std::string& sent = term.output();
     EXPECT_EQ(sent.find("\x1b]"), std::string::npos) << escape_bytes(sent);
-    EXPECT_EQ(sent.find("\x1b" "c"), std::string::npos) << escape_bytes(sent);
+    EXPECT_EQ(sent.find("\x1b"
+                        "c"),
+              std::string::npos)
+        << escape_bytes(sent);
     if (c.ascii_only) {
       const bool high = std::any_of(sent.begin(), sent.end(),
                                     [](char b) { return static_cast<unsigned char>(b) > 0x7F; });

@@ -30,7 +30,8 @@ inline std::unique_ptr<PtyTerminal> start_program(const TempDir& dir) {
 inline std::string padded_row(int column, const std::string& text, int width = 80) {
   std::string row(static_cast<std::size_t>(column - 1), ' ');
   row += text;
-  if (static_cast<int>(row.size()) < width) row.append(static_cast<std::size_t>(width) - row.size(), ' ');
+  if (static_cast<int>(row.size()) < width)
+    row.append(static_cast<std::size_t>(width) - row.size(), ' ');
   return row;
 }
 
@@ -48,9 +49,9 @@ inline ::testing::AssertionResult ended_cleanly(PtyTerminal& term,
                                                 Milliseconds timeout = kDefaultTimeout) {
   const auto status = term.wait_exit(timeout);
   if (!status || status->signaled || status->code != 0) {
-    return ::testing::AssertionFailure() << "expected exit status 0, got " << describe(status)
-                                         << "\n"
-                                         << term.dump();
+    return ::testing::AssertionFailure()
+           << "expected exit status 0, got " << describe(status) << "\n"
+           << term.dump();
   }
   return gave_terminal_back(term);
 }
@@ -61,8 +62,9 @@ inline ::testing::AssertionResult ended_by_signal(PtyTerminal& term, int sig,
                                                   Milliseconds timeout = kDefaultTimeout) {
   const auto status = term.wait_exit(timeout);
   if (!status || !status->signaled || status->signal != sig) {
-    return ::testing::AssertionFailure() << "expected the end by " << strsignal(sig) << ", got "
-                                         << describe(status) << "\n" << term.dump();
+    return ::testing::AssertionFailure()
+           << "expected the end by " << strsignal(sig) << ", got " << describe(status) << "\n"
+           << term.dump();
   }
   return gave_terminal_back(term);
 }
@@ -73,16 +75,17 @@ inline ::testing::AssertionResult ended_by_signal(PtyTerminal& term, int sig,
 inline ::testing::AssertionResult refused_to_start(PtyTerminal& term) {
   const auto status = term.wait_exit();
   if (!status || status->signaled || status->code != 1) {
-    return ::testing::AssertionFailure() << "expected exit status 1, got " << describe(status)
-                                         << "\n"
-                                         << term.dump();
+    return ::testing::AssertionFailure()
+           << "expected exit status 1, got " << describe(status) << "\n"
+           << term.dump();
   }
   const std::string& err = term.stderr_text();
   if (err.size() < 2 || err.find('\n') != err.size() - 1) {
     return ::testing::AssertionFailure() << "not one line on standard error: " << escape_bytes(err);
   }
   if (term.bytes_total() != 0) {
-    return ::testing::AssertionFailure() << "wrote to the terminal: " << escape_bytes(term.output());
+    return ::testing::AssertionFailure()
+           << "wrote to the terminal: " << escape_bytes(term.output());
   }
   return term.termios_restored();
 }

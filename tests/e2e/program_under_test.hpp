@@ -46,8 +46,7 @@ const ProgramUnderTest& program_under_test();
 inline void PrintTo(const ProgramUnderTest* program, std::ostream* out) { *out << program->name; }
 
 // A test's name ends in the name of the program it runs.
-inline std::string program_name(
-    const ::testing::TestParamInfo<const ProgramUnderTest*>& info) {
+inline std::string program_name(const ::testing::TestParamInfo<const ProgramUnderTest*>& info) {
   return info.param->name;
 }
 

@@ -232,8 +232,7 @@ void PtyTerminal::start(const PtyOptions& options) {
 
   if (!options.typed_ahead.empty()) {
     const std::string& keys = options.typed_ahead;
-    check(::write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()),
-          "write");
+    check(::write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()), "write");
   }
 
   int error_pipe[2] = {-1, -1};
@@ -493,9 +492,8 @@ std::optional<int> PtyTerminal::wait_stopped(Milliseconds timeout) {
     if (::read(job_events_, report, sizeof report) == 2 && report[0] == 'S') {
       // The shell wrote its line before it reported: wait until it shows.
       ++stops_;
-      const bool shown = wait_for(
-          [&] { return occurrences(output_, kStoppedMark) >= stops_; }, "the shell's line",
-          timeout);
+      const bool shown = wait_for([&] { return occurrences(output_, kStoppedMark) >= stops_; },
+                                  "the shell's line", timeout);
       if (!shown) return std::nullopt;
       return report[1];
     }
@@ -576,11 +574,21 @@ std::string escape_bytes(std::string_view bytes) {
   std::string out;
   for (unsigned char c : bytes) {
     switch (c) {
-      case '\x1b': out += "\\e"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\\': out += "\\\\"; break;
+      case '\x1b':
+        out += "\\e";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
       default:
         if (c >= 0x20 && c < 0x7F) {
           out += static_cast<char>(c);

@@ -98,8 +98,7 @@ class PtyTerminal {
 
   // Reads the program's output until predicate holds; fails with a dump of
   // the screen when the timeout passes or the program ends first.
-  ::testing::AssertionResult wait_for(const std::function<bool()>& predicate,
-                                      std::string_view what,
+  ::testing::AssertionResult wait_for(const std::function<bool()>& predicate, std::string_view what,
                                       Milliseconds timeout = kDefaultTimeout);
   // Waits until text stands at row, column.
   ::testing::AssertionResult wait_for_text(int row, int column, std::string_view text,

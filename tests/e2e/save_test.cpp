@@ -420,8 +420,7 @@ TEST(Save, TheRenamesOfAFailedSaveSurvive) {
   };
   // The size limit comes first: the others need an ordinary user.
   const Case kCases[] = {
-      {"a file-size limit, left with another key", Refusal::kFileSizeLimit, "Disk full", false,
-       5},
+      {"a file-size limit, left with another key", Refusal::kFileSizeLimit, "Disk full", false, 5},
       {"made writable, then R", Refusal::kReadOnly, "Path/File access error", true},
       {"left with another key", Refusal::kReadOnly, "Path/File access error", false},
   };

@@ -130,8 +130,8 @@ bool is_small(Size size) { return size.rows < kFull.rows || size.columns < kFull
 
 // The first line of the notice for a terminal of that size.
 std::string notice_line(Size size) {
-  return "Tibrask: enlarge the terminal to 80 × 25 (it is " + std::to_string(size.columns) +
-         " × " + std::to_string(size.rows) + ")";
+  return "Tibrask: enlarge the terminal to 80 × 25 (it is " + std::to_string(size.columns) + " × " +
+         std::to_string(size.rows) + ")";
 }
 
 // Run as a job, stopped, resized while stopped and continued, the program
@@ -274,7 +274,6 @@ TEST(Signals, CommandLineIntoAClosedPipeEndsBySigpipe) {
     EXPECT_TRUE(sample.file_is(c.saves ? sample.with_name(7, "Sky High") : sample.bytes));
   }
 }
-
 
 constexpr const char* kTitleWait = "Please wait - checking your elma.res-file...";
 

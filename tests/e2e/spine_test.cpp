@@ -52,8 +52,8 @@ TEST_P(ErrorScreen, AnyKeyEndsItWithStatusZero) {
     VTermKey key;       // through the emulator when bytes is null
   };
   constexpr Key kKeys[] = {
-      {"Enter", "\r", VTERM_KEY_NONE},     {"space", " ", VTERM_KEY_NONE},
-      {"Esc", "\x1b", VTERM_KEY_NONE},     {"Down", nullptr, VTERM_KEY_DOWN},
+      {"Enter", "\r", VTERM_KEY_NONE},  {"space", " ", VTERM_KEY_NONE},
+      {"Esc", "\x1b", VTERM_KEY_NONE},  {"Down", nullptr, VTERM_KEY_DOWN},
       {"F1", nullptr, function_key(1)},
   };
   for (const Key& key : kKeys) {
@@ -116,8 +116,8 @@ TEST_P(ErrorScreen, KeysTypedDuringTheTitleDoNotDismissIt) {
     last_key = Clock::now();
     term->pump_for(2ms);
   }
-  ASSERT_TRUE(term->wait_for([&] { return term->screen_contains("ERROR!"); }, "the error screen",
-                             60s));
+  ASSERT_TRUE(
+      term->wait_for([&] { return term->screen_contains("ERROR!"); }, "the error screen", 60s));
   // A key sent just before the error screen appeared may rightly count as
   // typed on it; only a clear gap makes the check meaningful.
   if (Clock::now() - last_key < 100ms) {
@@ -170,16 +170,16 @@ TEST_P(ScreenSize, ASmallerTerminalShowsTheNoticeWhichOnlyEscLeaves) {
   };
   for (const Size& size : kSizes) {
     // The Unix notice speaks of the terminal, the Windows one of the window.
-    const std::string first_line = std::string("Tibrask: enlarge the ") +
-                                   program().notice_surface + size.first_line_after_surface;
+    const std::string first_line = std::string("Tibrask: enlarge the ") + program().notice_surface +
+                                   size.first_line_after_surface;
     SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
     SampleDir sample;
     PtyOptions run = options(sample.dir);
     run.rows = size.rows;
     run.columns = size.columns;
     PtyTerminal term(run);
-    ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).starts_with(first_line); },
-                              "the notice"));
+    ASSERT_TRUE(
+        term.wait_for([&] { return term.row_text(1).starts_with(first_line); }, "the notice"));
     ASSERT_TRUE(term.wait_for([&] { return term.screen_contains("Esc quits without saving."); },
                               "the notice's way out"));
     ASSERT_TRUE(term.wait_quiet(200ms));

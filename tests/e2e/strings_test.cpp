@@ -37,12 +37,30 @@ TEST(Strings, EveryStringFormInTheRenameLineTypesOnlyTheLetterAfterIt) {
       {"APC", "\x1b_Gi=1;OK\x1b\\", "d"},
       {"PM", "\x1b^note\x1b\\", "e"},
       {"SOS", "\x1bXtext\x1b\\", "f"},
-      {"8-bit OSC ended by 8-bit ST", "\xc2\x9d" "11;rgb:0000/0000/0000\xc2\x9c", "g"},
-      {"8-bit OSC ended by BEL", "\xc2\x9d" "0;TITLE\x07", "h"},
-      {"8-bit DCS", "\xc2\x90" "1$r0m\xc2\x9c", "i"},
-      {"8-bit APC", "\xc2\x9f" "Gi=1;OK\xc2\x9c", "j"},
-      {"8-bit PM", "\xc2\x9e" "note\xc2\x9c", "k"},
-      {"8-bit SOS", "\xc2\x98" "text\xc2\x9c", "l"},
+      {"8-bit OSC ended by 8-bit ST",
+       "\xc2\x9d"
+       "11;rgb:0000/0000/0000\xc2\x9c",
+       "g"},
+      {"8-bit OSC ended by BEL",
+       "\xc2\x9d"
+       "0;TITLE\x07",
+       "h"},
+      {"8-bit DCS",
+       "\xc2\x90"
+       "1$r0m\xc2\x9c",
+       "i"},
+      {"8-bit APC",
+       "\xc2\x9f"
+       "Gi=1;OK\xc2\x9c",
+       "j"},
+      {"8-bit PM",
+       "\xc2\x9e"
+       "note\xc2\x9c",
+       "k"},
+      {"8-bit SOS",
+       "\xc2\x98"
+       "text\xc2\x9c",
+       "l"},
   };
   SampleDir sample;
   auto term = start_program(sample.dir);

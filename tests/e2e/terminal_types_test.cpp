@@ -54,8 +54,8 @@ std::string look_mismatch(const PtyTerminal& term, const MenuTexts& texts, int s
     const CellInfo c = term.cell(row, column);
     if (c.foreground == look.foreground && c.bold == look.bold) return "";
     return "cell " + std::to_string(row) + "," + std::to_string(column) + " \"" + c.utf8 +
-           "\" has colour " + std::to_string(c.foreground) + (c.bold ? " bold" : "") +
-           ", not " + std::to_string(look.foreground) + (look.bold ? " bold" : "");
+           "\" has colour " + std::to_string(c.foreground) + (c.bold ? " bold" : "") + ", not " +
+           std::to_string(look.foreground) + (look.bold ? " bold" : "");
   };
   for (int column = 1; column <= 80; ++column) {
     for (const int row : {1, 21}) {

@@ -51,13 +51,13 @@ void check_scans(const std::vector<std::uint8_t>& content, std::vector<std::stri
   for (const MarkerScan scan : available_marker_scans()) {
     const std::size_t at = find_marker(content.data() + start, size, scan);
     const std::optional<FilePosition> found =
-        at == size ? std::nullopt
-                   : std::optional<FilePosition>(static_cast<FilePosition>(start + at + 1) +
-                                                 kBaseOffset);
+        at == size
+            ? std::nullopt
+            : std::optional<FilePosition>(static_cast<FilePosition>(start + at + 1) + kBaseOffset);
     if (found != expected) {
       failures.push_back("marker scan " + std::to_string(static_cast<int>(scan)) + ": " +
-                         (found ? std::to_string(*found) : "not found") + ", byte by byte: " +
-                         (expected ? std::to_string(*expected) : "not found"));
+                         (found ? std::to_string(*found) : "not found") +
+                         ", byte by byte: " + (expected ? std::to_string(*expected) : "not found"));
     }
   }
 }
@@ -84,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       tibrask::test::check_round_trip(test_case, g_work_dir->file("elma.res"));
   check_scans(test_case.content, failures);
   if (!failures.empty()) {
-    std::fprintf(stderr, "tibrask fuzz: %zu rule(s) broken (file of %zu bytes):\n",
-                 failures.size(), test_case.content.size());
+    std::fprintf(stderr, "tibrask fuzz: %zu rule(s) broken (file of %zu bytes):\n", failures.size(),
+                 test_case.content.size());
     for (const std::string& failure : failures) std::fprintf(stderr, "  %s\n", failure.c_str());
     remove_work_dir();
     std::abort();

@@ -59,10 +59,19 @@ const Key kOtherKeys[] = {
     Key::extended(scan::kInsert),
     Key::extended(scan::kDelete),
     Key::extended(scan::kCtrlAt),
-    key_char('a'), key_char('Z'), key_char('5'), key_char(' '), key_char('\t'), key_char('\b'),
-    kEnter, kEsc,
+    key_char('a'),
+    key_char('Z'),
+    key_char('5'),
+    key_char(' '),
+    key_char('\t'),
+    key_char('\b'),
+    kEnter,
+    kEsc,
     // The arrows' scan codes as ordinary characters.
-    key_char('H'), key_char('P'), key_char('K'), key_char('M'),
+    key_char('H'),
+    key_char('P'),
+    key_char('K'),
+    key_char('M'),
     Key(),
 };
 
@@ -83,23 +92,12 @@ struct RepaintCase {
 };
 
 const RepaintCase kRepaintCases[] = {
-    {1, {1, 20, 2}},
-    {2, {1, 2, 21, 3}},
-    {10, {9, 10, 29, 11}},
-    {18, {17, 18, 37, 19}},
-    {19, {18, 19, 38, 20}},
-    {20, {19, 1, 20, 39, 21}},
-    {21, {20, 2, 21, 40, 22}},
-    {30, {29, 11, 30, 49, 31}},
-    {36, {35, 17, 36, 55, 37}},
-    {37, {36, 18, 37, 38}},
-    {38, {37, 19, 38, 56, 39}},
-    {39, {38, 20, 39, 40}},
-    {40, {39, 21, 40, 41}},
-    {47, {46, 28, 47, 48}},
-    {54, {53, 35, 54, 55}},
-    {55, {54, 36, 55, 56}},
-    {56, {55, 38, 56}},
+    {1, {1, 20, 2}},           {2, {1, 2, 21, 3}},         {10, {9, 10, 29, 11}},
+    {18, {17, 18, 37, 19}},    {19, {18, 19, 38, 20}},     {20, {19, 1, 20, 39, 21}},
+    {21, {20, 2, 21, 40, 22}}, {30, {29, 11, 30, 49, 31}}, {36, {35, 17, 36, 55, 37}},
+    {37, {36, 18, 37, 38}},    {38, {37, 19, 38, 56, 39}}, {39, {38, 20, 39, 40}},
+    {40, {39, 21, 40, 41}},    {47, {46, 28, 47, 48}},     {54, {53, 35, 54, 55}},
+    {55, {54, 36, 55, 56}},    {56, {55, 38, 56}},
 };
 
 constexpr int kUnwritten = 3;
@@ -155,7 +153,9 @@ TEST(RepaintNeighbourhood, WritesTheNeighboursInOrderWithTheSelectionHighlighted
     const Screen& screen = rig.console.screen();
     for (int k = 1; k <= kItemCount; ++k) {
       const bool is_written = std::find(c.items.begin(), c.items.end(), k) != c.items.end();
-      const int colour = !is_written ? kUnwritten : k == c.selection ? kHighlightColour : kItemColour;
+      const int colour = !is_written        ? kUnwritten
+                         : k == c.selection ? kHighlightColour
+                                            : kItemColour;
       EXPECT_TRUE(item_in_colour(screen, table, k, colour)) << "item " << k;
       const ItemPosition at = item_position(k);
       EXPECT_EQ(cells_text(screen, at.row, at.column, item_text(table, k).size()),
@@ -193,11 +193,20 @@ std::vector<Key> arrows(std::string_view moves) {
   std::vector<Key> keys;
   for (char m : moves) {
     switch (m) {
-      case 'U': keys.push_back(kUp); break;
-      case 'D': keys.push_back(kDown); break;
-      case 'L': keys.push_back(kLeft); break;
-      case 'R': keys.push_back(kRight); break;
-      default: keys.push_back(key_char(m));
+      case 'U':
+        keys.push_back(kUp);
+        break;
+      case 'D':
+        keys.push_back(kDown);
+        break;
+      case 'L':
+        keys.push_back(kLeft);
+        break;
+      case 'R':
+        keys.push_back(kRight);
+        break;
+      default:
+        keys.push_back(key_char(m));
     }
   }
   return keys;

@@ -11,7 +11,7 @@ struct PositionCase {
 };
 
 constexpr PositionCase kPositionCases[] = {
-    {1, {2, 3}},   {2, {3, 3}},    {19, {20, 3}},  {20, {2, 31}}, {37, {19, 31}},
+    {1, {2, 3}},    {2, {3, 3}},   {19, {20, 3}},  {20, {2, 31}},  {37, {19, 31}},
     {38, {20, 31}}, {39, {2, 59}}, {55, {18, 59}}, {56, {20, 59}},
 };
 
@@ -93,8 +93,8 @@ TEST(DrawMenu, PaintsTheBoxAndAllItemsOnAClearedScreen) {
   EXPECT_EQ(colour_map(screen, 1, 21), kDefaultMenuColours);
   // The raw box bytes, not only their rendering.
   EXPECT_EQ(screen.row_text(1), "\xDA" + std::string(78, '\xC4') + "\xBF");
-  EXPECT_EQ(screen.row_text(19), "\xB3 18. Spiral" + std::string(18, ' ') + "37. Jaws" +
-                                     std::string(41, ' ') + "\xB3");
+  EXPECT_EQ(screen.row_text(19),
+            "\xB3 18. Spiral" + std::string(18, ' ') + "37. Jaws" + std::string(41, ' ') + "\xB3");
   EXPECT_EQ(screen.row_text(21), "\xC0" + std::string(78, '\xC4') + "\xD9");
   EXPECT_EQ(cells_text(screen, 20, 63, 4), "Done");
   EXPECT_EQ(rig.console.foreground(), kItemColour);

@@ -34,13 +34,20 @@ struct ConsoleRig {
 // itself, anything else as '?'.
 inline std::string glyph(std::uint8_t byte) {
   switch (byte) {
-    case 0xDA: return "┌";
-    case 0xC4: return "─";
-    case 0xBF: return "┐";
-    case 0xB3: return "│";
-    case 0xC0: return "└";
-    case 0xD9: return "┘";
-    default: break;
+    case 0xDA:
+      return "┌";
+    case 0xC4:
+      return "─";
+    case 0xBF:
+      return "┐";
+    case 0xB3:
+      return "│";
+    case 0xC0:
+      return "└";
+    case 0xD9:
+      return "┘";
+    default:
+      break;
   }
   if (byte >= 32 && byte < 127) return std::string(1, static_cast<char>(byte));
   return "?";

@@ -40,8 +40,7 @@ const RenameCase kRenameCases[] = {
     {"Esc erases the line", 5, typed("Hello") + kEscKey + kEnterKey, ""},
     {"typing after Esc", 5, typed("Hello") + kEscKey + typed("Ok\r"), "Ok"},
     {"high bytes as typed", 9, typed("\xE9t\xE9\r"), "\xE9t\xE9"},
-    {"a full 255-byte line", 12, typed(std::string(255, 'a') + "b\r"),
-     std::string(18, 'a')},
+    {"a full 255-byte line", 12, typed(std::string(255, 'a') + "b\r"), std::string(18, 'a')},
 };
 
 // The menu as draw_menu leaves it for this table on a cleared screen.

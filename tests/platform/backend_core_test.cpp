@@ -24,10 +24,10 @@ constexpr Key kEsc = Key::character(key_byte::kEscape);
 // What one look at the input finds.
 struct Arrival {
   std::vector<Key> keys;
-  int repeat = 1;          // each key comes this many times
-  bool bell = false;       // a character that has no key
-  bool stop = false;       // a stop request comes with it
-  bool gone = false;       // the terminal goes away
+  int repeat = 1;     // each key comes this many times
+  bool bell = false;  // a character that has no key
+  bool stop = false;  // a stop request comes with it
+  bool gone = false;  // the terminal goes away
 };
 
 class ScriptedSystem;
@@ -285,7 +285,7 @@ TEST(BackendCoreWindow, EscOnTheNoticeEndsEveryReadFromThenOn) {
   struct Case {
     const char* name;
     std::deque<Arrival> arrivals;
-    bool grow_first;  // the window is large again before the keys arrive
+    bool grow_first;        // the window is large again before the keys arrive
     std::vector<Key> keys;  // read before the end, or all of them
     bool stops;
   };

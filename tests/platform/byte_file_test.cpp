@@ -49,8 +49,7 @@ TEST_F(ByteFileTest, AReadOnlyOpenNeverCreatesOrChangesTheFile) {
   EXPECT_EQ(read_file("elma.res"), "abc");
 
   fs::create_directory(path("folder"));
-  EXPECT_EQ(failure_of([&] { files.open_read_only(path("folder"), 1); }),
-            "Path/File access error");
+  EXPECT_EQ(failure_of([&] { files.open_read_only(path("folder"), 1); }), "Path/File access error");
   EXPECT_FALSE(files.is_open(1));
 }
 

@@ -38,7 +38,9 @@ using Clock = KeyDecoder::Clock;
 // Shorthands for the expected events.
 KeyEvent ch(char byte) { return KeyEvent::of(Key::character(static_cast<std::uint8_t>(byte))); }
 KeyEvent byte(int value) { return KeyEvent::of(Key::character(static_cast<std::uint8_t>(value))); }
-KeyEvent ext(int scan_code) { return KeyEvent::of(Key::extended(static_cast<std::uint8_t>(scan_code))); }
+KeyEvent ext(int scan_code) {
+  return KeyEvent::of(Key::extended(static_cast<std::uint8_t>(scan_code)));
+}
 const KeyEvent kBell = KeyEvent::ring();
 const KeyEvent kEsc = byte(27);
 const KeyEvent kEnter = byte(13);
@@ -142,12 +144,20 @@ TEST(KeyDecoderPlainBytes, TheEraseByteIsBackspaceOnlyWhenItIsAFreeControlByte) 
 TEST(KeyDecoderSequences, ArrowsInEveryFormAreThePlainArrows) {
   expect_streams({
       {"CSI arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {kUp, kDown, kRight, kLeft}},
-      {"SS3 arrows (application cursor keys)", "\x1bOA\x1bOB\x1bOC\x1bOD",
+      {"SS3 arrows (application cursor keys)",
+       "\x1bOA\x1bOB\x1bOC\x1bOD",
        {kUp, kDown, kRight, kLeft}},
-      {"Ctrl, Shift, Alt modifiers", "\x1b[1;5A\x1b[1;2B\x1b[1;3C\x1b[1;8D",
+      {"Ctrl, Shift, Alt modifiers",
+       "\x1b[1;5A\x1b[1;2B\x1b[1;3C\x1b[1;8D",
        {kUp, kDown, kRight, kLeft}},
-      {"8-bit CSI and SS3 from a UTF-8 terminal", "\xc2\x9b" "A\xc2\x8f" "B", {kUp, kDown}},
-      {"arrows back to back with characters", "x\x1b[Bx\x1bOAy", {ch('x'), kDown, ch('x'), kUp, ch('y')}},
+      {"8-bit CSI and SS3 from a UTF-8 terminal",
+       "\xc2\x9b"
+       "A\xc2\x8f"
+       "B",
+       {kUp, kDown}},
+      {"arrows back to back with characters",
+       "x\x1b[Bx\x1bOAy",
+       {ch('x'), kDown, ch('x'), kUp, ch('y')}},
       {"rxvt's Shift arrows", "\x1b[a\x1b[b\x1b[c\x1b[d", {kUp, kDown, kRight, kLeft}},
       {"rxvt's Ctrl arrows", "\x1bOa\x1bOb\x1bOc\x1bOd", {kUp, kDown, kRight, kLeft}},
   });
@@ -155,9 +165,12 @@ TEST(KeyDecoderSequences, ArrowsInEveryFormAreThePlainArrows) {
 
 TEST(KeyDecoderSequences, EditingKeysInTheFormsOfEachTerminal) {
   expect_streams({
-      {"Home: CSI H, SS3 H, CSI 1~, CSI 7~", "\x1b[H\x1bOH\x1b[1~\x1b[7~", {kHome, kHome, kHome, kHome}},
+      {"Home: CSI H, SS3 H, CSI 1~, CSI 7~",
+       "\x1b[H\x1bOH\x1b[1~\x1b[7~",
+       {kHome, kHome, kHome, kHome}},
       {"End: CSI F, SS3 F, CSI 4~, CSI 8~", "\x1b[F\x1bOF\x1b[4~\x1b[8~", {kEnd, kEnd, kEnd, kEnd}},
-      {"Ins, Del, PgUp, PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+      {"Ins, Del, PgUp, PgDn",
+       "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
        {ext(scan::kInsert), ext(scan::kDelete), ext(scan::kPageUp), ext(scan::kPageDown)}},
       {"modified Del and Ctrl+End", "\x1b[3;5~\x1b[1;5F", {ext(scan::kDelete), kEnd}},
   });
@@ -167,12 +180,15 @@ TEST(KeyDecoderSequences, FunctionKeysOneToTwelve) {
   expect_streams({
       {"F1-F4 as SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {fkey(1), fkey(2), fkey(3), fkey(4)}},
       {"F1-F4 with modifiers", "\x1b[1;2P\x1b[1;5S", {fkey(1), fkey(4)}},
-      {"F1-F5 as CSI 11~-15~", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
+      {"F1-F5 as CSI 11~-15~",
+       "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
        {fkey(1), fkey(2), fkey(3), fkey(4), fkey(5)}},
-      {"F6-F10 as CSI 17~-21~", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+      {"F6-F10 as CSI 17~-21~",
+       "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
        {fkey(6), fkey(7), fkey(8), fkey(9), fkey(10)}},
       {"F11 and F12", "\x1b[23~\x1b[24~", {fkey(11), fkey(12)}},
-      {"Linux console F1-F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+      {"Linux console F1-F5",
+       "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
        {fkey(1), fkey(2), fkey(3), fkey(4), fkey(5)}},
   });
 }
@@ -180,12 +196,17 @@ TEST(KeyDecoderSequences, FunctionKeysOneToTwelve) {
 TEST(KeyDecoderSequences, ApplicationKeypadGivesItsCharacters) {
   expect_streams({
       {"keypad Enter is Enter", "\x1bOM", {kEnter}},
-      {"keypad digits", "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
+      {"keypad digits",
+       "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
        {ch('0'), ch('1'), ch('2'), ch('3'), ch('4'), ch('5'), ch('6'), ch('7'), ch('8'), ch('9')}},
-      {"keypad operators", "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX",
+      {"keypad operators",
+       "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX",
        {ch('*'), ch('+'), ch(','), ch('-'), ch('.'), ch('/'), ch('=')}},
       {"keypad Tab", "\x1bOI", {byte(9)}},
-      {"keypad 5 without Num Lock does nothing", "\x1bO" "E\x1b[E", {}},
+      {"keypad 5 without Num Lock does nothing",
+       "\x1bO"
+       "E\x1b[E",
+       {}},
   });
 }
 
@@ -219,7 +240,10 @@ TEST(KeyDecoderSequences, Ss3WithParametersIsDroppedWhole) {
       {"a private parameter", "\x1bO?Bx", {ch('x')}},
       {"long parameter string", "\x1bO" + std::string(40, '5') + "Px", {ch('x')}},
       {"then a plain SS3 key", "\x1bO5S\x1bOA", {kUp}},
-      {"8-bit SS3", "\xc2\x8f" "5Px", {ch('x')}},
+      {"8-bit SS3",
+       "\xc2\x8f"
+       "5Px",
+       {ch('x')}},
   });
 }
 
@@ -236,7 +260,10 @@ TEST(KeyDecoderSequences, RxvtModifiedKeysAreTheirKeys) {
       {"Ctrl+Shift+Ins", "\x1b[2@x", {kInsert, ch('x')}},
       {"Del with each modifier", "\x1b[3$\x1b[3^\x1b[3@", {kDelete, kDelete, kDelete}},
       {"Shift+Home and Ctrl+End", "\x1b[7$\x1b[8^", {kHome, kEnd}},
-      {"8-bit CSI", "\xc2\x9b" "24$x", {fkey(12), ch('x')}},
+      {"8-bit CSI",
+       "\xc2\x9b"
+       "24$x",
+       {fkey(12), ch('x')}},
       {"a number no key sends", "\x1b[99$x\x1b[99^y\x1b[99@z", {ch('x'), ch('y'), ch('z')}},
       {"'$' after two parameters is an intermediate", "\x1b[1;2$yx", {ch('x')}},
       {"'$' with no parameter is an intermediate", "\x1b[$yx", {ch('x')}},
@@ -263,13 +290,28 @@ TEST(KeyDecoderSequences, AnX10MouseReportIsDroppedWhole) {
 // Alt+Backspace, and after a sequence it is Backspace.
 TEST(KeyDecoderSequences, DelInsideASequenceIsSkipped) {
   expect_streams({
-      {"after CSI", "\x1b[\x7f" "A", {kUp}},
-      {"among parameters", "\x1b[1;\x7f" "5A", {kUp}},
+      {"after CSI",
+       "\x1b[\x7f"
+       "A",
+       {kUp}},
+      {"among parameters",
+       "\x1b[1;\x7f"
+       "5A",
+       {kUp}},
       {"before an rxvt '$'", "\x1b[23\x7f$x", {fkey(11), ch('x')}},
-      {"after an intermediate", "\x1b[1 \x7f" "Ax", {ch('x')}},
-      {"after SS3", "\x1bO\x7f" "B", {kDown}},
+      {"after an intermediate",
+       "\x1b[1 \x7f"
+       "Ax",
+       {ch('x')}},
+      {"after SS3",
+       "\x1bO\x7f"
+       "B",
+       {kDown}},
       {"among SS3 parameters", "\x1bO5\x7fPx", {ch('x')}},
-      {"after the Linux prefix", "\x1b[[\x7f" "A", {fkey(1)}},
+      {"after the Linux prefix",
+       "\x1b[[\x7f"
+       "A",
+       {fkey(1)}},
       {"after ESC it is Alt+Backspace", "\x1b\x7fx", {ch('x')}},
       {"after a sequence it is Backspace", "\x1b[A\x7f", {kUp, kBackspace}},
   });
@@ -292,7 +334,10 @@ TEST(KeyDecoderAlt, AKeyWithAltIsIgnoredWhole) {
   expect_streams({
       {"Alt+letter", "\x1bx", {}},
       {"Alt+letter, then a letter", "\x1bxy", {ch('y')}},
-      {"Alt+digit and Alt+space", "\x1b" "5\x1b ", {}},
+      {"Alt+digit and Alt+space",
+       "\x1b"
+       "5\x1b ",
+       {}},
       {"Alt+Enter and Alt+Backspace", "\x1b\r\x1b\x7f", {}},
       {"Alt+Ctrl+C", "\x1b\x03", {}},
       {"Alt with a UTF-8 character", "\x1b\xc3\xa9z", {ch('z')}},
@@ -324,21 +369,33 @@ TEST(KeyDecoderTiming, OnlyALoneEscIsEsc) {
       {"letter 150 ms after ESC", {{0ms, "\x1b"}, {150ms, "x"}}, true, {kEsc, ch('x')}},
       {"ESC[ then B after the delay", {{0ms, "\x1b["}, {150ms, "B"}}, true, {ch('B')}},
       {"ESC O then M after the delay", {{0ms, "\x1bO"}, {150ms, "M"}}, true, {ch('M')}},
-      {"unfinished CSI then a letter late", {{0ms, "\x1b[1;"}, {150ms, "5A"}}, true,
+      {"unfinished CSI then a letter late",
+       {{0ms, "\x1b[1;"}, {150ms, "5A"}},
+       true,
        {ch('5'), ch('A')}},
       {"two lone Escs", {{0ms, "\x1b"}, {200ms, "\x1b"}}, true, {kEsc, kEsc}},
       {"Esc Esc in one read is one Esc", {{0ms, "\x1b\x1b"}}, true, {kEsc}},
       {"Esc, Esc 60 ms later, is one Esc", {{0ms, "\x1b"}, {60ms, "\x1b"}}, true, {kEsc}},
       {"Esc Esc pending before the delay", {{0ms, "\x1b"}, {60ms, "\x1b"}}, false, {}},
-      {"three quick Escs are one Esc", {{0ms, "\x1b"}, {40ms, "\x1b"}, {40ms, "\x1b"}}, true,
+      {"three quick Escs are one Esc",
+       {{0ms, "\x1b"}, {40ms, "\x1b"}, {40ms, "\x1b"}},
+       true,
        {kEsc}},
-      {"Esc Esc, a letter after the delay", {{0ms, "\x1b\x1b"}, {150ms, "x"}}, true,
+      {"Esc Esc, a letter after the delay",
+       {{0ms, "\x1b\x1b"}, {150ms, "x"}},
+       true,
        {kEsc, ch('x')}},
       {"Esc Esc, then an arrow at once, is Alt+arrow",
-       {{0ms, "\x1b"}, {60ms, "\x1b"}, {10ms, "[Bx"}}, true, {ch('x')}},
+       {{0ms, "\x1b"}, {60ms, "\x1b"}, {10ms, "[Bx"}},
+       true,
+       {ch('x')}},
       {"the delay after Esc Esc counts from the second Esc",
-       {{0ms, "\x1b"}, {90ms, "\x1b"}, {90ms, "[Bx"}}, true, {ch('x')}},
-      {"X10 mouse report cut short by silence", {{0ms, "\x1b[M!"}, {150ms, "xy"}}, true,
+       {{0ms, "\x1b"}, {90ms, "\x1b"}, {90ms, "[Bx"}},
+       true,
+       {ch('x')}},
+      {"X10 mouse report cut short by silence",
+       {{0ms, "\x1b[M!"}, {150ms, "xy"}},
+       true,
        {ch('x'), ch('y')}},
       {"X10 mouse report split", {{0ms, "\x1b[M"}, {50ms, " "}, {50ms, "!!x"}}, true, {ch('x')}},
       {"Esc after an arrow in the same read", {{0ms, "\x1b[A\x1b"}}, true, {kUp, kEsc}},
@@ -395,15 +452,23 @@ TEST(KeyDecoderReset, DropsWhateverWasBegun) {
     std::string begun;
   };
   const Case kCases[] = {
-      {"ESC", "\x1b"}, {"CSI", "\x1b[1;"}, {"SS3", "\x1bO"}, {"SS3 parameters", "\x1bO1;"},
-      {"Alt", "\x1b\x1b"}, {"X10 mouse report", "\x1b[M!"}, {"UTF-8 lead byte", "\xe2\x99"},
-      {"OSC", "\x1b]0;ti"}, {"8-bit DCS", "\xc2\x90q"}, {"ESC inside a string", "\x1b_a\x1b"},
+      {"ESC", "\x1b"},
+      {"CSI", "\x1b[1;"},
+      {"SS3", "\x1bO"},
+      {"SS3 parameters", "\x1bO1;"},
+      {"Alt", "\x1b\x1b"},
+      {"X10 mouse report", "\x1b[M!"},
+      {"UTF-8 lead byte", "\xe2\x99"},
+      {"OSC", "\x1b]0;ti"},
+      {"8-bit DCS", "\xc2\x90q"},
+      {"ESC inside a string", "\x1b_a\x1b"},
   };
   for (const Case& c : kCases) {
     KeyDecoder decoder;
     std::vector<KeyEvent> out;
     const Clock::time_point start{};
-    decoder.feed({reinterpret_cast<const std::uint8_t*>(c.begun.data()), c.begun.size()}, start, out);
+    decoder.feed({reinterpret_cast<const std::uint8_t*>(c.begun.data()), c.begun.size()}, start,
+                 out);
     decoder.reset();
     EXPECT_EQ(decoder.deadline(), std::nullopt) << c.name;
     const std::uint8_t b[] = {'B'};
@@ -419,7 +484,10 @@ TEST(KeyDecoderUtf8, TypedCharactersBecomeTheirCodePageBytes) {
       {"box line", "\xe2\x94\x80", {byte(0xC4)}},
       {"full block", "\xe2\x96\x88", {byte(0xDB)}},
       {"no-break space", "\xc2\xa0", {byte(0xFF)}},
-      {"mixed with ASCII", "a\xc3\xbc" "b", {ch('a'), byte(0x81), ch('b')}},
+      {"mixed with ASCII",
+       "a\xc3\xbc"
+       "b",
+       {ch('a'), byte(0x81), ch('b')}},
   });
 }
 
@@ -477,7 +545,11 @@ TEST(KeyDecoderEightBit, BytesFromEightyAreTakenAsTheyAre) {
           {"what would be UTF-8", "\xe2\x99\xa5", {byte(0xE2), byte(0x99), byte(0xA5)}},
           {"sequences still work", "\x1b[B\x1bOM", {kDown, kEnter}},
           {"Alt with a high byte", "\x1b\xe9x", {ch('x')}},
-          {"raw 8-bit CSI and SS3", "\x9b" "A\x8f" "Bx", {kUp, kDown, ch('x')}},
+          {"raw 8-bit CSI and SS3",
+           "\x9b"
+           "A\x8f"
+           "Bx",
+           {kUp, kDown, ch('x')}},
           {"raw 8-bit CSI, unknown, dropped whole", "\x9b?1;2cx", {ch('x')}},
       },
       settings);
@@ -497,17 +569,40 @@ const std::vector<StreamCase> kStringCases = {
     {"empty OSC", "\x1b]\x07x", {ch('x')}},
     {"BEL does not end a DCS", "\x1bPq\x07#\x1b\\x", {ch('x')}},
     {"control bytes and DEL inside", "\x1b]0;a\rb\x03\x7f\t\x1b\\x", {ch('x')}},
-    {"UTF-8 inside, with 9C continuation bytes", "\x1b]2;\xe2\x9c\x9c\xc5\x9c\x07x",
+    {"UTF-8 inside, with 9C continuation bytes", "\x1b]2;\xe2\x9c\x9c\xc5\x9c\x07x", {ch('x')}},
+    {"8-bit OSC ended by 8-bit ST",
+     "\xc2\x9d"
+     "0;t\xc2\x9cx",
      {ch('x')}},
-    {"8-bit OSC ended by 8-bit ST", "\xc2\x9d" "0;t\xc2\x9cx", {ch('x')}},
-    {"8-bit OSC ended by BEL", "\xc2\x9d" "0;t\x07x", {ch('x')}},
-    {"8-bit DCS", "\xc2\x90" "1$r0m\xc2\x9cx", {ch('x')}},
-    {"8-bit APC", "\xc2\x9f" "Gi=1\xc2\x9cx", {ch('x')}},
-    {"8-bit PM", "\xc2\x9e" "note\xc2\x9cx", {ch('x')}},
-    {"8-bit SOS", "\xc2\x98" "text\xc2\x9cx", {ch('x')}},
-    {"8-bit OSC ended by ESC \\", "\xc2\x9d" "0;t\x1b\\x", {ch('x')}},
+    {"8-bit OSC ended by BEL",
+     "\xc2\x9d"
+     "0;t\x07x",
+     {ch('x')}},
+    {"8-bit DCS",
+     "\xc2\x90"
+     "1$r0m\xc2\x9cx",
+     {ch('x')}},
+    {"8-bit APC",
+     "\xc2\x9f"
+     "Gi=1\xc2\x9cx",
+     {ch('x')}},
+    {"8-bit PM",
+     "\xc2\x9e"
+     "note\xc2\x9cx",
+     {ch('x')}},
+    {"8-bit SOS",
+     "\xc2\x98"
+     "text\xc2\x9cx",
+     {ch('x')}},
+    {"8-bit OSC ended by ESC \\",
+     "\xc2\x9d"
+     "0;t\x1b\\x",
+     {ch('x')}},
     {"7-bit DCS ended by 8-bit ST", "\x1bPq\xc2\x9cx", {ch('x')}},
-    {"strings back to back", "\x1b]0;a\x07\x1bPb\x1b\\\xc2\x9d" "c\x07x", {ch('x')}},
+    {"strings back to back",
+     "\x1b]0;a\x07\x1bPb\x1b\\\xc2\x9d"
+     "c\x07x",
+     {ch('x')}},
     {"after Alt, as ESC ESC ]", "\x1b\x1b]0;t\x07x", {ch('x')}},
     {"an ESC that is not ST ends it and begins a key", "\x1b]0;t\x1b[Ax", {kUp, ch('x')}},
     {"an arrow right after a string", "\x1b]0;t\x07\x1b[B", {kDown}},
@@ -531,7 +626,10 @@ TEST(KeyDecoderStrings, SevenBitFormsWhereEachByteIsACharacter) {
           {"DCS ended by ST", "\x1bPq\x1b\\x", {ch('x')}},
           {"APC ended by 8-bit ST", "\x1b_G\x9cx", {ch('x')}},
           {"SOS with high bytes inside", "\x1bX\xe9\xc2\x1b\\x", {ch('x')}},
-          {"an 8-bit OSC is two characters", "\x9d" "a", {byte(0x9D), ch('a')}},
+          {"an 8-bit OSC is two characters",
+           "\x9d"
+           "a",
+           {byte(0x9D), ch('a')}},
       },
       settings);
 }
@@ -545,13 +643,17 @@ TEST(KeyDecoderStrings, AStringEndsWhenItStopsComing) {
   const Case kCases[] = {
       {"Alt+], letters 0.4 s later", {{0ms, "\x1b]"}, {400ms, "ab"}}, {ch('a'), ch('b')}},
       {"Alt+P, a letter after the delay", {{0ms, "\x1bP"}, {100ms, "x"}}, {ch('x')}},
-      {"8-bit OSC, letters after the delay", {{0ms, "\xc2\x9d"}, {150ms, "ab"}},
+      {"8-bit OSC, letters after the delay",
+       {{0ms, "\xc2\x9d"}, {150ms, "ab"}},
        {ch('a'), ch('b')}},
-      {"a string that keeps coming stays one", {{0ms, "\x1b]0;ti"}, {80ms, "tl"}, {80ms, "e\x07x"}},
+      {"a string that keeps coming stays one",
+       {{0ms, "\x1b]0;ti"}, {80ms, "tl"}, {80ms, "e\x07x"}},
        {ch('x')}},
-      {"a string cut short, then typing", {{0ms, "\x1b]11;rgb:00"}, {150ms, "ab"}},
+      {"a string cut short, then typing",
+       {{0ms, "\x1b]11;rgb:00"}, {150ms, "ab"}},
        {ch('a'), ch('b')}},
-      {"an ESC at the end of a string cut short is no Esc", {{0ms, "\x1b]0;t\x1b"}, {150ms, "x"}},
+      {"an ESC at the end of a string cut short is no Esc",
+       {{0ms, "\x1b]0;t\x1b"}, {150ms, "x"}},
        {ch('x')}},
   };
   for (const Case& c : kCases) {
@@ -598,7 +700,10 @@ TEST(KeyDecoderCLocale, ValidUtf8IsUtf8AndOtherBytesAreTheirOwn) {
       {
           {"cafe with e acute", "caf\xc3\xa9", {ch('c'), ch('a'), ch('f'), byte(0x82)}},
           {"box line and full block", "\xe2\x94\x80\xe2\x96\x88", {byte(0xC4), byte(0xDB)}},
-          {"a character without a byte rings", "\xe2\x82\xac" "x", {kBell, ch('x')}},
+          {"a character without a byte rings",
+           "\xe2\x82\xac"
+           "x",
+           {kBell, ch('x')}},
           {"a glyph of a control byte rings", "\xe2\x99\xa5", {kBell}},
           {"a Latin-1 byte", "\xe9x", {byte(0xE9), ch('x')}},
           {"a lead byte cut short by a letter", "\xc3x", {byte(0xC3), ch('x')}},
@@ -607,12 +712,23 @@ TEST(KeyDecoderCLocale, ValidUtf8IsUtf8AndOtherBytesAreTheirOwn) {
           {"overlong", "\xc0\xaf", {byte(0xC0), byte(0xAF)}},
           {"overlong three bytes", "\xe0\x80\xaf", {byte(0xE0), byte(0x80), byte(0xAF)}},
           {"surrogate", "\xed\xa0\x80", {byte(0xED), byte(0xA0), byte(0x80)}},
-          {"past U+10FFFF", "\xf4\x90\x80\x80",
-           {byte(0xF4), byte(0x90), byte(0x80), byte(0x80)}},
-          {"raw 8-bit CSI", "\x9b" "Ax", {kUp, ch('x')}},
-          {"raw 8-bit SS3", "\x8f" "Bx", {kDown, ch('x')}},
-          {"raw 8-bit CSI of an unknown key", "\x9b" "99~x", {ch('x')}},
-          {"8-bit CSI as UTF-8", "\xc2\x9b" "C", {kRight}},
+          {"past U+10FFFF", "\xf4\x90\x80\x80", {byte(0xF4), byte(0x90), byte(0x80), byte(0x80)}},
+          {"raw 8-bit CSI",
+           "\x9b"
+           "Ax",
+           {kUp, ch('x')}},
+          {"raw 8-bit SS3",
+           "\x8f"
+           "Bx",
+           {kDown, ch('x')}},
+          {"raw 8-bit CSI of an unknown key",
+           "\x9b"
+           "99~x",
+           {ch('x')}},
+          {"8-bit CSI as UTF-8",
+           "\xc2\x9b"
+           "C",
+           {kRight}},
           {"Alt with a character", "\x1b\xc3\xa9x", {ch('x')}},
           {"Alt with a byte", "\x1b\xe9x", {ch('x')}},
       },
@@ -658,8 +774,15 @@ TEST(KeyDecoderLocale, CharactersAreDecodedAsTheLocaleSays) {
       {
           {"e acute is its code page byte", "caf\xe9", {ch('c'), ch('a'), ch('f'), byte(0x82)}},
           {"u umlaut and pound", "\xfc\xa3", {byte(0x81), byte(0x9C)}},
-          {"a character code page 437 lacks rings", "\xa4" "x", {kBell, ch('x')}},
-          {"8-bit CSI and SS3", "\x9b" "A\x8f" "B", {kUp, kDown}},
+          {"a character code page 437 lacks rings",
+           "\xa4"
+           "x",
+           {kBell, ch('x')}},
+          {"8-bit CSI and SS3",
+           "\x9b"
+           "A\x8f"
+           "B",
+           {kUp, kDown}},
           {"other C1 controls ring", "\x85\x9d", {kBell, kBell}},
           {"strings in the 7-bit form", "\x1b]0;\xe9t\x07x", {ch('x')}},
           {"Alt with a character", "\x1b\xe9x", {ch('x')}},
@@ -683,7 +806,10 @@ TEST(KeyDecoderLocale, CharactersAreDecodedAsTheLocaleSays) {
 TEST(KeyDecoderLocale, WithoutADecodingEachByteIsItsOwn) {
   KeyDecoderSettings settings;
   settings.input = InputMode::kLocale;
-  EXPECT_EQ(decode_all("\xe9\x9b" "A", settings), (std::vector<KeyEvent>{byte(0xE9), kUp}));
+  EXPECT_EQ(decode_all("\xe9\x9b"
+                       "A",
+                       settings),
+            (std::vector<KeyEvent>{byte(0xE9), kUp}));
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ std::vector<std::u16string> notice_rows(int columns, int rows, const NoticeWordi
   const std::u16string cells = notice_cells(make_size_notice(columns, rows, wording));
   std::vector<std::u16string> out;
   for (int row = 0; row < rows; ++row) {
-    std::u16string line = cells.substr(static_cast<std::size_t>(row * columns),
-                                       static_cast<std::size_t>(columns));
+    std::u16string line =
+        cells.substr(static_cast<std::size_t>(row * columns), static_cast<std::size_t>(columns));
     line.erase(line.find_last_not_of(u' ') + 1);
     out.push_back(line);
   }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_console.hpp"
 #include "platform/fatal_error.hpp"
+#include "platform/text_console.hpp"
 #include "tests/support/scripted_keyboard.hpp"
 
 namespace tibrask {
@@ -33,10 +33,10 @@ struct ConsoleFixture : ::testing::Test {
 
 struct ByteCase {
   const char* name;
-  int row, column;      // where the write starts
-  std::string text;     // written with write_line
-  int expect_row;       // row holding the text's first shown byte
-  std::string expect;   // that row afterwards, trailing spaces trimmed
+  int row, column;     // where the write starts
+  std::string text;    // written with write_line
+  int expect_row;      // row holding the text's first shown byte
+  std::string expect;  // that row afterwards, trailing spaces trimmed
   int cursor_row, cursor_column;
 };
 
@@ -44,19 +44,31 @@ struct ByteCase {
 // next row unless a control code moved it elsewhere first.
 const ByteCase kByteCases[] = {
     {"plain", 3, 5, "abc", 3, "    abc", 4, 1},
-    {"zero_and_backspace_are_shown", 3, 1, std::string("a\0b\bc", 5), 3,
-     std::string("a\0b\bc", 5), 4, 1},
+    {"zero_and_backspace_are_shown", 3, 1, std::string("a\0b\bc", 5), 3, std::string("a\0b\bc", 5),
+     4, 1},
     {"tab_to_column_9", 3, 1, "a\tb", 3, "a       b", 4, 1},
     {"tab_from_column_9", 3, 9, "\tb", 3, "                b", 4, 1},
     {"carriage_return_ends_line", 3, 1, "ab\rcd", 3, "ab", 5, 1},
     {"line_feed_ends_line", 3, 1, "ab\ncd", 4, "cd", 5, 1},
     {"cursor_left_then_overwrite", 3, 1, "abc\x1dX", 3, "abX", 4, 1},
-    {"cursor_right_skips", 3, 1, "a\x1c" "b", 3, "a b", 4, 1},
-    {"cursor_up_writes_above", 3, 1, "a\x1e" "b", 2, " b", 3, 1},
-    {"cursor_down_writes_below", 3, 1, "a\x1f" "b", 4, " b", 5, 1},
-    {"home_writes_at_top", 3, 4, "a\x0b" "b", 1, "b", 2, 1},
-    {"exactly_to_column_80_fits", 3, 71, "0123456789", 3,
-     std::string(70, ' ') + "0123456789", 4, 1},
+    {"cursor_right_skips", 3, 1,
+     "a\x1c"
+     "b",
+     3, "a b", 4, 1},
+    {"cursor_up_writes_above", 3, 1,
+     "a\x1e"
+     "b",
+     2, " b", 3, 1},
+    {"cursor_down_writes_below", 3, 1,
+     "a\x1f"
+     "b",
+     4, " b", 5, 1},
+    {"home_writes_at_top", 3, 4,
+     "a\x0b"
+     "b",
+     1, "b", 2, 1},
+    {"exactly_to_column_80_fits", 3, 71, "0123456789", 3, std::string(70, ' ') + "0123456789", 4,
+     1},
 };
 
 // Test names carry the case's name; this keeps the listing readable too.
@@ -93,7 +105,9 @@ TEST_F(ConsoleFixture, FormFeedClearsRowsOneTo24Only) {
   console.move_cursor(25, 1);
   console.write_line("bottom");  // the line end from row 25 scrolls 1-24
   console.move_cursor(10, 1);
-  console.write_line("\x0c" "top");
+  console.write_line(
+      "\x0c"
+      "top");
   EXPECT_EQ(row(1), "top");
   for (int r = 3; r <= 24; ++r) EXPECT_EQ(row(r), "") << "row " << r;
   EXPECT_EQ(row(25), "bottom");
@@ -252,8 +266,7 @@ TEST_F(ConsoleFixture, FatalErrorWithAnOfferShowsItAboveTheClosingLine) {
   keys.type_text("r");  // typed ahead: dropped
   keys.gap();
   keys.type(key_char('R'));
-  EXPECT_EQ(console.fatal_error("Disk full", 0x0F01'031C, "Press R to try again."),
-            key_char('R'));
+  EXPECT_EQ(console.fatal_error("Disk full", 0x0F01'031C, "Press R to try again."), key_char('R'));
   EXPECT_EQ(row(2), "Disk full in module QRX      at address 0F01:031C");
   EXPECT_EQ(row(3), "");
   EXPECT_EQ(row(4), "Press R to try again.");

@@ -42,8 +42,8 @@ TEST(DecodeUtf8, ReadsEachLengthToItsEdgesAndRefusesTheRest) {
       {"\xED\xBF\xBF", std::nullopt},      // U+DFFF
       {"\xF4\x90\x80\x80", std::nullopt},  // U+110000
       {"\xF5\x80\x80\x80", std::nullopt},
-      {"\xE2\x98", std::nullopt},          // cut short by the end
-      {"\xE2\x98x", std::nullopt},         // cut short by a byte that is no continuation
+      {"\xE2\x98", std::nullopt},   // cut short by the end
+      {"\xE2\x98x", std::nullopt},  // cut short by a byte that is no continuation
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
@@ -78,10 +78,10 @@ TEST(PrintableText, EscapesControlsAndBytesOutsideUtf8) {
        "\xC2\xA0\xC3\xA9\xE2\x98\xBA\xF0\x9F\x98\x80"},
       {"a\\x41", "a\\x41"},  // a backslash is no control: kept
       {"bad\xFF.res", "bad\\xFF.res"},
-      {"\x9B", "\\x9B"},                  // a lone C1 byte, not UTF-8
-      {"\xC2", "\\xC2"},                  // a cut sequence
+      {"\x9B", "\\x9B"},  // a lone C1 byte, not UTF-8
+      {"\xC2", "\\xC2"},  // a cut sequence
       {"\xC2\x9B\xC2", "U+009B\\xC2"},
-      {"\xC0\x9B", "\\xC0\\x9B"},          // an overlong form of ESC
+      {"\xC0\x9B", "\\xC0\\x9B"},           // an overlong form of ESC
       {"\xE0\x82\x9B", "\\xE0\\x82\\x9B"},  // an overlong form of U+009B
       {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
       {"\xC3\x28", "\\xC3("},               // a lead byte without its continuation

@@ -18,11 +18,11 @@ TEST(TypedTextEnd, CtrlZAloneOnALineThenEnterEndsTheText) {
   const Case kCases[] = {
       {L"07. Sky\r\n\x1A\r\n", 9},
       {L"07. Sky\r\n08. Tag\r\n\x1A\r\nlater\r\n", 18},  // what follows is not read
-      {L"\x1A\r\n", 0},                                    // an empty list
+      {L"\x1A\r\n", 0},                                  // an empty list
       {L"07. Sky\n\x1A\n", 8},
-      {L"07. Sky\r\n\x1A", kNotYet},         // Enter not yet pressed
+      {L"07. Sky\r\n\x1A", kNotYet},  // Enter not yet pressed
       {L"07. Sky\r\n", kNotYet},
-      {L"07. Sky\x1A\r\n", kNotYet},         // not on a line of its own
+      {L"07. Sky\x1A\r\n", kNotYet},  // not on a line of its own
       {L"07. Sky\r\n\x1A\x1A\r\n", kNotYet},
       {L"07. Sky\r\n \x1A\r\n", kNotYet},
       {L"", kNotYet},

@@ -142,8 +142,8 @@ class BackgroundRun {
   int wait() {
     if (!status_) {
       int raw = 0;
-      status_ =
-          pid_ > 0 && ::waitpid(pid_, &raw, 0) == pid_ && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      status_ = pid_ > 0 && ::waitpid(pid_, &raw, 0) == pid_ && WIFEXITED(raw) ? WEXITSTATUS(raw)
+                                                                               : -1;
     }
     return *status_;
   }

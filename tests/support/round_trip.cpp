@@ -65,8 +65,7 @@ void check_search(ByteFile& files, const RoundTripCase& test_case,
     failures.push_back("find_table: " + show(found) + ", byte by byte: " + show(expected));
   }
   if (files.is_open(kResourceFileNumber)) failures.push_back("find_table left the file open");
-  const std::optional<FilePosition> in_blocks =
-      search_in_blocks(files, path, test_case.block_size);
+  const std::optional<FilePosition> in_blocks = search_in_blocks(files, path, test_case.block_size);
   if (in_blocks != expected) {
     failures.push_back("search in blocks of " + std::to_string(test_case.block_size) + ": " +
                        show(in_blocks) + ", byte by byte: " + show(expected));

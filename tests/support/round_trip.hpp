@@ -52,9 +52,15 @@ RoundTripCase make_case(Source& source) {
   // Mostly lengths around the scan start; now and then a tiny file.
   std::size_t length = 0;
   switch (source.pick(0, 15)) {
-    case 0: length = source.pick(0, 16); break;
-    case 1: length = 749'997 + source.pick(0, 8); break;
-    default: length = 749'990 + source.pick(0, 2'200); break;
+    case 0:
+      length = source.pick(0, 16);
+      break;
+    case 1:
+      length = 749'997 + source.pick(0, 8);
+      break;
+    default:
+      length = 749'990 + source.pick(0, 2'200);
+      break;
   }
   std::vector<std::uint8_t>& bytes = test_case.content;
   bytes.resize(length);
@@ -97,9 +103,15 @@ RoundTripCase make_case(Source& source) {
     const std::string_view piece = kPieces[source.pick(0, std::size(kPieces) - 1)];
     std::size_t index = 0;
     switch (source.pick(0, 2)) {
-      case 0: index = 749'995 + source.pick(0, 10); break;
-      case 1: index = length - 1 - std::min<std::size_t>(length - 1, source.pick(0, 660)); break;
-      default: index = 749'990 + source.pick(0, 2'200); break;
+      case 0:
+        index = 749'995 + source.pick(0, 10);
+        break;
+      case 1:
+        index = length - 1 - std::min<std::size_t>(length - 1, source.pick(0, 660));
+        break;
+      default:
+        index = 749'990 + source.pick(0, 2'200);
+        break;
     }
     place(index, piece);
   }

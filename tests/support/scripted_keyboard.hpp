@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_console.hpp"
 #include "platform/key.hpp"
+#include "platform/text_console.hpp"
 
 namespace tibrask::test {
 

@@ -14,7 +14,7 @@ struct LayoutRow {
   std::string_view name;
   int first;  // offset of the first byte from the base position
   int width;
-  int last;   // offset of the last byte
+  int last;  // offset of the last byte
 };
 
 constexpr LayoutRow kLayoutRows[] = {
@@ -77,13 +77,13 @@ TEST(NameTable, SetNameCutsAndFieldTextPads) {
     std::string text;  // what field_text() gives
   };
   const Case cases[] = {
-      {1, "Warm Up", "Warm Up", "Warm Up"},                    // exact width: no spaces
-      {12, "abc", "abc", "abc" + std::string(15, ' ')},        // shorter: kept, padded
-      {5, "", "", std::string(13, ' ')},                       // empty: all spaces
-      {8, "Abcdef", "Abc", "Abc"},                             // longer: cut to the width
+      {1, "Warm Up", "Warm Up", "Warm Up"},              // exact width: no spaces
+      {12, "abc", "abc", "abc" + std::string(15, ' ')},  // shorter: kept, padded
+      {5, "", "", std::string(13, ' ')},                 // empty: all spaces
+      {8, "Abcdef", "Abc", "Abc"},                       // longer: cut to the width
       {12, std::string(255, 'x'), std::string(18, 'x'), std::string(18, 'x')},  // a whole line
-      {20, "  x", "  x", "  x        "},                      // leading spaces kept
-      {2, "ab  ", "ab  ", "ab" + std::string(8, ' ')},         // trailing spaces kept
+      {20, "  x", "  x", "  x        "},                // leading spaces kept
+      {2, "ab  ", "ab  ", "ab" + std::string(8, ' ')},  // trailing spaces kept
       {3, "\0\xff\x1b tail\0\0"s, "\0\xff\x1b tail\0\0"s, "\0\xff\x1b tail\0\0"s},  // any bytes
   };
   for (const Case& c : cases) {

@@ -66,28 +66,48 @@ TEST(DecodeListBytes, EachEncodingAndItsErrors) {
   };
   const Case kCases[] = {
       {"UTF-8 stays as it is", "07. Sky\n", "07. Sky\n", {}},
-      {"less its byte-order mark", "\xEF\xBB\xBF" "07. Sky\n", "07. Sky\n", {}},
+      {"less its byte-order mark",
+       "\xEF\xBB\xBF"
+       "07. Sky\n",
+       "07. Sky\n",
+       {}},
       {"a mark alone is an empty list", "\xFF\xFE", "", {}},
-      {"UTF-16 without a mark, little endian", utf16(u"07. Sky\r\n", false, false), "",
+      {"UTF-16 without a mark, little endian",
+       utf16(u"07. Sky\r\n", false, false),
+       "",
        {{1, kNoMark}}},
-      {"UTF-16 without a mark, big endian", utf16(u"07. Sky\r\n", true, false), "",
+      {"UTF-16 without a mark, big endian", utf16(u"07. Sky\r\n", true, false), "", {{1, kNoMark}}},
+      {"after a UTF-8 mark too",
+       "\xEF\xBB\xBF" + utf16(u"07. Sky\n", false, false),
+       "",
        {{1, kNoMark}}},
-      {"after a UTF-8 mark too", "\xEF\xBB\xBF" + utf16(u"07. Sky\n", false, false), "",
-       {{1, kNoMark}}},
-      {"a zero byte in UTF-8 is left for the line's own error", std::string("07. a\0b\n", 8),
-       std::string("07. a\0b\n", 8), {}},
-      {"a lone high surrogate", utf16(u"01. a\n02. b\xD83D" u"c\n", false),
-       "01. a\n02. b\xEF\xBF\xBD" "c\n",
+      {"a zero byte in UTF-8 is left for the line's own error",
+       std::string("07. a\0b\n", 8),
+       std::string("07. a\0b\n", 8),
+       {}},
+      {"a lone high surrogate",
+       utf16(u"01. a\n02. b\xD83D"
+             u"c\n",
+             false),
+       "01. a\n02. b\xEF\xBF\xBD"
+       "c\n",
        {{2, "not valid UTF-16 at column 6: unpaired surrogate D83D"}}},
-      {"a lone low surrogate, big endian", utf16(u"\xDE00\n", true), "\xEF\xBF\xBD\n",
+      {"a lone low surrogate, big endian",
+       utf16(u"\xDE00\n", true),
+       "\xEF\xBF\xBD\n",
        {{1, "not valid UTF-16 at column 1: unpaired surrogate DE00"}}},
-      {"a high surrogate at the very end", utf16(u"01. a\xD800", false), "01. a\xEF\xBF\xBD",
+      {"a high surrogate at the very end",
+       utf16(u"01. a\xD800", false),
+       "01. a\xEF\xBF\xBD",
        {{1, "not valid UTF-16 at column 6: unpaired surrogate D800"}}},
-      {"one error per line, the first", utf16(u"\xDC00\xDC01\n\n\xD800x", false),
+      {"one error per line, the first",
+       utf16(u"\xDC00\xDC01\n\n\xD800x", false),
        "\xEF\xBF\xBD\xEF\xBF\xBD\n\n\xEF\xBF\xBDx",
        {{1, "not valid UTF-16 at column 1: unpaired surrogate DC00"},
         {3, "not valid UTF-16 at column 1: unpaired surrogate D800"}}},
-      {"half a character at the end", utf16(u"01. a\n", false) + "b", "01. a\n\xEF\xBF\xBD",
+      {"half a character at the end",
+       utf16(u"01. a\n", false) + "b",
+       "01. a\n\xEF\xBF\xBD",
        {{2, "not valid UTF-16: the text ends in half a character"}}},
   };
   for (const Case& c : kCases) {
@@ -101,7 +121,8 @@ TEST(DecodeListBytes, EachEncodingAndItsErrors) {
 // The rendering of a list's diagnostics, one line each.
 std::string diagnostics_of(const AppliedList& applied) {
   std::string text;
-  for (const ListDiagnostic& d : applied.diagnostics) text += describe_diagnostic("u.txt", d) + "\n";
+  for (const ListDiagnostic& d : applied.diagnostics)
+    text += describe_diagnostic("u.txt", d) + "\n";
   return text;
 }
 
@@ -146,7 +167,8 @@ TEST(ApplyNameList, EncodingErrorsTakeTheirPlaceAmongTheLineErrors) {
 // second mark is read, however it would decode.
 TEST(ApplyNameList, AUtf32ListOrASecondMarkIsOneErrorAtTheMark) {
   const auto utf32 = [](const std::u32string& text, bool big_endian) {
-    std::string bytes = big_endian ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4);
+    std::string bytes = big_endian ? std::string("\0\0\xFE\xFF", 4)
+                                   : std::string("\xFF\xFE\0\0", 4);
     for (const char32_t ch : text) {
       for (int i = 0; i < 4; ++i) {
         const int shift = big_endian ? 24 - 8 * i : 8 * i;
@@ -177,7 +199,11 @@ TEST(ApplyNameList, AUtf32ListOrASecondMarkIsOneErrorAtTheMark) {
        "u.txt:2: a second byte-order mark (UTF-16, little endian) at column 1" + kJoined + "\n"},
       {"UTF-32 after UTF-16", utf16(u"07. Sky\n", false) + utf32(U"08. Tag\n", false),
        "u.txt:2: a second byte-order mark (UTF-32, little endian) at column 1" + kJoined + "\n"},
-      {"two UTF-8 lists joined", "\xEF\xBB\xBF" "07. Sky\n" "\xEF\xBB\xBF" "08. Tag\nbad\n",
+      {"two UTF-8 lists joined",
+       "\xEF\xBB\xBF"
+       "07. Sky\n"
+       "\xEF\xBB\xBF"
+       "08. Tag\nbad\n",
        "u.txt:2: a second byte-order mark (UTF-8) at column 1" + kJoined + "\n"},
       {"UTF-16 after UTF-8",
        "# names for the second season\n07. Sky\n" + utf16(u"08. Tag\n", false),

@@ -318,8 +318,10 @@ TEST(DescribeNameList, NamesThatCouldReadTwoWaysAreQuoted) {
     const std::string line = describe_change({7, c.old_name, c.new_name});
     EXPECT_EQ(line, c.line);
     const auto [old_spelled, new_spelled] = read_report_line(line);
-    EXPECT_EQ(bytes_of_spelling(old_spelled), c.old_name.substr(0, c.old_name.find_last_not_of(' ') + 1));
-    EXPECT_EQ(bytes_of_spelling(new_spelled), c.new_name.substr(0, c.new_name.find_last_not_of(' ') + 1));
+    EXPECT_EQ(bytes_of_spelling(old_spelled),
+              c.old_name.substr(0, c.old_name.find_last_not_of(' ') + 1));
+    EXPECT_EQ(bytes_of_spelling(new_spelled),
+              c.new_name.substr(0, c.new_name.find_last_not_of(' ') + 1));
   }
 }
 

@@ -92,8 +92,8 @@ TEST(LoadSaveRollback, AWriteRefusedPartWayLeavesTheFileAsItWas) {
       const LevelNameTable loaded = load_names(files, path, base);
       LevelNameTable table = loaded;
       for (int k = 1; k <= kEntryCount; ++k) table.set_name(k, "N");
-      const auto limit = static_cast<rlim_t>(field_start(refused.entry) +
-                                             field_spec(refused.entry).width / 2);
+      const auto limit =
+          static_cast<rlim_t>(field_start(refused.entry) + field_spec(refused.entry).width / 2);
 
       const auto [code, outcome] = test::in_child([&](int out) {
         ::signal(SIGXFSZ, SIG_IGN);

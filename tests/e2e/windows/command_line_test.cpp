@@ -12,8 +12,8 @@
 
 #include "tests/e2e/cli_run.hpp"
 #include "tests/e2e/menu_driver.hpp"
-#include "tests/e2e/wine.hpp"
 #include "tests/e2e/windows/sample_list.hpp"
+#include "tests/e2e/wine.hpp"
 #include "tests/support/files.hpp"
 
 namespace tibrask::e2e {
@@ -32,7 +32,10 @@ std::string windows_path(std::string path) {
 // Windows PowerShell 5.1's "echo '07. X' > u16.txt" writes UTF-16 little
 // endian with its mark and CRLF.
 const std::string kUtf16Mark = "\xFF\xFE";
-const std::string kUtf16List("0\x00" "7\x00.\x00 \x00X\x00\r\x00\n\x00", 14);
+const std::string kUtf16List(
+    "0\x00"
+    "7\x00.\x00 \x00X\x00\r\x00\n\x00",
+    14);
 
 // A folder for one case: a sample elma.res, the same in "sp dir" and in
 // "game", and lists in UTF-16 as Windows tools save them.
@@ -46,8 +49,10 @@ struct WindowsCaseDir {
     write_file_text(sample.dir.file("powershell.txt"), kUtf16Mark + kUtf16List);
     write_file_text(sample.dir.file("unmarked.txt"), kUtf16List);
     // Notepad's "Unicode big endian", ending in half a surrogate pair.
-    write_file_text(sample.dir.file("broken.txt"),
-                    std::string("\xFE\xFF\x00" "0\x00" "8\x00.\x00 \xD8\x3D\x00\n", 14));
+    write_file_text(sample.dir.file("broken.txt"), std::string("\xFE\xFF\x00"
+                                                               "0\x00"
+                                                               "8\x00.\x00 \xD8\x3D\x00\n",
+                                                               14));
   }
   std::string path() const { return sample.dir.path(); }
 };
@@ -82,7 +87,8 @@ TEST(WindowsCommandLine, WindowsHabitsWork) {
        "",
        2,
        "",
-       std::string("tibrask: option '--d' is ambiguous; possibilities: '--dry-run' '--defaults'\n") +
+       std::string(
+           "tibrask: option '--d' is ambiguous; possibilities: '--dry-run' '--defaults'\n") +
            kUsageHint},
       // "sp dir\" on a command line arrives as sp dir" by the argument rules.
       {"a trailing quote is a backslash", {"--list", "sp dir\""}, "", 0, sample_list(), ""},
@@ -101,9 +107,19 @@ TEST(WindowsCommandLine, WindowsHabitsWork) {
        1,
        "",
        "tibrask: Z:missing.res: No such file or directory\n"},
-      {"--apply on Z:", {"--apply", "-", "Z:"}, "07. Sky\n", 0, "07. Hi Flyer -> Sky\n", "",
+      {"--apply on Z:",
+       {"--apply", "-", "Z:"},
+       "07. Sky\n",
+       0,
+       "07. Hi Flyer -> Sky\n",
+       "",
        {{7, "Sky"}}},
-      {"a list from Z:name", {"--apply", "Z:powershell.txt"}, "", 0, "07. Hi Flyer -> X\n", "",
+      {"a list from Z:name",
+       {"--apply", "Z:powershell.txt"},
+       "",
+       0,
+       "07. Hi Flyer -> X\n",
+       "",
        {{7, "X"}}},
       {"a UTF-16 list as PowerShell writes it",
        {"--apply", "powershell.txt"},
@@ -146,9 +162,11 @@ TEST(WindowsCommandLine, AQuotedFolderEndingInABackslashInABatchFile) {
   WindowsCaseDir dir;
   write_file_text(dir.sample.dir.file("names.txt"), "07. Sky\r\n");
   const std::string exe = windows_path(kProgram);
-  write_file_text(dir.sample.dir.file("list.bat"),
-                  "@\"" + exe + "\" --list \"sp dir\\\"\r\n"
-                  "@\"" + exe + "\" --apply names.txt \"sp dir\\\"\r\n");
+  write_file_text(dir.sample.dir.file("list.bat"), "@\"" + exe +
+                                                       "\" --list \"sp dir\\\"\r\n"
+                                                       "@\"" +
+                                                       exe +
+                                                       "\" --apply names.txt \"sp dir\\\"\r\n");
   const CliRun run =
       test::run_command({kWine, "cmd", "/c", "list.bat"}, dir.path(), {.env = wine_environment()});
   EXPECT_EQ(run.out, sample_list() + "07. Hi Flyer -> Sky\n");

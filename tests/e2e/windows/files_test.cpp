@@ -43,9 +43,11 @@ TEST(WindowsFiles, AQuotedFolderBeforeARedirectionInABatchFile) {
   write_sample(dir.file("My Levels/elma.res"), options);
   write_file_text(dir.file("sky.txt"), "07. Sky\r\n");
   const std::string exe = windows_path(kProgram);
-  write_file_text(dir.file("run.bat"),
-                  "@\"" + exe + "\" --list \"My Levels\\\" > names.txt\r\n"
-                  "@\"" + exe + "\" --apply sky.txt \"My Levels\\\" > applied.txt\r\n");
+  write_file_text(dir.file("run.bat"), "@\"" + exe +
+                                           "\" --list \"My Levels\\\" > names.txt\r\n"
+                                           "@\"" +
+                                           exe +
+                                           "\" --apply sky.txt \"My Levels\\\" > applied.txt\r\n");
   const CliRun run =
       test::run_command({kWine, "cmd", "/c", "run.bat"}, dir.path(), {.env = wine_environment()});
   EXPECT_EQ(run.err, "");

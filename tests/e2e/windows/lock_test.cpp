@@ -33,7 +33,7 @@ constexpr off_t kLockByte = off_t{1} << 62;
 bool lock_taken(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR);
   if (fd < 0) return false;
-  struct flock lock{};
+  struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = kLockByte;
@@ -46,8 +46,8 @@ bool lock_taken(const std::string& path) {
 // The command line that runs program (the exe under wine, or the Linux
 // one) with arguments.
 std::vector<std::string> command(bool windows, const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv =
-      windows ? std::vector<std::string>{kWine, kProgram} : std::vector<std::string>{kLinuxProgram};
+  std::vector<std::string> argv = windows ? std::vector<std::string>{kWine, kProgram}
+                                          : std::vector<std::string>{kLinuxProgram};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return argv;
 }

@@ -28,12 +28,8 @@ PtyOptions wine_options(const TempDir& dir) {
 
 // wine draws the console's default colours, light grey (7) on black (0), as
 // the terminal's own default colours.
-int console_foreground(const CellInfo& cell) {
-  return cell.foreground == -1 ? 7 : cell.foreground;
-}
-int console_background(const CellInfo& cell) {
-  return cell.background == -1 ? 0 : cell.background;
-}
+int console_foreground(const CellInfo& cell) { return cell.foreground == -1 ? 7 : cell.foreground; }
+int console_background(const CellInfo& cell) { return cell.background == -1 ? 0 : cell.background; }
 
 // Every test needs the run's wine prefix: without it wine would make one in
 // each test's folder, which takes seconds and hundreds of megabytes.
@@ -44,8 +40,7 @@ class WinePrefix : public ::testing::Environment {
         << "set WINEPREFIX to a prepared prefix (tools/test_windows.sh does)";
   }
 };
-::testing::Environment* const kWinePrefix =
-    ::testing::AddGlobalTestEnvironment(new WinePrefix);
+::testing::Environment* const kWinePrefix = ::testing::AddGlobalTestEnvironment(new WinePrefix);
 
 }  // namespace
 

@@ -10,8 +10,8 @@
 
 #include "tests/e2e/cli_run.hpp"
 #include "tests/e2e/menu_driver.hpp"
-#include "tests/e2e/wine.hpp"
 #include "tests/e2e/windows/sample_list.hpp"
+#include "tests/e2e/wine.hpp"
 #include "tests/support/files.hpp"
 
 namespace tibrask::e2e {

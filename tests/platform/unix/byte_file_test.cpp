@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/byte_file.hpp"
-#include "tests/support/child_process.hpp"
 #include "tests/platform/byte_file_fixture.hpp"
+#include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
 
 namespace tibrask {
@@ -30,9 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::become_ordinary_user;
 using test::ByteFileTest;
 using test::failure_of;
-using test::become_ordinary_user;
 using test::in_child;
 using test::kChildCannotDropRoot;
 
@@ -98,7 +98,7 @@ TEST_F(ByteFileTest, DevicesFifosAndSocketsAreRefusedAtOnce) {
 bool record_lock_seen(const std::string& path) {
   const auto [code, seen] = in_child([&](int out) {
     const int fd = ::open(path.c_str(), O_RDWR);
-    struct flock lock{};
+    struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = off_t{1} << 62;
@@ -166,8 +166,7 @@ TEST_F(ByteFileTest, AnOrdinaryUserGetsTheModesThePermissionsAllow) {
        "open= read=a write=Path/File access error"},
       {"write-only file", "abcd", owner_write | group_write | others_write, kOpenFolder,
        "open= read=Path/File access error write="},
-      {"no access at all", "abcd", none, kOpenFolder,
-       "open=Path/File access error read=- write=-"},
+      {"no access at all", "abcd", none, kOpenFolder, "open=Path/File access error read=- write=-"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,13 +244,20 @@ TEST(FileErrorMessage, HostErrorsMapOntoTheMessageTable) {
     const char* message;
   };
   const Case cases[] = {
-      {ENOSPC, false, "Disk full"},          {EFBIG, false, "Disk full"},
-      {ENOSPC, true, "Too many files"},      {EMFILE, true, "Too many files"},
-      {ENOENT, true, "Path not found"},      {ENOTDIR, true, "Path not found"},
-      {EROFS, true, "Permission denied"},    {EIO, false, "Device I/O error"},
-      {ENXIO, true, "Device unavailable"},   {ENOMEDIUM, true, "Disk not ready"},
-      {EMEDIUMTYPE, true, "Disk-media error"}, {EACCES, true, "Path/File access error"},
-      {EBADF, false, "Path/File access error"}, {EISDIR, true, "Path/File access error"},
+      {ENOSPC, false, "Disk full"},
+      {EFBIG, false, "Disk full"},
+      {ENOSPC, true, "Too many files"},
+      {EMFILE, true, "Too many files"},
+      {ENOENT, true, "Path not found"},
+      {ENOTDIR, true, "Path not found"},
+      {EROFS, true, "Permission denied"},
+      {EIO, false, "Device I/O error"},
+      {ENXIO, true, "Device unavailable"},
+      {ENOMEDIUM, true, "Disk not ready"},
+      {EMEDIUMTYPE, true, "Disk-media error"},
+      {EACCES, true, "Path/File access error"},
+      {EBADF, false, "Path/File access error"},
+      {EISDIR, true, "Path/File access error"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(file_error_message(c.error, c.opening), c.message) << "errno " << c.error;

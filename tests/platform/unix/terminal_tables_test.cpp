@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_console.hpp"
 #include "platform/cp437.hpp"
+#include "platform/text_console.hpp"
 
 namespace tibrask {
 namespace {
@@ -31,7 +31,8 @@ std::vector<TerminalLook> every_look() {
   std::vector<TerminalLook> looks;
   for (const ColourDepth depth : {ColourDepth::kSixteen, ColourDepth::kEight, ColourDepth::kNone}) {
     for (int offered = 0; offered < 8; ++offered) {
-      looks.push_back(TerminalLook{depth, (offered & 1) != 0, (offered & 2) != 0, (offered & 4) != 0});
+      looks.push_back(
+          TerminalLook{depth, (offered & 1) != 0, (offered & 2) != 0, (offered & 4) != 0});
     }
   }
   return looks;
@@ -143,7 +144,8 @@ TEST(ConsoleColours, SixteenToThirtyOneBlinkAndOtherwiseMatchTheirBaseColour) {
       EXPECT_TRUE(blinking.blink);
       EXPECT_FALSE(cell_style(colour, look).blink);
       blinking.blink = false;
-      EXPECT_EQ(blinking, cell_style(colour, look)) << "colour " << colour << ", " << describe(look);
+      EXPECT_EQ(blinking, cell_style(colour, look))
+          << "colour " << colour << ", " << describe(look);
     }
   }
 }

@@ -116,7 +116,7 @@ struct ErrorCase {
   // Opens (and perhaps reads or writes) the file; the message it fails with.
   std::function<void(Scratch&)> act;
   const char* message;
-  bool open_after;     // whether file number 1 is still open afterwards
+  bool open_after;      // whether file number 1 is still open afterwards
   const char* content;  // what the file holds afterwards; null when it need not exist
 };
 
@@ -141,14 +141,12 @@ std::string held(Scratch& t, ScopedHandle& holder, DWORD access, DWORD share) {
 }
 
 const ErrorCase kErrorCases[] = {
-    {"missing_folder",
-     nothing,
-     [](Scratch& t) { t.files.open_bytes(t.path("missing") / "elma.res", 1); },
-     "Path not found", false, nullptr},
-    {"missing_file_not_to_be_created",
-     nothing,
-     [](Scratch& t) { t.files.open_bytes(t.path("elma.res"), 1, false); },
-     "Path not found", false, nullptr},
+    {"missing_folder", nothing,
+     [](Scratch& t) { t.files.open_bytes(t.path("missing") / "elma.res", 1); }, "Path not found",
+     false, nullptr},
+    {"missing_file_not_to_be_created", nothing,
+     [](Scratch& t) { t.files.open_bytes(t.path("elma.res"), 1, false); }, "Path not found", false,
+     nullptr},
     {"a_folder",
      [](Scratch& t, ScopedHandle&) {
        fs::create_directory(t.path("elma.res"));
@@ -180,12 +178,12 @@ const ErrorCase kErrorCases[] = {
     // device, not a file on disk, refused when it opens.
     {"host_device",
      [](Scratch&, ScopedHandle&) {
-       ScopedHandle probe{CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      0, nullptr)};
+       ScopedHandle probe{
+           CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
        return std::string(probe.handle == INVALID_HANDLE_VALUE ? "no full device here" : "");
      },
-     [](Scratch& t) { t.files.open_bytes(L"Z:\\dev\\full", 1); },
-     "Not a regular file (a device)", false, nullptr},
+     [](Scratch& t) { t.files.open_bytes(L"Z:\\dev\\full", 1); }, "Not a regular file (a device)",
+     false, nullptr},
 };
 
 // A case prints as its name.

@@ -28,9 +28,11 @@ void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
 const SplitCase kSplitCases[] = {
     {"program_alone", L"tibrask.exe", {L"tibrask.exe"}},
     {"empty", L"", {L""}},
-    {"spaces_separate", L"tibrask.exe  --list \t elma.res ",
+    {"spaces_separate",
+     L"tibrask.exe  --list \t elma.res ",
      {L"tibrask.exe", L"--list", L"elma.res"}},
-    {"quoted_program_with_spaces", L"\"C:\\Program Files\\tibrask.exe\" x",
+    {"quoted_program_with_spaces",
+     L"\"C:\\Program Files\\tibrask.exe\" x",
      {L"C:\\Program Files\\tibrask.exe", L"x"}},
     {"program_name_keeps_its_backslashes", L"C:\\games\\tibrask.exe", {L"C:\\games\\tibrask.exe"}},
     {"quotes_group", L"t \"My Levels\\elma.res\"", {L"t", L"My Levels\\elma.res"}},
@@ -42,10 +44,12 @@ const SplitCase kSplitCases[] = {
     {"three_backslashes_and_a_quote", L"t a\\\\\\\"b", {L"t", L"a\\\"b"}},
     {"doubled_quote_inside_quotes", L"t \"a\"\"b\"", {L"t", L"a\"b"}},
     {"doubled_quote_ends_the_quotes", L"t \"a\"\"\"b\" c", {L"t", L"a\"b", L"c"}},
-    {"trailing_backslash_in_a_quoted_folder", L"t \"C:\\My Levels\\\\\"",
+    {"trailing_backslash_in_a_quoted_folder",
+     L"t \"C:\\My Levels\\\\\"",
      {L"t", L"C:\\My Levels\\"}},
     {"unclosed_quote_runs_to_the_end", L"t \"a b", {L"t", L"a b"}},
-    {"any_characters", L"t \u00DCn\u00EF\\\u263A\U0001F600.res",
+    {"any_characters",
+     L"t \u00DCn\u00EF\\\u263A\U0001F600.res",
      {L"t", L"\u00DCn\u00EF\\\u263A\U0001F600.res"}},
 };
 
@@ -75,7 +79,9 @@ TEST(Utf8Paths, EveryCharacterSurvivesTheRoundTrip) {
   };
   const Case cases[] = {
       {"elma.res", L"elma.res"},
-      {"C:\\Spiele\\\xC3\x9C" "ber\\elma.res", L"C:\\Spiele\\\u00DCber\\elma.res"},
+      {"C:\\Spiele\\\xC3\x9C"
+       "ber\\elma.res",
+       L"C:\\Spiele\\\u00DCber\\elma.res"},
       {"\xE2\x98\xBA \xE2\x95\x94", L"\u263A \u2554"},
       {"\xF0\x9F\x98\x80", L"\U0001F600"},
       {"", L""},

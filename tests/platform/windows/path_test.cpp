@@ -1,6 +1,6 @@
 // How the Windows program reads its path arguments: a trailing quote is
-// the backslash before it, device names are told apart from files, and a path whose full form reaches MAX_PATH
-// opens in the \\?\ form. Plain text rules, tested on every system.
+// the backslash before it, device names are told apart from files, and a path whose full form
+// reaches MAX_PATH opens in the \\?\ form. Plain text rules, tested on every system.
 #include "platform/windows/path.hpp"
 
 #include <gtest/gtest.h>
@@ -18,9 +18,9 @@ TEST(PathArgument, AFinalQuoteIsTheBackslashBeforeIt) {
   const Case kCases[] = {
       {L"C:\\Games\\Pack\"", L"C:\\Games\\Pack\\"},  // typed "C:\Games\Pack\"
       {L"sp dir\"", L"sp dir\\"},
-      {L"Z:\"", L"Z:\\"},                                 // typed "Z:\"
+      {L"Z:\"", L"Z:\\"},  // typed "Z:\"
       {L"\"", L"\\"},
-      {L"C:\\Games\\Pack\\", L"C:\\Games\\Pack\\"},        // typed "C:\Games\Pack\\"
+      {L"C:\\Games\\Pack\\", L"C:\\Games\\Pack\\"},  // typed "C:\Games\Pack\\"
       {L"C:\\Games\\elma.res", L"C:\\Games\\elma.res"},
       {L"a\"b", L"a\"b"},  // only a final quote is read so
       {L"", L""},
@@ -31,7 +31,8 @@ TEST(PathArgument, AFinalQuoteIsTheBackslashBeforeIt) {
       {L"a\" b", L"a\" b"},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(path_argument(c.argument), c.path) << testing::PrintToString(std::wstring(c.argument));
+    EXPECT_EQ(path_argument(c.argument), c.path)
+        << testing::PrintToString(std::wstring(c.argument));
   }
 }
 
@@ -42,13 +43,26 @@ TEST(DevicePath, ReservedNamesAndTheDeviceNamespaceAreDevices) {
     bool device;
   };
   const Case kCases[] = {
-      {L"CON", true},           {L"con", true},          {L"aux", true},
-      {L"COM1", true},          {L"lpt9", true},         {L"NUL.txt", true},
-      {L"C:\\Games\\nul", true}, {L"sub/Com3 .res", true}, {L"CONOUT$", true},
-      {L"\\\\.\\COM1", true},    {L"\\\\.\\pipe\\x", true}, {L"\\\\.\\C:", true},
-      {L"\\\\.\\C:\\elma.res", false}, {L"elma.res", false}, {L"COM0", false},
-      {L"COM10", false},        {L"console", false},     {L"CONx.res", false},
-      {L"C:\\Games\\aux\\elma.res", false}, {L"", false},
+      {L"CON", true},
+      {L"con", true},
+      {L"aux", true},
+      {L"COM1", true},
+      {L"lpt9", true},
+      {L"NUL.txt", true},
+      {L"C:\\Games\\nul", true},
+      {L"sub/Com3 .res", true},
+      {L"CONOUT$", true},
+      {L"\\\\.\\COM1", true},
+      {L"\\\\.\\pipe\\x", true},
+      {L"\\\\.\\C:", true},
+      {L"\\\\.\\C:\\elma.res", false},
+      {L"elma.res", false},
+      {L"COM0", false},
+      {L"COM10", false},
+      {L"console", false},
+      {L"CONx.res", false},
+      {L"C:\\Games\\aux\\elma.res", false},
+      {L"", false},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(is_device_path(c.path), c.device) << testing::PrintToString(std::wstring(c.path));
