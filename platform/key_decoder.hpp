@@ -117,7 +117,6 @@ class KeyDecoder {
   void start_utf8(std::uint8_t byte, std::vector<KeyEvent>& out);
   void finish_utf8(std::vector<KeyEvent>& out);
   void start_sequence(State state);
-  bool start_c1(char32_t control);
   void start_string(bool osc);
   void take_string(std::uint8_t byte, std::vector<KeyEvent>& out);
   void take_string_escape(std::uint8_t byte, std::vector<KeyEvent>& out);
