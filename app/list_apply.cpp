@@ -1,5 +1,6 @@
 #include "app/list_apply.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -122,12 +123,12 @@ ApplyOutcome apply_list(ByteFile& files, const FoundTable& loaded, const ListTex
                         std::string_view source, std::string_view shown, ApplyMode mode) {
   const AppliedList applied = apply_name_list(loaded.table, list.text);
   ApplyOutcome outcome;
-  int errors = 0;
   for (const ListDiagnostic& diagnostic : applied.diagnostics) {
     outcome.messages += message_line(describe_diagnostic(source, diagnostic));
-    if (diagnostic.kind == ListDiagnostic::Kind::kError) ++errors;
   }
-  if (errors != 0) {
+  if (!applied.ok()) {
+    const auto errors = std::ranges::count(applied.diagnostics, ListDiagnostic::Kind::kError,
+                                           &ListDiagnostic::kind);
     outcome.messages +=
         message_line(printable_text(source) + ": " + std::to_string(errors) +
                      (errors == 1 ? " bad line" : " bad lines") + "; nothing written");
