@@ -58,39 +58,30 @@ std::optional<Utf8Start> utf8_start(std::uint8_t lead) {
 bool is_valid_utf8(char32_t code, int length) {
   // The smallest code point each length may carry; below it is overlong.
   constexpr std::array<char32_t, 5> kSmallest = {0, 0, 0x80, 0x800, 0x10000};
-  return code >= kSmallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+  return code >= kSmallest[length] && code <= 0x10FFFF && !is_high_surrogate(code) &&
+         !is_low_surrogate(code);
 }
 
 DecodedCharacter decode_utf8_character(std::span<const std::uint8_t> bytes) {
   using Status = DecodedCharacter::Status;
   const std::uint8_t lead = bytes[0];
-  if (lead < 0x80) return {Status::kComplete, lead, 1};
-  std::size_t length = 0;
-  char32_t ch = 0;
+  const std::optional<Utf8Start> start = utf8_start(lead);
+  if (!start) return {Status::kInvalid, 0, 0};
+  if (start->length == 1) return {Status::kComplete, lead, 1};
+  const auto length = static_cast<std::size_t>(start->length);
+  char32_t ch = start->bits;
   // The range the second byte must lie in.
   std::uint8_t low = 0x80;
   std::uint8_t high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    ch = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    ch = lead & 0x0Fu;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    ch = lead & 0x07u;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {Status::kInvalid, 0, 0};
-  }
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
   for (std::size_t i = 1; i < bytes.size() && i < length; ++i) {
     const std::uint8_t byte = bytes[i];
-    const bool fits = i == 1 ? byte >= low && byte <= high : (byte & 0xC0u) == 0x80u;
+    const bool fits = i == 1 ? byte >= low && byte <= high : is_utf8_continuation(byte);
     if (!fits) return {Status::kInvalid, 0, 0};
-    ch = (ch << 6) | (byte & 0x3Fu);
+    ch = add_utf8_continuation(ch, byte);
   }
   if (bytes.size() < length) return {Status::kIncomplete, 0, 0};
   return {Status::kComplete, ch, length};
