@@ -1,9 +1,9 @@
 #include "platform/text_console.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/fatal_error.hpp"
+#include "platform/text.hpp"
 
 namespace tibrask {
 namespace {
@@ -25,10 +25,8 @@ constexpr std::size_t kModuleWidth = 8;
 
 // "XXXX:XXXX" for a location code.
 std::string location_text(std::uint32_t location) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(location >> 16),
-                static_cast<unsigned>(location & 0xFFFF));
-  return text;
+  return hex_unit(static_cast<std::uint16_t>(location >> 16)) + ":" +
+         hex_unit(static_cast<std::uint16_t>(location & 0xFFFF));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/cp437.hpp"
+#include "platform/text.hpp"
 
 namespace tibrask {
 
@@ -70,7 +71,7 @@ bool alt_only(std::uint32_t control_keys) {
 // character must never become.
 EventKeys typed_character(char16_t ch, int count) {
   // The second half of a character beyond the BMP; its first half rang.
-  if (ch >= 0xDC00 && ch <= 0xDFFF) return {};
+  if (is_low_surrogate(ch)) return {};
   const std::optional<std::uint8_t> byte = typed_character_byte(ch);
   if (!byte) return {Key(), 0, true};
   return {Key::character(*byte), count, false};
