@@ -12,8 +12,6 @@
 
 namespace tibrask {
 
-inline constexpr char kHexDigits[] = "0123456789ABCDEF";
-
 // The two hex digits of a byte, upper case: "1B".
 std::string hex_byte(std::uint8_t byte);
 // A 16-bit unit in four hex digits, upper case: "D83D".
