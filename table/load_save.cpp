@@ -141,7 +141,6 @@ std::optional<FoundTable> search_and_read(ByteFile& files) {
 
 }  // namespace
 
-// Opens the file, searches it and closes it again.
 std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::path& path) {
   try {
     files.open_bytes(path, kResourceFileNumber, false);
@@ -154,8 +153,8 @@ std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::p
   return base;
 }
 
-// Reads each field with one block read; bytes past the end of the file are
-// zero, so every name has the full field width.
+// One block read per field; the zeros past the end of the file keep every
+// name at its field's full width.
 LevelNameTable read_names(ByteFile& files, FilePosition base) {
   LevelNameTable table;
   std::string name;
@@ -180,7 +179,6 @@ LevelNameTable load_names(ByteFile& files, const std::filesystem::path& path, Fi
   }
 }
 
-// One read-only open for the search and the fields.
 std::optional<FoundTable> read_table(ByteFile& files, const std::filesystem::path& path) {
   files.open_read_only(path, kResourceFileNumber);
   const std::optional<FoundTable> found = search_and_read(files);
@@ -205,9 +203,8 @@ void open_locked(ByteFile& files, const std::filesystem::path& path) {
   }
 }
 
-// Checks, then writes each field text with one write at its field; the
-// marker, the gap byte, the separators and everything after field 55 are
-// left alone.
+// One write per field text, so that the marker, the gap byte and the
+// separators between the fields are never written.
 void write_names(ByteFile& files, FilePosition base, const LevelNameTable& table,
                  LevelNameTable& expected) {
   std::array<std::string, kEntryCount> texts;

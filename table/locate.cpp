@@ -130,7 +130,6 @@ std::size_t find_marker_with_vectors(const std::uint8_t* data, std::size_t size,
 
 }  // namespace
 
-// kPlain, then the vector scans the build has and the processor can run.
 std::vector<MarkerScan> available_marker_scans() {
   std::vector<MarkerScan> scans{MarkerScan::kPlain};
 #if defined(__SSE2__)

@@ -54,7 +54,6 @@ void overlay(std::int64_t start, std::string_view text, std::int64_t offset, std
 
 }  // namespace
 
-// size, or everything through the tail after field 55.
 std::int64_t sample_size(const SampleOptions& options) {
   if (options.size > 0) return options.size;
   return options.marker_position - 1 + kBaseOffset + kTableExtent + kSampleTailLength;
@@ -73,21 +72,19 @@ void fill_sample(const SampleOptions& options, std::int64_t offset, std::uint8_t
   }
 }
 
-// The filler of a sample with this seed, on its own.
 std::vector<std::uint8_t> make_filler(std::size_t size, std::uint64_t seed) {
   std::vector<std::uint8_t> bytes(size);
   fill_filler(seed, 0, bytes.data(), bytes.size());
   return bytes;
 }
 
-// The whole sample file in memory.
 std::vector<std::uint8_t> make_sample(const SampleOptions& options) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(sample_size(options)));
   fill_sample(options, 0, bytes.data(), bytes.size());
   return bytes;
 }
 
-// Writes the sample in chunks, so that large files need little memory.
+// In chunks, so that large files need little memory.
 void write_sample(const std::string& path, const SampleOptions& options) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
