@@ -14,7 +14,7 @@
 #   package  that, and what CPack's Debian package and its checks need
 #   windows  the mingw-w64 cross compiler and GoogleTest's source
 #   wine     wine, to run the Windows programs
-#   measure  hyperfine, for whole-process timing
+#   measure  hyperfine, tmux and strace, for the measuring scripts
 set -euo pipefail
 
 # One requirement per line: its check, what it is, then the packages on
