@@ -48,9 +48,10 @@ constexpr std::string_view kHelpEnd =
     "is cut to fit, with a warning. Any bad line is reported and nothing is\n"
     "written.\n"
     "\n"
-    "Exit status: 0 success; 1 a file, table or name-list error (the file is\n"
-    "left as it was); 2 bad usage; 3 --apply saved the names but could not\n"
-    "write its report.\n"
+    "Exit status: 0 success; 1 a file, table or name-list error, output that\n"
+    "could not be written, or no terminal for the menu (the file is left as it\n"
+    "was); 2 bad usage; 3 --apply saved the names but could not write its\n"
+    "report.\n"
     "\n";
 
 using Action = Command::Action;

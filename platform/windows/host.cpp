@@ -92,6 +92,26 @@ std::string status_message(DWORD error) {
   return system_message(error);
 }
 
+// Points stream, which has no handle, at the null device. A stream that
+// keeps its descriptor number is reopened; one whose number is gone (msvcrt
+// marks it -2, and its freopen then refuses the stream) gets the null device
+// put at its standard number and takes that number back.
+bool reopen_on_null_device(std::FILE* stream, int number, const char* mode) {
+#ifndef _UCRT
+  if (_fileno(stream) < 0) {
+    const int null_descriptor = _open("NUL", _O_RDWR | _O_BINARY);
+    if (null_descriptor < 0) return false;
+    const bool placed = null_descriptor == number || _dup2(null_descriptor, number) == 0;
+    if (null_descriptor != number) _close(null_descriptor);
+    if (!placed) return false;
+    stream->_file = number;
+    std::clearerr(stream);
+    return true;
+  }
+#endif
+  return std::freopen("NUL", mode, stream) != nullptr;
+}
+
 }  // namespace
 
 std::string system_message(unsigned long error) {
@@ -217,12 +237,13 @@ void open_closed_standard_streams() {
     const char* mode;
   };
   const Stream streams[] = {{stdin, "rb"}, {stdout, "wb"}, {stderr, "wb"}};
-  for (const Stream& entry : streams) {
+  for (int number = 0; number < 3; ++number) {
+    const Stream& entry = streams[number];
     const int descriptor = _fileno(entry.stream);
     if (descriptor >= 0 && _get_osfhandle(descriptor) != -1 && _get_osfhandle(descriptor) != -2) {
       continue;
     }
-    if (std::freopen("NUL", entry.mode, entry.stream) == nullptr) ExitProcess(1);
+    if (!reopen_on_null_device(entry.stream, number, entry.mode)) ExitProcess(1);
   }
 }
 

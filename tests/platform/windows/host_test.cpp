@@ -1,9 +1,11 @@
 // The Windows command line and paths: the wide command line split as the C
 // runtime splits it, UTF-8 to paths and back for any character, and paths
-// relative to a drive's current folder seen and opened from there.
+// relative to a drive's current folder seen and opened from there; a
+// standard handle the program starts without is the null device.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -152,6 +154,45 @@ TEST(OpenablePath, ALongPathGetsItsFullFormWithThePrefix) {
   for (const Case& c : kCases) {
     EXPECT_EQ(openable_path(c.given).native(), c.opened) << path_to_utf8(c.given);
   }
+}
+
+// The environment variable that makes this test binary, started again by
+// the test below, act as the program started without standard handles.
+constexpr wchar_t kNoHandlesChild[] = L"TIBRASK_TEST_NO_STANDARD_HANDLES";
+
+// Started by a parent (a GUI program, a service) without standard input or
+// output handles, the program has both on the null device: reading finds
+// the end at once and writing succeeds. Before, msvcrt refused to reopen
+// such a stream and the program ended with status 1 and no word.
+TEST(OpenClosedStandardStreams, AMissingHandleBecomesTheNullDevice) {
+  if (GetEnvironmentVariableW(kNoHandlesChild, nullptr, 0) != 0) {
+    open_closed_standard_streams();
+    char byte = 0;
+    const bool read_end = std::fread(&byte, 1, 1, stdin) == 0 && std::feof(stdin) != 0 &&
+                          std::ferror(stdin) == 0;
+    const bool written = std::fwrite("x\n", 1, 2, stdout) == 2 && std::fflush(stdout) == 0;
+    ExitProcess(read_end && written ? 0 : 1);
+  }
+  wchar_t self[MAX_PATH];
+  ASSERT_NE(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring line =
+      L"\"" + std::wstring(self) +
+      L"\" --gtest_filter=OpenClosedStandardStreams.AMissingHandleBecomesTheNullDevice";
+  ASSERT_TRUE(SetEnvironmentVariableW(kNoHandlesChild, L"1"));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;  // input and output null, error too
+  PROCESS_INFORMATION child{};
+  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
+                                      DETACHED_PROCESS, nullptr, nullptr, &startup, &child);
+  SetEnvironmentVariableW(kNoHandlesChild, nullptr);
+  ASSERT_TRUE(started) << GetLastError();
+  WaitForSingleObject(child.hProcess, INFINITE);
+  DWORD status = 99;
+  GetExitCodeProcess(child.hProcess, &status);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  EXPECT_EQ(status, 0u);
 }
 
 }  // namespace
