@@ -123,8 +123,8 @@ ApplyOutcome apply_list(ByteFile& files, const FoundTable& loaded, const ListTex
                         std::string_view source, std::string_view shown, ApplyMode mode) {
   const AppliedList applied = apply_name_list(loaded.table, list.text);
   ApplyOutcome outcome;
-  for (const ListDiagnostic& diagnostic : applied.diagnostics) {
-    outcome.messages += message_line(describe_diagnostic(source, diagnostic));
+  for (const std::string& line : describe_diagnostics(source, applied.diagnostics)) {
+    outcome.messages += message_line(line);
   }
   if (!applied.ok()) {
     const auto errors = std::ranges::count(applied.diagnostics, ListDiagnostic::Kind::kError,
