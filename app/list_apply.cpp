@@ -123,8 +123,8 @@ ApplyOutcome apply_list(ByteFile& files, const FoundTable& loaded, const ListTex
                         std::string_view source, std::string_view shown, ApplyMode mode) {
   const AppliedList applied = apply_name_list(loaded.table, list.text);
   ApplyOutcome outcome;
-  for (const ListDiagnostic& diagnostic : applied.diagnostics) {
-    outcome.messages += message_line(describe_diagnostic(source, diagnostic));
+  for (const std::string& line : describe_diagnostics(source, applied.diagnostics)) {
+    outcome.messages += message_line(line);
   }
   if (!applied.ok()) {
     const auto errors = std::ranges::count(applied.diagnostics, ListDiagnostic::Kind::kError,
@@ -202,15 +202,25 @@ int run_apply(const ResourcePath& resource, const std::string& names_file, Strea
     }
     // The file is closed and its lock released here, before any message.
   }
-  write_text(streams.err, outcome.messages);
-  if (!write_text(streams.out, outcome.report)) {
-    const std::string reason = std::strerror(errno);
-    report(streams.err, outcome.saved ? "the names were saved to " + resource.shown +
-                                            ", but the report of the changes could not be written: "
-                                            "standard output: " +
-                                            reason
-                                      : "standard output: " + reason);
-    outcome.status = outcome.saved ? kSavedReportLost : 1;
+  const auto tell = [&] {
+    write_text(streams.err, outcome.messages);
+    if (!write_text(streams.out, outcome.report)) {
+      const std::string reason = std::strerror(errno);
+      report(streams.err, outcome.saved
+                              ? "the names were saved to " + resource.shown +
+                                    ", but the report of the changes could not be written: "
+                                    "standard output: " +
+                                    reason
+                              : "standard output: " + reason);
+      outcome.status = outcome.saved ? kSavedReportLost : 1;
+    }
+  };
+  // Once the names are saved, a closed pipe must not end the program
+  // unheard, as a filter's would: the report is lost, and that is told.
+  if (outcome.saved) {
+    with_closed_pipe_as_error(tell);
+  } else {
+    tell();
   }
   if (const int request = pending_stop(); request != 0) end_by_stop(request);
   return outcome.status;

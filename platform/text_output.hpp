@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 namespace tibrask {
@@ -19,5 +20,11 @@ inline bool write_bytes(std::FILE* stream, std::string_view text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
   return std::fflush(stream) == 0 && written && std::ferror(stream) == 0;
 }
+
+// Runs writes so that a write into a pipe whose reader has gone fails with
+// EPIPE instead of ending the program by SIGPIPE: for output whose loss
+// must be told, such as the report of a save already made. On Windows,
+// where no signal comes, it only runs writes.
+void with_closed_pipe_as_error(const std::function<void()>& writes);
 
 }  // namespace tibrask

@@ -66,6 +66,18 @@ bool looks_like_utf16(std::string_view bytes) {
   return 2 * more >= pairs && 4 * fewer <= more;
 }
 
+// The UTF-32 encoding that the first character of bytes shows without a
+// mark, or "": three zero bytes after a byte that is not zero
+// (little endian) or before one (big endian). UTF-8 or UTF-16 that starts
+// so would hold a zero character among its first two, which no list does.
+std::string_view unmarked_utf32_at(std::string_view bytes) {
+  if (bytes.size() < 4) return "";
+  const auto zero = [&](std::size_t i) { return bytes[i] == '\0'; };
+  if (!zero(0) && zero(1) && zero(2) && zero(3)) return "UTF-32, little endian";
+  if (zero(0) && zero(1) && zero(2) && !zero(3)) return "UTF-32, big endian";
+  return "";
+}
+
 // Decodes UTF-16 units (little or big endian) into UTF-8, noting the first
 // bad unit of each line.
 DecodedList decode_utf16(std::string_view bytes, bool big_endian) {
@@ -144,6 +156,11 @@ DecodedList decode_list_bytes(std::string_view bytes) {
               {{1, "this is " + std::string(mark_at(mark)) + " text, by its byte-order mark; " +
                        std::string(kListEncodings) + " (save it as one of them)"}}};
     }
+  }
+  if (const std::string_view encoding = unmarked_utf32_at(bytes); !encoding.empty()) {
+    return {"",
+            {{1, "this looks like " + std::string(encoding) + " text without a byte-order mark; " +
+                     std::string(kListEncodings) + " (save it as one of them)"}}};
   }
   if (bytes.starts_with(kUtf16LittleMark)) return decode_utf16(bytes.substr(2), false);
   if (bytes.starts_with(kUtf16BigMark)) return decode_utf16(bytes.substr(2), true);

@@ -25,8 +25,9 @@ struct DecodedList {
 // The list's bytes as UTF-8 text. UTF-8 stays as it is, less a leading
 // byte-order mark; UTF-16 after its mark (little or big endian) becomes
 // UTF-8, and a unit that is not valid UTF-16 (an unpaired surrogate, a
-// final odd byte) is an error on its line and U+FFFD in the text. Bytes
-// that look like UTF-16 without a mark give no text and one error, on
+// final odd byte) is an error on its line and U+FFFD in the text. UTF-32,
+// with its mark or with a first character that shows it without one, and
+// bytes that look like UTF-16 without a mark give no text and one error, on
 // line 1.
 DecodedList decode_list_bytes(std::string_view bytes);
 

@@ -269,4 +269,19 @@ std::string describe_diagnostic(std::string_view source, const ListDiagnostic& d
   return text + diagnostic.message;
 }
 
+std::vector<std::string> describe_diagnostics(std::string_view source,
+                                              const std::vector<ListDiagnostic>& diagnostics) {
+  const std::size_t described = std::min(diagnostics.size(), kDescribedDiagnostics);
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < described; ++i) {
+    lines.push_back(describe_diagnostic(source, diagnostics[i]));
+  }
+  if (const std::size_t more = diagnostics.size() - described; more != 0) {
+    lines.push_back("... and " + std::to_string(more) +
+                    (more == 1 ? " more problem" : " more problems") + " in " +
+                    printable_text(source));
+  }
+  return lines;
+}
+
 }  // namespace tibrask

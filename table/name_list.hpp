@@ -70,4 +70,14 @@ std::string describe_change(const NameChange& change);
 // source is shown as printable_text shows it.
 std::string describe_diagnostic(std::string_view source, const ListDiagnostic& diagnostic);
 
+// How many of a list's diagnostics are described one by one; the rest are
+// only counted, so that a file that is no list at all does not flood the
+// screen.
+inline constexpr std::size_t kDescribedDiagnostics = 20;
+
+// describe_diagnostic's lines for the first kDescribedDiagnostics, then, if
+// there are more, "... and N more problems in SOURCE" ("problem" for one).
+std::vector<std::string> describe_diagnostics(std::string_view source,
+                                              const std::vector<ListDiagnostic>& diagnostics);
+
 }  // namespace tibrask

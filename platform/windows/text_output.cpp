@@ -66,4 +66,7 @@ bool write_text(std::FILE* stream, std::string_view text) {
   return write_bytes(stream, text);
 }
 
+// No signal comes on Windows: a write into a closed pipe only fails.
+void with_closed_pipe_as_error(const std::function<void()>& writes) { writes(); }
+
 }  // namespace tibrask

@@ -123,6 +123,32 @@ TEST(DryRun, PrintsWhatApplyPrintsAndWritesNothing) {
   }
 }
 
+// A list naming entry 07 10,000 times (9,999 bad lines) gets 22 lines on
+// standard error, in a dry run and a save alike: the first 20 errors, one
+// line counting the other 9,979, and the count of bad lines. Nothing is
+// written.
+TEST(Apply, ErrorsPastTheTwentiethAreOnlyCounted) {
+  std::string list;
+  for (int i = 0; i < 10'000; ++i) list += "07. Sky\n";
+  std::string expected = "tibrask: standard input:2: entry 07 is listed again (first on line 1)\n";
+  for (int line = 3; line <= 21; ++line) {
+    expected += "tibrask: standard input:" + std::to_string(line) +
+                ": entry 07 is listed again (first on line 1)\n";
+  }
+  expected +=
+      "tibrask: ... and 9979 more problems in standard input\n"
+      "tibrask: standard input: 9999 bad lines; nothing written\n";
+  for (const ApplyMode mode : {ApplyMode::kDryRun, ApplyMode::kSave}) {
+    SCOPED_TRACE(mode == ApplyMode::kDryRun ? "dry run" : "save");
+    const SampleFolder folder;
+    const Captured run = apply_input(folder, list, mode);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, expected);
+    EXPECT_TRUE(folder.now() == folder.bytes);
+  }
+}
+
 // A dry run opens the file only to read it: a missing one is not created,
 // and one without a table is reported as --apply reports it.
 TEST(DryRun, NeverCreatesTheFile) {

@@ -221,9 +221,9 @@ TEST(JobControl, WithNoShellToContinueItTheProgramGoesOn) {
   EXPECT_TRUE(esc_leaves_file_untouched(*term, sample));
 }
 
-// --list and --apply keep the signals' defaults, as filters do: into a pipe
-// whose reader has gone they end by SIGPIPE, quietly; --apply's save is
-// done by then.
+// --list keeps the signals' defaults, as filters do: into a pipe whose
+// reader has gone it ends by SIGPIPE, quietly. (--apply, once it has saved,
+// says so instead: list_errors_test.cpp.)
 TEST(Signals, CommandLineIntoAClosedPipeEndsBySigpipe) {
   struct Case {
     const char* name;
@@ -232,7 +232,6 @@ TEST(Signals, CommandLineIntoAClosedPipeEndsBySigpipe) {
   };
   const Case kCases[] = {
       {"--list", {"--list"}, false},
-      {"--apply", {"--apply", "names.txt"}, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // Name lists in UTF-16: with a byte-order mark, either way round, they read
 // as the same list in UTF-8; without one, and with text that is not UTF-16,
-// they are errors on their lines; UTF-32 and a second mark are one error.
+// they are errors on their lines; UTF-32, marked or not, and a second mark
+// are one error.
 #include "table/list_encoding.hpp"
 
 #include <gtest/gtest.h>
@@ -162,13 +163,16 @@ TEST(ApplyNameList, EncodingErrorsTakeTheirPlaceAmongTheLineErrors) {
             "u.txt:5: expected a line of the form 'NN. name'\n");
 }
 
-// A UTF-32 list, and two lists joined into one file (a second mark), are
-// one error each, at the mark, naming the encoding found; nothing after a
-// second mark is read, however it would decode.
+// A UTF-32 list, with its mark or without, and two lists joined into one
+// file (a second mark), are one error each, at the mark, naming the
+// encoding found; nothing after a second mark is read, however it would
+// decode.
 TEST(ApplyNameList, AUtf32ListOrASecondMarkIsOneErrorAtTheMark) {
-  const auto utf32 = [](const std::u32string& text, bool big_endian) {
-    std::string bytes = big_endian ? std::string("\0\0\xFE\xFF", 4)
-                                   : std::string("\xFF\xFE\0\0", 4);
+  const auto utf32 = [](const std::u32string& text, bool big_endian, bool marked = true) {
+    std::string bytes;
+    if (marked) {
+      bytes = big_endian ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4);
+    }
     for (const char32_t ch : text) {
       for (int i = 0; i < 4; ++i) {
         const int shift = big_endian ? 24 - 8 * i : 8 * i;
@@ -192,6 +196,20 @@ TEST(ApplyNameList, AUtf32ListOrASecondMarkIsOneErrorAtTheMark) {
       {"UTF-32, big endian", utf32(U"07. Sky\n", true),
        "u.txt:1: this is UTF-32, big endian text, by its byte-order mark; lists are UTF-8 or "
        "UTF-16 (save it as one of them)\n"},
+      // Without the mark, its first character shows it: three zero bytes
+      // beside one that is not.
+      {"UTF-32 without a mark, little endian", utf32(U"07. Sky\n01. First\n", false, false),
+       "u.txt:1: this looks like UTF-32, little endian text without a byte-order mark; lists are "
+       "UTF-8 or UTF-16 (save it as one of them)\n"},
+      {"UTF-32 without a mark, big endian", utf32(U"# names\n07. Sky\n", true, false),
+       "u.txt:1: this looks like UTF-32, big endian text without a byte-order mark; lists are "
+       "UTF-8 or UTF-16 (save it as one of them)\n"},
+      {"UTF-32 without a mark, one character long", utf32(U"7", false, false),
+       "u.txt:1: this looks like UTF-32, little endian text without a byte-order mark; lists are "
+       "UTF-8 or UTF-16 (save it as one of them)\n"},
+      // Fewer zeros are not UTF-32: the line says what is wrong with it.
+      {"two zero bytes after a digit", std::string("7\0\0", 3),
+       "u.txt:1: expected '.' after the entry number\n"},
       {"two UTF-16 lists joined", utf16(u"07. Sky\r\n", false) + utf16(u"08. Tag\r\n", false),
        "u.txt:2: a second byte-order mark (UTF-16, little endian) at column 1" + kJoined + "\n"},
       {"UTF-16 joined to one the other way round",

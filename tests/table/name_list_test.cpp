@@ -262,6 +262,53 @@ TEST(DescribeNameList, ChangesAndDiagnostics) {
             "a\\x1B[2JbU+009B.txt:2: x");
 }
 
+// Only the first 20 diagnostics are described, in line order, and then one
+// line counts the rest, with the source shown printably.
+TEST(DescribeNameList, DiagnosticsPastTheTwentiethAreCounted) {
+  // Lines "<count> bad lines" of a list whose every line is "x": the
+  // diagnostics and what describe_diagnostics makes of them.
+  const auto described = [](int count, std::string_view source) {
+    std::string list;
+    for (int i = 0; i < count; ++i) list += "x\n";
+    return describe_diagnostics(source, apply_name_list(default_table(), list).diagnostics);
+  };
+  const auto bad_line = [](int line) {
+    return "l.txt:" + std::to_string(line) + ": expected a line of the form 'NN. name'";
+  };
+  for (const int count : {0, 1, 20}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> expected;
+    for (int line = 1; line <= count; ++line) expected.push_back(bad_line(line));
+    EXPECT_EQ(described(count, "l.txt"), expected);
+  }
+  const struct {
+    int count;
+    std::string last;
+  } kCounted[] = {
+      {21, "... and 1 more problem in l.txt"},
+      {10'000, "... and 9980 more problems in l.txt"},
+  };
+  for (const auto& c : kCounted) {
+    SCOPED_TRACE(c.count);
+    const std::vector<std::string> lines = described(c.count, "l.txt");
+    ASSERT_EQ(lines.size(), 21u);
+    for (int line = 1; line <= 20; ++line) EXPECT_EQ(lines[line - 1], bad_line(line));
+    EXPECT_EQ(lines[20], c.last);
+  }
+  // Warnings count among the problems, in line order with the errors.
+  std::string list;
+  for (int entry = 1; entry <= 22; ++entry) {
+    list += label_prefix(entry) + std::string(field_spec(entry).width + 1, 'w') + "\n";
+  }
+  list += "bad\n";
+  const AppliedList applied = apply_name_list(default_table(), list);
+  const std::vector<std::string> lines = describe_diagnostics("a\x1B[2J.txt", applied.diagnostics);
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_TRUE(lines[19].starts_with("a\\x1B[2J.txt:20: warning: 20. name longer than its field"))
+      << lines[19];
+  EXPECT_EQ(lines[20], "... and 3 more problems in a\\x1B[2J.txt");
+}
+
 // The names of a report line "NN. old -> new" read back: a name in double
 // quotes ends at the next quote, one without them at the first " -> ".
 std::pair<std::string, std::string> read_report_line(std::string_view line) {
