@@ -73,7 +73,7 @@ class ScriptedBackend {
     core_.take(ConsoleEvent::window(columns, rows, redraw));
   }
   void take_key(Key key) { core_.take(ConsoleEvent::typed(key)); }
-  void continue_after_stop(int columns, int rows) {
+  void continue_after_suspend(int columns, int rows) {
     core_.take(ConsoleEvent::continued());
     core_.take(ConsoleEvent::window(columns, rows, true));
   }
@@ -298,7 +298,7 @@ TEST(BackendCoreWindow, EscOnTheNoticeEndsEveryReadFromThenOn) {
     std::deque<Arrival> arrivals;
     bool grow_first;        // the window is large again before the keys arrive
     std::vector<Key> keys;  // read before the end, or all of them
-    bool stops;
+    bool ends;
   };
   const Case cases[] = {
       {"esc_alone", {{{kEsc}}}, false, {}, true},
@@ -312,7 +312,7 @@ TEST(BackendCoreWindow, EscOnTheNoticeEndsEveryReadFromThenOn) {
     backend.follow_window(60, 20, false);
     if (c.grow_first) backend.follow_window(80, 25, false);
     backend.arrivals = c.arrivals;
-    if (!c.stops) {
+    if (!c.ends) {
       EXPECT_EQ(drain(backend), c.keys);
       EXPECT_EQ(backend.read_key(false), Key());
       continue;
@@ -360,19 +360,19 @@ TEST(BackendCoreWindow, AResizeBesideTheInputIsFollowedBeforeTheRead) {
   EXPECT_EQ(backend.log, (Log{"resize", "notice 60x20", "read"}));
 }
 
-// After a stop as a job, the keys typed before it are dropped, in the queue
+// After a suspend as a job, the keys typed before it are dropped, in the queue
 // and in the system, and the window is drawn whole at the size it has now.
 TEST(BackendCoreWindow, AContinueDropsTheKeysTypedBeforeAndRedrawsAll) {
   ScriptedBackend backend;
   backend.show(Screen{});
   backend.arrivals = {{{kA, kB}}};
   EXPECT_EQ(backend.read_key(false), kA);
-  backend.continue_after_stop(80, 25);
+  backend.continue_after_suspend(80, 25);
   EXPECT_EQ(backend.read_key(false), Key());
   EXPECT_EQ(backend.log, (Log{"paint", "read", "flush", "paint all", "read"}));
   // Continued at a size too small, it shows the notice instead.
   backend.log.clear();
-  backend.continue_after_stop(70, 20);
+  backend.continue_after_suspend(70, 20);
   EXPECT_EQ(backend.log, (Log{"flush", "notice 70x20"}));
 }
 

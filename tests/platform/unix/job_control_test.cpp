@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/stop.hpp"
 #include "platform/unix/job_control.hpp"
 #include "tests/support/child_process.hpp"
 
@@ -74,7 +73,6 @@ TEST(CrashHandlers, ArmedTwiceAFaultRestoresOnceAndEndsByItsSignal) {
     if (child == 0) {
       dup2(out[1], STDOUT_FILENO);
       ::close(out[0]);
-      install_stop_handlers();
       set_crash_restore("OLD", termios{});
       set_crash_restore("RESTORE", termios{});
       commit(c.fault);
