@@ -56,22 +56,23 @@ bool is_retry(Key key) {
          key.is(static_cast<std::uint8_t>(kRetryKey - 'A' + 'a'));
 }
 
-// Saves table, offering after each failure to try the whole save again;
-// true once it is saved, false when the user leaves the failure report.
-bool save_with_retries(TextConsole& console, ByteFile& files, const std::filesystem::path& path,
-                       const LevelNameTable& table, FilePosition base, LevelNameTable& expected) {
+// Saves table, offering after each failure to try the whole save again.
+// kSaved once it is saved; otherwise how the user left the failure report.
+MenuEnd save_with_retries(TextConsole& console, ByteFile& files, const std::filesystem::path& path,
+                          const LevelNameTable& table, FilePosition base,
+                          LevelNameTable& expected) {
   for (;;) {
     // The screen goes blank while the save runs, so that a retry is seen.
     console.clear_screen();
     console.present();
     try {
       save_names(files, path, table, base, expected);
-      return true;
+      return MenuEnd::kSaved;
     } catch (const FatalError& failure) {
       // save_names has closed the file: the report waits with it closed.
-      if (!is_retry(console.fatal_error(failure.message, failure.location, kRetryOffer))) {
-        return false;
-      }
+      const Key key = console.fatal_error(failure.message, failure.location, kRetryOffer);
+      if (key.is_ending()) return menu_end(key.ending());
+      if (!is_retry(key)) return MenuEnd::kSaveFailed;
     }
   }
 }
@@ -98,16 +99,27 @@ void run_phases(TextConsole& console, ByteFile& files, const std::filesystem::pa
   const LevelNameTable loaded = load_names(files, path, *base);
   LevelNameTable table = loaded;
   draw_menu(console, table);
-  const MenuChoice choice = run_menu_loop(console, table);
-  // Esc throws the renames away, in the menu or on the notice of a window
-  // too small; every other end keeps them for the user.
-  if (choice == MenuChoice::kQuit && (!console.stopped() || console.left_by_escape())) return;
-  unsaved = unsaved_renames(loaded, table);
-  if (choice == MenuChoice::kSave) {
-    LevelNameTable expected = loaded;
-    const bool saved = save_with_retries(console, files, path, table, *base, expected);
-    // Esc on the notice over the failure report throws them away too.
-    if (saved || console.left_by_escape()) unsaved.clear();
+  // Every end decides here what becomes of the renames; Done saves, and
+  // the save ends in turn, saved or as its failure report was left.
+  MenuEnd end = run_menu_loop(console, table);
+  for (;;) {
+    switch (end) {
+      case MenuEnd::kDone: {
+        LevelNameTable expected = loaded;
+        end = save_with_retries(console, files, path, table, *base, expected);
+        continue;
+      }
+      case MenuEnd::kSaved:
+      case MenuEnd::kEscape:
+      case MenuEnd::kEscapeOnNotice:
+        return;
+      case MenuEnd::kSaveFailed:
+      case MenuEnd::kBreak:
+      case MenuEnd::kStopRequest:
+      case MenuEnd::kConsoleGone:
+        unsaved = unsaved_renames(loaded, table);
+        return;
+    }
   }
 }
 

@@ -24,9 +24,9 @@ inline constexpr std::string_view kRetryOffer = "Press R to try the save again."
 inline constexpr char kRetryKey = 'R';
 
 // How the program ended: the renames the file does not hold because the
-// save failed or was never reached (Ctrl+C in the prompt, a request to
-// stop), as name-list lines; "" when there are none, or when the user threw
-// them away with Esc.
+// save failed or was never reached (Ctrl+C in the prompt, a stop request,
+// the console gone), as name-list lines; "" when there are none, or when the
+// user threw them away with Esc (menu/menu_loop.hpp lists every end).
 struct ProgramEnd {
   std::string unsaved;
 };

@@ -1,5 +1,6 @@
 #include "menu/menu_loop.hpp"
 
+#include <optional>
 #include <string>
 
 #include "menu/menu_screen.hpp"
@@ -92,7 +93,19 @@ void repaint_neighbourhood(TextConsole& console, const LevelNameTable& table, Se
   if (selection < kDoneItem) paint_item(console, table, selection + 1, kItemColour);
 }
 
-MenuChoice run_menu_loop(TextConsole& console, LevelNameTable& table) {
+MenuEnd menu_end(ConsoleEnd why) {
+  switch (why) {
+    case ConsoleEnd::kStopRequest:
+      return MenuEnd::kStopRequest;
+    case ConsoleEnd::kGone:
+      return MenuEnd::kConsoleGone;
+    case ConsoleEnd::kEscapeOnNotice:
+      return MenuEnd::kEscapeOnNotice;
+  }
+  return MenuEnd::kConsoleGone;
+}
+
+MenuEnd run_menu_loop(TextConsole& console, LevelNameTable& table) {
   // Keys typed during the search, the load and the first drawing are dropped.
   console.discard_keys();
   Selection selection = 1;
@@ -104,14 +117,13 @@ MenuChoice run_menu_loop(TextConsole& console, LevelNameTable& table) {
       console.wait_for_input();
       continue;
     }
-    if (key.is_stop() || key.is(key_byte::kEscape)) return MenuChoice::kQuit;
+    if (key.is_ending()) return menu_end(key.ending());
+    if (key.is(key_byte::kEscape)) return MenuEnd::kEscape;
     if (arrow_of(key) != Arrow::kNone) {
       selection = next_selection(key, selection);
     } else if (key.is(key_byte::kEnter)) {
-      if (selection == kDoneItem) return MenuChoice::kSave;
-      if (!prompt_rename(console, table, selection)) {
-        return console.stopped() ? MenuChoice::kQuit : MenuChoice::kBreak;
-      }
+      if (selection == kDoneItem) return MenuEnd::kDone;
+      if (const std::optional<MenuEnd> end = prompt_rename(console, table, selection)) return *end;
     }
   }
 }

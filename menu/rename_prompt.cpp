@@ -18,17 +18,18 @@ constexpr int kPromptColour = 15;
 
 }  // namespace
 
-bool prompt_rename(TextConsole& console, LevelNameTable& table, int entry) {
+std::optional<MenuEnd> prompt_rename(TextConsole& console, LevelNameTable& table, int entry) {
   console.set_foreground(kPromptColour);
   console.move_cursor(kPromptRow, kPromptColumn);
-  const std::optional<std::string> typed = console.read_line(kRenamePrompt);
-  if (!typed) return false;
-  table.set_name(entry, *typed);
+  const TypedLine typed = console.read_line(kRenamePrompt);
+  if (typed.end.is_ending()) return menu_end(typed.end.ending());
+  if (!typed.entered()) return MenuEnd::kBreak;
+  table.set_name(entry, typed.text);
 
   // Clearing also removes the echo and undoes any scrolling a long line caused.
   console.clear_screen();
   draw_menu(console, table);
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace tibrask

@@ -18,7 +18,7 @@ void BackendCore::show(const Screen& screen) {
 
 Key BackendCore::read_key(bool wait) {
   pump(wait);
-  if (stopping()) return Key::stop();
+  if (const std::optional<ConsoleEnd> why = end()) return Key::ending(*why);
   if (keys_.empty()) return Key();
   const Key key = keys_.front();
   keys_.pop_front();
@@ -37,12 +37,19 @@ void BackendCore::bell() { system_->bell(); }
 void BackendCore::pause() {
   const Clock::time_point end = system_->now() + kPause;
   for (;;) {
-    if (stopping()) return;
+    if (ending()) return;
     take(system_->take_notices());
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - system_->now());
     if (left.count() <= 0) return;
     system_->sleep_for(left);
   }
+}
+
+std::optional<ConsoleEnd> BackendCore::end() const {
+  if (left_) return ConsoleEnd::kEscapeOnNotice;
+  if (lost_) return ConsoleEnd::kGone;
+  if (system_->stop_requested()) return ConsoleEnd::kStopRequest;
+  return std::nullopt;
 }
 
 void BackendCore::take(const ConsoleEvent& event) {
@@ -51,7 +58,7 @@ void BackendCore::take(const ConsoleEvent& event) {
     case ConsoleEvent::Kind::kBreak: {
       const Key key = event.kind == ConsoleEvent::Kind::kBreak ? Key::character(key_byte::kBreak)
                                                                : event.key;
-      if (stopping()) return;
+      if (ending()) return;
       if (too_small_) {
         if (key.is(key_byte::kEscape) && event.count > 0) left_ = true;
         return;
@@ -60,7 +67,7 @@ void BackendCore::take(const ConsoleEvent& event) {
       return;
     }
     case ConsoleEvent::Kind::kBell:
-      if (too_small_ || stopping()) return;
+      if (too_small_ || ending()) return;
       system_->bell();
       return;
     case ConsoleEvent::Kind::kWindow:
@@ -99,10 +106,10 @@ void BackendCore::draw_wanted(bool everything) {
 
 void BackendCore::pump(bool block) {
   for (;;) {
-    if (stopping()) return;
+    if (ending()) return;
     take(system_->take_notices());
     take(system_->read_input());
-    if (stopping() || !keys_.empty() || !block) return;
+    if (ending() || !keys_.empty() || !block) return;
     take(system_->wait());
   }
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include "platform/console_backend.hpp"
 #include "platform/console_system.hpp"
@@ -30,16 +31,13 @@ class BackendCore final : public ConsoleBackend {
   void discard_typeahead() override;
   void bell() override;
   void pause() override;
-  bool left_by_escape() const override { return left_; }
 
   // Acts on one report of the system part. A window too small shows the
   // notice; one large enough again, or one whose content was lost, gets the
   // whole screen. Keys typed while the notice shows are dropped, as the
   // screen they act on cannot be seen, and so are keys once the program is
-  // stopping; but Esc on the notice ends the program, whatever screen is
-  // behind it, as Esc in the menu does: the key reads report a stop from
-  // then on, and left_by_escape() tells the program to throw its renames
-  // away.
+  // ending; but Esc on the notice ends the program, whatever screen is
+  // behind it: the key reads report ConsoleEnd::kEscapeOnNotice from then on.
   void take(const ConsoleEvent& event);
   // What the window shows now; null while it shows something else (nothing
   // drawn yet, or the notice).
@@ -53,10 +51,12 @@ class BackendCore final : public ConsoleBackend {
   // Draws the wanted screen over what shown() gives, then records that the
   // window shows it; everything redraws all of it.
   void draw_wanted(bool everything);
-  // True once the program must stop: asked to from outside, the terminal
-  // lost, or left by Esc on the notice.
-  bool stopping() const { return lost_ || left_ || system_->stop_requested(); }
-  // Fills the key queue; blocks until a key or a stop when block is true.
+  // Why the program must end, once it must: left by Esc on the notice, the
+  // console lost, or a stop request. Esc counts only before the others, so
+  // whichever came first is the one reported.
+  std::optional<ConsoleEnd> end() const;
+  bool ending() const { return end().has_value(); }
+  // Fills the key queue; blocks until a key or an end when block is true.
   void pump(bool block);
 
   std::unique_ptr<ConsoleSystem> system_;

@@ -16,7 +16,6 @@ namespace tibrask {
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 inline constexpr int kStartColour = 7;
-inline constexpr int kMaxLineInput = 255;
 
 // One screen position: the byte shown (as its code page 437 glyph) and its
 // colour, a foreground of 0 to 31 (16 to 31 blink) on background 0.
@@ -37,30 +36,26 @@ struct Screen {
 
   Cell& at(int row, int column) { return cells[(row - 1) * kColumns + (column - 1)]; }
   const Cell& at(int row, int column) const { return cells[(row - 1) * kColumns + (column - 1)]; }
-  // The bytes of one row as a string of 80 characters.
-  std::string row_text(int row) const;
 };
 
 // Where the console's output goes and where its keys come from: the real
-// terminal, or a scripted keyboard in tests.
+// terminal, or a scripted one in tests.
 class ConsoleBackend {
  public:
   virtual ~ConsoleBackend() = default;
   // Makes the terminal show the screen; only what changed needs sending.
   virtual void show(const Screen& screen) = 0;
   // The next key: none when none waits and wait is false; otherwise blocks
-  // until a key arrives. Key::stop() once the program has been asked to stop.
+  // until a key arrives. An ending key (Key::ending) once the program must
+  // end, and from then on.
   virtual Key read_key(bool wait) = 0;
-  // Blocks until a key is waiting (or a stop is asked for), without taking it.
+  // Blocks until a key is waiting (or the program must end), without taking it.
   virtual void wait_for_input() = 0;
   // Drops every key typed so far, including any still in the input queue.
   virtual void discard_typeahead() = 0;
   virtual void bell() = 0;
   // The short pause before fatal_error waits for its key.
   virtual void pause() = 0;
-  // True once the user left by Esc on the notice of a window too small: the
-  // program ends as by Esc in the menu, throwing its renames away.
-  virtual bool left_by_escape() const { return false; }
 };
 
 // Why the program cannot show its console here (no terminal, or one that

@@ -22,8 +22,8 @@ struct ConsoleEvent {
     kBreak,      // Ctrl+C pressed count times, sent as a control event
     kWindow,     // the window is now columns x rows; redraw: what it
                  // showed is lost
-    kContinued,  // the program went on after a stop as a job: the keys
-                 // typed before it are void
+    kContinued,  // the program went on after being suspended as a job:
+                 // the keys typed before it are void
     kGone,       // the terminal or console went away
   };
 
@@ -68,7 +68,7 @@ class ConsoleSystem {
   virtual WindowSize first_window() const = 0;
 
   // What arrived beside the typed input: a change of the window's size, a
-  // continue after a stop as a job, Ctrl+C sent as a control event.
+  // continue after a suspend as a job, Ctrl+C sent as a control event.
   virtual ConsoleEvents take_notices() = 0;
   // The input that is waiting, in the order it came, without blocking.
   virtual ConsoleEvents read_input() = 0;
@@ -79,7 +79,8 @@ class ConsoleSystem {
   virtual void sleep_for(std::chrono::milliseconds time) = 0;
   // Drops what the system still holds of the typed keys.
   virtual void flush_input() = 0;
-  // True when a signal or console control event asked the program to stop.
+  // True once a stop request came: a signal or console control event asked
+  // the program to end.
   virtual bool stop_requested() const = 0;
   // The time now.
   virtual Clock::time_point now() const = 0;

@@ -1,7 +1,7 @@
 // One key press as the console sees it: an ordinary character (a byte), or
 // an extended key given by its PC scan code. A key read can also report
-// that the program must stop (a signal, a hang-up, a console close, or Esc
-// on the notice of a window that is too small).
+// that the program must end, and why: a stop request, the console gone, or
+// Esc on the notice of a window that is too small.
 #pragma once
 
 #include <cstdint>
@@ -35,9 +35,17 @@ inline constexpr std::uint8_t kEnter = 13;
 inline constexpr std::uint8_t kEscape = 27;
 }  // namespace key_byte
 
+// Why the console ends the program. Every key read reports the same end
+// from then on.
+enum class ConsoleEnd : std::uint8_t {
+  kStopRequest,     // a signal or console control event asked the program to end
+  kGone,            // the terminal or console went away
+  kEscapeOnNotice,  // Esc on the notice of a window too small, over any screen
+};
+
 class Key {
  public:
-  enum class Kind : std::uint8_t { kNone, kCharacter, kExtended, kStop };
+  enum class Kind : std::uint8_t { kNone, kCharacter, kExtended, kEnding };
 
   // No key: what a poll returns when nothing waits.
   constexpr Key() = default;
@@ -45,15 +53,18 @@ class Key {
   static constexpr Key character(std::uint8_t byte) { return Key(Kind::kCharacter, byte); }
   // An extended key with this scan code.
   static constexpr Key extended(std::uint8_t scan_code) { return Key(Kind::kExtended, scan_code); }
-  // The program must stop now: a signal, a hang-up, a console close, or Esc
-  // on the notice of a window that is too small.
-  static constexpr Key stop() { return Key(Kind::kStop, 0); }
+  // The program must end now, for this reason.
+  static constexpr Key ending(ConsoleEnd why) {
+    return Key(Kind::kEnding, static_cast<std::uint8_t>(why));
+  }
 
   constexpr Kind kind() const { return kind_; }
   // The byte of a character, or the scan code of an extended key.
   constexpr std::uint8_t code() const { return code_; }
   constexpr bool empty() const { return kind_ == Kind::kNone; }
-  constexpr bool is_stop() const { return kind_ == Kind::kStop; }
+  constexpr bool is_ending() const { return kind_ == Kind::kEnding; }
+  // Why the program ends; only for an ending key.
+  constexpr ConsoleEnd ending() const { return static_cast<ConsoleEnd>(code_); }
   // True for the ordinary key with this byte.
   constexpr bool is(std::uint8_t byte) const { return kind_ == Kind::kCharacter && code_ == byte; }
   // True for the extended key with this scan code.

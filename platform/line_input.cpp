@@ -44,7 +44,7 @@ void TextConsole::echo_line(LineEdit& edit, std::size_t old_length) {
   screen_.cursor_column = column;
 }
 
-std::optional<std::string> TextConsole::read_line(std::string_view prompt) {
+TypedLine TextConsole::read_line(std::string_view prompt) {
   write_bytes(prompt);
   if (screen_.cursor_column > kColumns) line_end();
   LineEdit edit;
@@ -54,9 +54,9 @@ std::optional<std::string> TextConsole::read_line(std::string_view prompt) {
   for (;;) {
     present();
     const Key key = read_key(true);
-    if (key.is_stop()) {
+    if (key.is_ending()) {
       screen_.cursor_visible = false;
-      return std::nullopt;
+      return {key, ""};
     }
     const std::size_t old_length = edit.text.size();
     std::string& text = edit.text;
@@ -91,11 +91,12 @@ std::optional<std::string> TextConsole::read_line(std::string_view prompt) {
         screen_.cursor_visible = false;
         if (c == key_byte::kEnter) {
           line_end();
-          return text;
+          return {key, text};
         }
         write_bytes("*Break*");
-        hit_any_key();
-        return std::nullopt;
+        // An ending key read as the report's key ends the program as well.
+        const Key left_by = hit_any_key();
+        return {left_by.is_ending() ? left_by : key, ""};
       }
       if (c == key_byte::kEscape) {
         text.clear();

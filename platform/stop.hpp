@@ -1,7 +1,9 @@
-// Requests from outside to stop the program: POSIX signals on Unix, console
-// control events (Ctrl+Break, closing the window, logoff, shutdown) on
-// Windows. The handlers only record the request and wake the key wait; the
-// program acts on it at its next key read, never in the middle of a save.
+// Stop requests: requests from outside to end the program, POSIX signals on
+// Unix, console control events (Ctrl+Break, closing the window, logoff,
+// shutdown) on Windows. The handlers only record the request and wake the
+// key wait; the program acts on it at its next key read, never in the
+// middle of a save. (Suspending the program as a job, on Unix, is no stop
+// request: platform/unix/job_control.hpp.)
 #pragma once
 
 namespace tibrask {

@@ -31,23 +31,15 @@ std::string location_text(std::uint32_t location) {
 
 }  // namespace
 
-std::string Screen::row_text(int row) const {
-  std::string text(kColumns, ' ');
-  for (int column = 1; column <= kColumns; ++column) {
-    text[column - 1] = static_cast<char>(at(row, column).byte);
-  }
-  return text;
-}
-
 TextConsole::TextConsole(ConsoleBackend& backend) : backend_(backend) {}
 
 void TextConsole::present() { backend_.show(screen_); }
 
-// Reads a key from the backend, remembering a request to stop.
+// Reads a key from the backend, remembering the end it reports.
 Key TextConsole::read_key(bool wait) {
-  if (stopped_) return Key::stop();
+  if (end_) return Key::ending(*end_);
   const Key key = backend_.read_key(wait);
-  if (key.is_stop()) stopped_ = true;
+  if (key.is_ending()) end_ = key.ending();
   return key;
 }
 
@@ -162,13 +154,13 @@ Key TextConsole::wait_key() {
 
 void TextConsole::wait_for_input() {
   present();
-  if (!stopped_) backend_.wait_for_input();
+  if (!end_) backend_.wait_for_input();
 }
 
 // Drops the backend's queue, then whatever it still delivers without waiting.
 void TextConsole::discard_keys() {
   backend_.discard_typeahead();
-  for (Key key = read_key(false); !key.empty() && !key.is_stop(); key = read_key(false)) {
+  for (Key key = read_key(false); !key.empty() && !key.is_ending(); key = read_key(false)) {
   }
 }
 

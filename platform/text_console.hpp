@@ -16,6 +16,18 @@ namespace tibrask {
 
 // The last row that scrolls; row 25 never does.
 inline constexpr int kScrollBottom = 24;
+// The longest line the line input takes, in bytes.
+inline constexpr int kMaxLineInput = 255;
+
+// How the line input ended: the key that ended it (Enter; Ctrl+C, once the
+// break report has had its key; or an ending key) and the line typed, which
+// counts only after Enter.
+struct TypedLine {
+  Key end;
+  std::string text;
+
+  bool entered() const { return end.is(key_byte::kEnter); }
+};
 
 // The console: the screen is drawn into the model and reaches the backend
 // as one frame whenever the program waits (for a key, or by present()).
@@ -37,10 +49,9 @@ class TextConsole {
   Key poll_key();
   // Waits for a key and returns it.
   Key wait_key();
-  // Writes the prompt, edits a line of up to 255 bytes and returns it. Nothing
-  // when Ctrl+C broke the input (after the break report and its key) or the
-  // program was asked to stop.
-  std::optional<std::string> read_line(std::string_view prompt);
+  // Writes the prompt, edits a line of up to kMaxLineInput bytes and returns
+  // it with the key that ended it.
+  TypedLine read_line(std::string_view prompt);
   // Blocks until a key is waiting, leaving it to be read; the menu loop idles here.
   void wait_for_input();
   // Drops every key typed so far, showing nothing.
@@ -49,14 +60,8 @@ class TextConsole {
   // ends the program. An offer, when given, is one more line above "Hit any
   // key to return to system" that tells of a key the caller acts on instead.
   Key fatal_error(std::string_view message, std::uint32_t location, std::string_view offer = {});
-  // True once a key read has reported that the program must stop.
-  bool stopped() const { return stopped_; }
-  // True once the user left by Esc on the notice of a window too small,
-  // which throws the renames away as Esc in the menu does.
-  bool left_by_escape() const { return backend_.left_by_escape(); }
 
   const Screen& screen() const { return screen_; }
-  int foreground() const { return colour_; }
 
  private:
   void put_byte(std::uint8_t byte);
@@ -74,7 +79,8 @@ class TextConsole {
   ConsoleBackend& backend_;
   Screen screen_;
   std::uint8_t colour_ = kStartColour;
-  bool stopped_ = false;
+  // Set by the first ending key read; every read returns it from then on.
+  std::optional<ConsoleEnd> end_;
 };
 
 }  // namespace tibrask

@@ -15,6 +15,7 @@
 #include "platform/stop.hpp"
 #include "platform/unix/console_input.hpp"
 #include "platform/unix/console_output.hpp"
+#include "platform/unix/job_control.hpp"
 #include "platform/unix/stop.hpp"
 
 namespace tibrask {
@@ -37,7 +38,7 @@ termios line_settings() {
 
 // Takes over the terminal on construction (raw keys, hidden cursor, the
 // alternate screen) and gives it back as it was on destruction, and for as
-// long as the program is stopped as a job.
+// long as the program is suspended as a job.
 class TerminalSystem final : public ConsoleSystem {
  public:
   TerminalSystem() : first_(window_size()) {}
@@ -83,21 +84,24 @@ class TerminalSystem final : public ConsoleSystem {
   WindowSize first_;
 };
 
-// A stop as a job (SIGTSTP) gives the terminal back and stops; once
-// continued, after any stop, the terminal is taken again at the size it has
-// now and redrawn whole, as the shell has drawn on it meanwhile. Keys typed
-// before the stop are dropped.
+// A suspend request (SIGTSTP) gives the terminal back and suspends the
+// program as a job; once continued, after any suspend (SIGSTOP too), the
+// terminal is taken again at the size it has now and redrawn whole, as the
+// shell has drawn on it meanwhile. Keys typed before the suspend are
+// dropped.
 ConsoleEvents TerminalSystem::take_notices() {
   ConsoleEvents events;
   bool continued = false;
   if (take_suspend_request()) {
     session_.suspend();
-    stop_as_job();
+    suspend_as_job();
     continued = true;
   }
   if (take_continued()) continued = true;
-  // Told to end while stopped: the terminal stays as the stop left it.
-  if (continued && ending_on_continue()) return events;
+  // A stop request that came while suspended (a shell's kill sends SIGTERM,
+  // then SIGCONT, to a suspended job) ends the program without its taking
+  // the terminal again: the terminal stays as the suspend left it.
+  if (continued && pending_stop() != 0) return events;
   if (continued) {
     session_.resume();
     events.push_back(ConsoleEvent::continued());

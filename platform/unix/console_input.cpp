@@ -95,11 +95,11 @@ int TerminalInput::wait_timeout_ms() const {
 }
 
 bool TerminalInput::wait() {
-  const int wake_fd = stop_wake_fd();
+  const int wake_fd = signal_wake_fd();
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_fd, POLLIN, 0}};
   const nfds_t count = wake_fd >= 0 ? 2 : 1;
   if (poll(fds, count, wait_timeout_ms()) <= 0) return true;  // timeout or EINTR
-  if (count == 2 && (fds[1].revents & POLLIN) != 0) drain_stop_wake();
+  if (count == 2 && (fds[1].revents & POLLIN) != 0) drain_signal_wake();
   if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
   if ((fds[0].revents & POLLIN) != 0) {
     // Readable with nothing to read: the terminal is gone.
@@ -115,8 +115,8 @@ void TerminalInput::discard() {
 }
 
 void sleep_unless_signalled(std::chrono::milliseconds time) {
-  pollfd wake = {stop_wake_fd(), POLLIN, 0};
-  if (poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(time.count())) > 0) drain_stop_wake();
+  pollfd wake = {signal_wake_fd(), POLLIN, 0};
+  if (poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(time.count())) > 0) drain_signal_wake();
 }
 
 }  // namespace tibrask

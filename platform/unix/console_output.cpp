@@ -14,7 +14,7 @@
 #include "platform/console_backend.hpp"
 #include "platform/cp437.hpp"
 #include "platform/fatal_error.hpp"
-#include "platform/unix/stop.hpp"
+#include "platform/unix/job_control.hpp"
 #include "platform/unix/terminal_tables.hpp"
 
 #include <term.h>
@@ -105,8 +105,8 @@ CursesSession::CursesSession(const termios& original) : original_(original) {
 
 CursesSession::~CursesSession() {
   clear_crash_restore();
-  // Given back already by a stop; or ending from the background, where the
-  // terminal is the shell's and touching it would stop us again.
+  // Given back already by a suspend; or ending from the background, where the
+  // terminal is the shell's and touching it would suspend us again.
   if (isendwin() == FALSE && terminal_in_foreground()) endwin();
   delscreen(screen_);
   remove_terminal_handlers();
@@ -119,7 +119,7 @@ void CursesSession::suspend() {
 
 void CursesSession::resume() {
   // After a suspend the next update takes the terminal again by itself;
-  // after a stop we did not see coming (SIGSTOP), the shell may have changed
+  // after a suspend we did not see coming (SIGSTOP), the shell may have changed
   // the line settings meanwhile.
   if (isendwin() == FALSE) reset_prog_mode();
   set_crash_restore(crash_reset_bytes(), original_);
@@ -246,7 +246,7 @@ void TerminalScreen::show_notice(const SizeNotice& notice) {
   leaveok(stdscr, TRUE);
   clearok(curscr, TRUE);
   wrefresh(stdscr);
-  // Hidden only now: after a stop the refresh is what enters the alternate
+  // Hidden only now: after a suspend the refresh is what enters the alternate
   // screen again, and terminals that keep the cursor's visibility with the
   // screen they leave would otherwise give it back hidden at the end.
   curs_set(0);

@@ -28,9 +28,9 @@ class CursesSession {
   CursesSession& operator=(const CursesSession&) = delete;
 
   // Gives the terminal back as it was (line settings, cursor, the normal
-  // screen) while the program is stopped as a job.
+  // screen) while the program is suspended as a job.
   void suspend();
-  // Takes the terminal again in the program's modes, after a stop of any
+  // Takes the terminal again in the program's modes, after a suspend of any
   // kind; the next frame brings back the alternate screen and must redraw
   // everything.
   void resume();

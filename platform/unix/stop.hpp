@@ -1,50 +1,30 @@
-// What the Unix terminal backend needs from the signal handling beyond
-// platform/stop.hpp: the wake-up pipe, window-size changes, job control and
-// the reset bytes written when the program crashes.
+// What the rest of the Unix platform needs from the stop requests beyond
+// platform/stop.hpp: the wake-up pipe that every caught signal writes to,
+// the window-size changes, and the means by which the job-control signals
+// (job_control.cpp) are caught and recorded the same way.
 #pragma once
 
-#include <termios.h>
-
-#include <string_view>
+#include <csignal>
 
 namespace tibrask {
 
 // The read end of the pipe a signal writes to, so a poll() wakes; -1 if none.
-int stop_wake_fd();
+int signal_wake_fd();
 // Empties the wake-up pipe.
-void drain_stop_wake();
+void drain_signal_wake();
 // True once after each change of the window size.
 bool take_resize();
 
-// Catches SIGTSTP (unless it was ignored from the start) and SIGCONT, which
-// are then recorded and wake the key wait, and SIGPIPE as a stop request,
-// for as long as the terminal is ours. Installed before curses starts, so
-// that it keeps its own away.
-void install_terminal_handlers();
-// Puts back what SIGTSTP, SIGCONT and SIGPIPE did before.
-void remove_terminal_handlers();
-// True once after each SIGTSTP.
-bool take_suspend_request();
-// True once after each SIGCONT.
-bool take_continued();
-// Stops the process as SIGTSTP's default action does, and returns once it
-// is continued, or at once where the system does not stop it (a process
-// group with no shell to continue it).
-void stop_as_job();
-// True when a request to end is waiting. Checked on continuing: one that
-// came while stopped (a shell's kill sends SIGTERM, then SIGCONT, to a
-// stopped job) ends the program without its taking the terminal again.
-bool ending_on_continue();
-// True while the terminal's foreground process group is ours (or standard
-// input is no terminal to ask): from the background, writing to the terminal
-// or changing its settings would stop the process again.
-bool terminal_in_foreground();
-
-// Bytes that give the terminal back (leave the alternate screen, show the
-// cursor, reset colours) and the line settings to restore, used by the
-// crash handlers; the bytes are copied, up to a fixed size.
-void set_crash_restore(std::string_view reset_bytes, const termios& settings);
-// No crash restore: the terminal is ours no longer.
-void clear_crash_restore();
+// Sets flag to value and wakes the key wait, keeping errno for the code the
+// signal interrupted; async-signal-safe, for signal handlers.
+void record_signal(volatile std::sig_atomic_t& flag, std::sig_atomic_t value);
+// The action that runs handler with every other signal held off.
+struct sigaction handler_action(void (*handler)(int));
+// Installs handler for sig unless sig was ignored from the start (nohup, a
+// background job), which it stays; previous receives what it did before.
+// True when installed.
+bool catch_signal(int sig, void (*handler)(int), struct sigaction* previous = nullptr);
+// Catches sig as a stop request, as catch_signal does.
+bool catch_as_stop_request(int sig, struct sigaction* previous);
 
 }  // namespace tibrask

@@ -56,7 +56,8 @@ UniqueHandle open_console_device(const wchar_t* name) {
 }
 
 // What the user's console was before we took it over, given back by
-// restore() on every end, and from the crash filter if the program dies.
+// restore() on every end, and by the crash restore (stop.cpp) if the
+// program dies.
 struct SavedConsole {
   HANDLE input = nullptr;
   HANDLE output = nullptr;  // the buffer that was active
@@ -82,17 +83,6 @@ struct SavedConsole {
     if (have_cursor) SetConsoleCursorInfo(output, &cursor);
   }
 };
-
-SavedConsole* g_crash_restore = nullptr;
-LPTOP_LEVEL_EXCEPTION_FILTER g_previous_filter = nullptr;
-
-// Gives the console back when the program dies of an unhandled exception,
-// then lets the failure take its course.
-LONG WINAPI restore_on_crash(EXCEPTION_POINTERS* exception) {
-  if (g_crash_restore != nullptr) g_crash_restore->restore();
-  g_crash_restore = nullptr;
-  return g_previous_filter != nullptr ? g_previous_filter(exception) : EXCEPTION_CONTINUE_SEARCH;
-}
 
 class WindowsConsole final : public ConsoleSystem {
  public:
@@ -126,7 +116,8 @@ class WindowsConsole final : public ConsoleSystem {
   void place_cursor(const Screen& screen);
   // Adds the keys of one key event to events.
   static void add_key_event(const KEY_EVENT_RECORD& record, ConsoleEvents& events);
-  // The console failed under us: from now on the program is asked to stop.
+  // The console failed under us: recorded as a stop request, as if the
+  // window were closed.
   void lose_console();
 
   UniqueHandle input_;
@@ -174,17 +165,13 @@ WindowsConsole::WindowsConsole() {
   if (!SetConsoleCursorInfo(buffer_.get(), &hidden)) setup_failed("hiding the cursor");
   if (!SetConsoleActiveScreenBuffer(buffer_.get())) setup_failed("showing our screen buffer");
   saved_.switched = true;
-  g_crash_restore = &saved_;
-  g_previous_filter = SetUnhandledExceptionFilter(restore_on_crash);
+  set_crash_restore([this] { saved_.restore(); });
   if (const std::optional<WindowSize> size = follow_size()) first_ = *size;
 }
 
 // The saved console is given back as the members go, even when the set-up
 // failed half way.
-WindowsConsole::~WindowsConsole() {
-  SetUnhandledExceptionFilter(g_previous_filter);
-  g_crash_restore = nullptr;
-}
+WindowsConsole::~WindowsConsole() { clear_crash_restore(); }
 
 void WindowsConsole::lose_console() {
   lost_ = true;

@@ -2,9 +2,13 @@
 // shutdown are recorded as stop requests and wake the key wait; Ctrl+C is a
 // key, and where it still arrives as a control event (wine sends one even
 // with processed input off) it is counted and handed to the backend as one.
+// Beside them the crash restore, which gives the console back when the
+// program dies instead.
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
+#include <utility>
 
 #include "platform/stop.hpp"
 #include "platform/windows/stop.hpp"
@@ -24,6 +28,20 @@ constexpr UINT kControlExitStatus = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 // Wakes the key wait.
 void wake() {
   if (g_wake != nullptr) SetEvent(g_wake);
+}
+
+// Gives the console back, once, when the program dies of an unhandled
+// exception; what filtered such exceptions before then takes its course.
+std::function<void()> g_crash_restore;
+LPTOP_LEVEL_EXCEPTION_FILTER g_previous_filter = nullptr;
+
+LONG WINAPI restore_on_crash(EXCEPTION_POINTERS* exception) {
+  if (g_crash_restore) {
+    const std::function<void()> restore = std::move(g_crash_restore);
+    g_crash_restore = nullptr;
+    restore();
+  }
+  return g_previous_filter != nullptr ? g_previous_filter(exception) : EXCEPTION_CONTINUE_SEARCH;
 }
 
 // Keeps the first request only.
@@ -76,5 +94,15 @@ HANDLE stop_wake_event() { return g_wake; }
 int take_break_keys() { return g_break_keys.exchange(0); }
 
 void request_stop(DWORD control_event) { record(control_event); }
+
+void set_crash_restore(std::function<void()> restore) {
+  g_crash_restore = std::move(restore);
+  g_previous_filter = SetUnhandledExceptionFilter(restore_on_crash);
+}
+
+void clear_crash_restore() {
+  SetUnhandledExceptionFilter(g_previous_filter);
+  g_crash_restore = nullptr;
+}
 
 }  // namespace tibrask

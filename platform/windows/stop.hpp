@@ -1,10 +1,12 @@
 // What the Windows console backend needs from the control-event handling
 // beyond platform/stop.hpp: the event that wakes its key wait, the Ctrl+C
-// presses that arrived as control events, and a way to record that the
-// console itself is gone.
+// presses that arrived as control events, a way to record that the console
+// itself is gone, and the crash restore.
 #pragma once
 
 #include <windows.h>
+
+#include <functional>
 
 namespace tibrask {
 
@@ -21,5 +23,13 @@ void request_stop(DWORD control_event);
 // system would end the process the moment it did, so it leaves the end to
 // the main thread, which acts on the request at its next key read.
 BOOL WINAPI on_control_event(DWORD control_event);
+
+// Runs restore, once, if the program dies of an unhandled exception, before
+// the exception filter that was there before; set when the console is
+// taken over.
+void set_crash_restore(std::function<void()> restore);
+// No crash restore: the console is ours no longer; the filter before it is
+// put back.
+void clear_crash_restore();
 
 }  // namespace tibrask

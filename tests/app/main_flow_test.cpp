@@ -14,6 +14,7 @@
 #include "platform/text_console.hpp"
 #include "table/load_save.hpp"
 #include "table/sample.hpp"
+#include "tests/support/console_view.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/scripted_keyboard.hpp"
 
@@ -22,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::key_char;
+using test::row_text;
 using test::ScriptedKeyboard;
 using test::TempDir;
 
@@ -51,7 +53,7 @@ TEST(CenterText, ColumnsFollowTheTiesToEvenRule) {
     console.clear_screen();
     center_text(console, 5, c.text);
     EXPECT_EQ(centred_column(c.text.size()), c.column) << c.text;
-    const std::string row = console.screen().row_text(5);
+    const std::string row = row_text(console.screen(), 5);
     EXPECT_EQ(row.substr(c.column - 1, c.text.size()), c.text);
     EXPECT_EQ(row.find_first_not_of(' '),
               c.text.empty() ? std::string::npos : std::size_t(c.column - 1));
@@ -94,7 +96,7 @@ struct MainFlowTest : ::testing::Test {
   ProgramEnd end;
 
   std::string row(int r) const {
-    std::string text = console.screen().row_text(r);
+    std::string text = row_text(console.screen(), r);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }
@@ -134,13 +136,13 @@ TEST_F(MainFlowTest, EachScreenReachesTheBackendAsOneFrame) {
   // The title while the search runs, the error screen while it waits (once
   // more as the key is read), and the screen as the program leaves it.
   ASSERT_GE(keys.frames.size(), 2u);
-  EXPECT_EQ(keys.frames[0].row_text(1).substr(35, 11), "Tibrask 1.0");
-  EXPECT_EQ(keys.frames[0].row_text(4).substr(18, 44),
+  EXPECT_EQ(row_text(keys.frames[0], 1).substr(35, 11), "Tibrask 1.0");
+  EXPECT_EQ(row_text(keys.frames[0], 4).substr(18, 44),
             "Please wait - checking your elma.res-file...");
-  EXPECT_EQ(keys.frames[1].row_text(1).substr(37, 6), "ERROR!");
+  EXPECT_EQ(row_text(keys.frames[1], 1).substr(37, 6), "ERROR!");
   EXPECT_LE(keys.frames.size(), 4u);
   // The key that ends it was read with the error screen on show.
-  EXPECT_EQ(keys.at_reads.back().row_text(1).substr(37, 6), "ERROR!");
+  EXPECT_EQ(row_text(keys.at_reads.back(), 1).substr(37, 6), "ERROR!");
 }
 
 TEST_F(MainFlowTest, AFileWithoutTheTableShowsTheErrorScreenAndIsNotChanged) {
@@ -192,7 +194,7 @@ TEST_F(MainFlowTest, DoneSavesTheRenamesAndLeavesABlankScreen) {
   std::copy(field.begin(), field.end(), expected.begin() + static_cast<std::ptrdiff_t>(start));
   EXPECT_EQ(test::read_file_bytes(resource), expected);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), "") << r;
-  EXPECT_EQ(keys.frames.back().row_text(1), std::string(80, ' '));
+  EXPECT_EQ(row_text(keys.frames.back(), 1), std::string(80, ' '));
 }
 
 TEST_F(MainFlowTest, AnUnreadableFileEndsThroughTheFailureReport) {
@@ -236,7 +238,8 @@ TEST_F(MainFlowTest, AFailedSaveOffersRAndKeepsTheRenames) {
       {"lower-case r works too", {key_char('r')}, true, true, 1},
       {"R while it is still gone fails again", {key_char('R'), key_char('x')}, false, false, 2},
       {"another key ends unsaved", {key_char('x')}, false, false, 1},
-      {"a stop request ends unsaved", {}, false, false, 1},
+      {"a stop request ends unsaved", {Key::ending(ConsoleEnd::kStopRequest)}, false, false, 1},
+      {"the console gone ends unsaved", {}, false, false, 1},
   };
   const SampleOptions options{};
   for (const Case& c : cases) {
@@ -252,7 +255,11 @@ TEST_F(MainFlowTest, AFailedSaveOffersRAndKeepsTheRenames) {
     script.type(kEnter);
     for (const Key& key : c.after_report) {
       script.gap();
-      script.type(key);
+      if (key.is_ending()) {
+        script.stop_request();
+      } else {
+        script.type(key);
+      }
     }
     if (c.file_back_on_retry) {
       script.on(c.after_report.front(), [&] { test::write_file_bytes(path, original); });
@@ -271,11 +278,11 @@ TEST_F(MainFlowTest, AFailedSaveOffersRAndKeepsTheRenames) {
       EXPECT_EQ(after->size(), original.size());
       const FilePosition base = options.marker_position + kBaseOffset;
       EXPECT_EQ(test::byte_at(*after, base + field_spec(12).offset), 'A');
-      EXPECT_EQ(screen.screen().row_text(2), std::string(80, ' ')) << "no report after the save";
+      EXPECT_EQ(row_text(screen.screen(), 2), std::string(80, ' ')) << "no report after the save";
     } else {
       EXPECT_EQ(ended.unsaved, "12. Abc\n");
       EXPECT_FALSE(fs::exists(path)) << "the file was created again";
-      const auto row = [&](int r) { return screen.screen().row_text(r); };
+      const auto row = [&](int r) { return row_text(screen.screen(), r); };
       EXPECT_EQ(row(2).substr(0, 72),
                 "File changed since it was loaded in module QRX      at address 0E01:0100");
       EXPECT_EQ(row(3), std::string(80, ' '));
@@ -296,20 +303,20 @@ TEST_F(MainFlowTest, EscOnTheNoticeOverAFailedSavesReportThrowsTheRenamesAway) {
   script.on(kF1, [&] { fs::remove(path); });
   script.type(kEnter);
   script.gap();
-  script.type(Key::stop());
+  script.escape_on_notice();
   TextConsole screen(script);
   ByteFile handle;
   const ProgramEnd ended = run_program(screen, handle, path);
   EXPECT_EQ(script.pauses, 1);
-  EXPECT_EQ(screen.screen().row_text(4).substr(0, kRetryOffer.size()), kRetryOffer);
+  EXPECT_EQ(row_text(screen.screen(), 4).substr(0, kRetryOffer.size()), kRetryOffer);
   EXPECT_EQ(ended.unsaved, "");
   EXPECT_FALSE(fs::exists(path)) << "the file was created again";
 }
 
 // How the program ends decides whether the renames come back unsaved: Esc,
-// in the menu or on the notice of a window too small (a stop in the
-// script), throws them away; Ctrl+C in the prompt and a stop request keep
-// them.
+// in the menu or on the notice of a window too small, throws them away;
+// Ctrl+C in the prompt, a stop request and the console gone keep them. An
+// ending key in the script stands for the end the console reports.
 TEST_F(MainFlowTest, RenamesNotSavedAreHandedBackUnlessEscThrewThemAway) {
   struct Case {
     const char* what;
@@ -317,14 +324,17 @@ TEST_F(MainFlowTest, RenamesNotSavedAreHandedBackUnlessEscThrewThemAway) {
     std::string unsaved;
   };
   const Key kBreak = Key::character(key_byte::kBreak);
+  const Key kEscOnNotice = Key::ending(ConsoleEnd::kEscapeOnNotice);
+  const Key kStopRequest = Key::ending(ConsoleEnd::kStopRequest);
+  const std::string kBoth = "12. Abc\n13. H\\\\\u00fc\n";
   const Case cases[] = {
       {"Esc", {kEsc}, ""},
-      {"Esc on the notice over the menu", {Key::stop()}, ""},
-      {"Esc on the notice over the prompt", {kEnter, key_char('Z'), Key::stop()}, ""},
-      {"Ctrl+C in the next prompt",
-       {kEnter, key_char('Z'), kBreak, Key(), key_char('k')},
-       "12. Abc\n13. H\\\\\u00fc\n"},
-      {"a stop request in the menu", {}, "12. Abc\n13. H\\\\\u00fc\n"},
+      {"Esc on the notice over the menu", {kEscOnNotice}, ""},
+      {"Esc on the notice over the prompt", {kEnter, key_char('Z'), kEscOnNotice}, ""},
+      {"Ctrl+C in the next prompt", {kEnter, key_char('Z'), kBreak, Key(), key_char('k')}, kBoth},
+      {"a stop request in the menu", {kStopRequest}, kBoth},
+      {"a stop request in the prompt", {kEnter, key_char('Z'), kStopRequest}, kBoth},
+      {"the console gone in the menu", {}, kBoth},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -343,6 +353,10 @@ TEST_F(MainFlowTest, RenamesNotSavedAreHandedBackUnlessEscThrewThemAway) {
     for (const Key& key : c.end) {
       if (key.empty()) {
         script.gap();
+      } else if (key == kEscOnNotice) {
+        script.escape_on_notice();
+      } else if (key == kStopRequest) {
+        script.stop_request();
       } else {
         script.type(key);
       }

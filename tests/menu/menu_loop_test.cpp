@@ -4,6 +4,7 @@
 #include <set>
 
 #include "menu_test_support.hpp"
+#include "tests/support/console_view.hpp"
 
 namespace tibrask::test {
 namespace {
@@ -161,7 +162,7 @@ TEST(RepaintNeighbourhood, WritesTheNeighboursInOrderWithTheSelectionHighlighted
       EXPECT_EQ(cells_text(screen, at.row, at.column, item_text(table, k).size()),
                 item_text(table, k));
     }
-    EXPECT_EQ(rig.console.foreground(), c.selection == kDoneItem ? kHighlightColour : kItemColour);
+    EXPECT_EQ(foreground(rig.console), c.selection == kDoneItem ? kHighlightColour : kItemColour);
   }
 }
 
@@ -180,7 +181,7 @@ struct MenuRig : ConsoleRig {
   // Runs the loop until the script runs out, which ends it as a hang-up
   // would; fails if it ends any other way or spins without waiting.
   void run_until_script_ends() {
-    EXPECT_EQ(run_menu_loop(console, table), MenuChoice::kQuit);
+    EXPECT_EQ(run_menu_loop(console, table), MenuEnd::kConsoleGone);
     EXPECT_TRUE(keys.ran_out());
     EXPECT_FALSE(keys.spun());
   }
@@ -298,7 +299,7 @@ TEST(MenuLoop, IgnoresKeysOtherThanArrowsEnterAndEsc) {
   EXPECT_EQ(rig.table.name(2), "Flat Track");
   for (const Screen& screen : rig.keys.at_reads) EXPECT_FALSE(screen.cursor_visible);
   for (int row = 22; row <= kRows; ++row) {
-    EXPECT_EQ(rig.console.screen().row_text(row), std::string(80, ' '));
+    EXPECT_EQ(row_text(rig.console.screen(), row), std::string(80, ' '));
   }
 }
 
@@ -314,7 +315,7 @@ TEST(MenuLoop, EnterRenamesAndKeepsTheEntryHighlighted) {
   EXPECT_EQ(rig.highlighted(), std::vector<int>{12});
   const Screen& screen = rig.console.screen();
   EXPECT_EQ(cells_text(screen, 13, 1, 31), "\xB3 12. Abc" + std::string(21, ' ') + "3");
-  for (int row = 22; row <= kRows; ++row) EXPECT_EQ(screen.row_text(row), std::string(80, ' '));
+  for (int row = 22; row <= kRows; ++row) EXPECT_EQ(row_text(screen, row), std::string(80, ' '));
 
   // While the line was typed, the entry stayed highlighted above the prompt.
   const auto prompt = std::find_if(rig.keys.at_reads.begin(), rig.keys.at_reads.end(),
@@ -343,7 +344,7 @@ TEST(MenuLoopEnd, EscQuitsAtOnceLeavingTheScreenAsItWas) {
   rig.keys.type_text("Xyz\r");
   rig.keys.type(kEsc);
   rig.keys.type(kDown);  // never read
-  EXPECT_EQ(run_menu_loop(rig.console, rig.table), MenuChoice::kQuit);
+  EXPECT_EQ(run_menu_loop(rig.console, rig.table), MenuEnd::kEscape);
   EXPECT_EQ(rig.keys.keys_left(), 1u);
   EXPECT_FALSE(rig.keys.ran_out());
   // The screen is left as it was: the menu, entry 2 highlighted.
@@ -360,7 +361,7 @@ TEST(MenuLoopEnd, EnterOnDoneChoosesSaveWithTheRenames) {
   for (const Key& key : arrows("RRDDDDDD")) rig.keys.type(key);  // 12 -> 50 -> 56
   rig.keys.type(kEnter);
   rig.keys.type(kDown);  // never read
-  EXPECT_EQ(run_menu_loop(rig.console, rig.table), MenuChoice::kSave);
+  EXPECT_EQ(run_menu_loop(rig.console, rig.table), MenuEnd::kDone);
   EXPECT_EQ(rig.keys.keys_left(), 1u);
   LevelNameTable expected = default_table();
   expected.set_name(12, "Abc");
@@ -368,16 +369,38 @@ TEST(MenuLoopEnd, EnterOnDoneChoosesSaveWithTheRenames) {
 }
 
 // Ctrl+C breaks the prompt off: the renames made before it stay in the
-// table, the broken one is not made. A stop request in the prompt quits.
-TEST(MenuLoopEnd, CtrlCInThePromptBreaksOffAndAStopQuits) {
+// table, the broken one is not made. Every end the console reports ends
+// the loop as itself, in the menu, in the prompt or on the break report.
+TEST(MenuLoopEnd, CtrlCAndTheConsolesEndsEndTheLoopAsThemselves) {
   struct Case {
     const char* what;
-    bool stop;  // the script runs out in the prompt instead of typing Ctrl+C
-    MenuChoice choice;
+    bool in_prompt;  // the end comes after "Ab" typed in the second prompt
+    void (*end)(ScriptedKeyboard&);
+    MenuEnd result;
   };
+  const auto ctrl_c = [](ScriptedKeyboard& k) {
+    k.type(Key::character(key_byte::kBreak));
+    k.gap();
+    k.type(key_char('k'));
+  };
+  const auto ctrl_c_then_escape_on_notice = [](ScriptedKeyboard& k) {
+    k.type(Key::character(key_byte::kBreak));
+    k.gap();
+    k.escape_on_notice();
+  };
+  const auto nothing = [](ScriptedKeyboard&) {};
+  const auto stop_request = [](ScriptedKeyboard& k) { k.stop_request(); };
+  const auto escape_on_notice = [](ScriptedKeyboard& k) { k.escape_on_notice(); };
   const Case cases[] = {
-      {"Ctrl+C", false, MenuChoice::kBreak},
-      {"a stop request", true, MenuChoice::kQuit},
+      {"Ctrl+C", true, ctrl_c, MenuEnd::kBreak},
+      {"Esc on the notice over the break report", true, ctrl_c_then_escape_on_notice,
+       MenuEnd::kEscapeOnNotice},
+      {"the console gone in the prompt", true, nothing, MenuEnd::kConsoleGone},
+      {"a stop request in the prompt", true, stop_request, MenuEnd::kStopRequest},
+      {"Esc on the notice over the prompt", true, escape_on_notice, MenuEnd::kEscapeOnNotice},
+      {"the console gone in the menu", false, nothing, MenuEnd::kConsoleGone},
+      {"a stop request in the menu", false, stop_request, MenuEnd::kStopRequest},
+      {"Esc on the notice over the menu", false, escape_on_notice, MenuEnd::kEscapeOnNotice},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -386,16 +409,15 @@ TEST(MenuLoopEnd, CtrlCInThePromptBreaksOffAndAStopQuits) {
     rig.keys.type(kEnter);
     rig.keys.type_text("Xyz\r");
     rig.keys.type(kDown);
-    rig.keys.type(kEnter);
-    rig.keys.type_text("Ab");
-    if (!c.stop) {
-      rig.keys.type(Key::character(key_byte::kBreak));
-      rig.keys.gap();
-      rig.keys.type(key_char('k'));
-      rig.keys.type(kDown);  // after the break report's key: never read
+    if (c.in_prompt) {
+      rig.keys.type(kEnter);
+      rig.keys.type_text("Ab");
     }
-    EXPECT_EQ(run_menu_loop(rig.console, rig.table), c.choice);
-    EXPECT_EQ(rig.keys.keys_left(), c.stop ? 0u : 1u);
+    c.end(rig.keys);
+    const bool runs_out = c.result == MenuEnd::kConsoleGone;
+    if (!runs_out) rig.keys.type(kDown);  // never read
+    EXPECT_EQ(run_menu_loop(rig.console, rig.table), c.result);
+    EXPECT_EQ(rig.keys.keys_left(), runs_out ? 0u : 1u);
     LevelNameTable expected = default_table();
     expected.set_name(1, "Xyz");
     EXPECT_EQ(rig.table, expected);

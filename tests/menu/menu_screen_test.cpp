@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "menu_test_support.hpp"
+#include "tests/support/console_view.hpp"
 
 namespace tibrask::test {
 namespace {
@@ -92,12 +93,12 @@ TEST(DrawMenu, PaintsTheBoxAndAllItemsOnAClearedScreen) {
   EXPECT_EQ(render(screen), kDefaultMenu);
   EXPECT_EQ(colour_map(screen, 1, 21), kDefaultMenuColours);
   // The raw box bytes, not only their rendering.
-  EXPECT_EQ(screen.row_text(1), "\xDA" + std::string(78, '\xC4') + "\xBF");
-  EXPECT_EQ(screen.row_text(19),
+  EXPECT_EQ(row_text(screen, 1), "\xDA" + std::string(78, '\xC4') + "\xBF");
+  EXPECT_EQ(row_text(screen, 19),
             "\xB3 18. Spiral" + std::string(18, ' ') + "37. Jaws" + std::string(41, ' ') + "\xB3");
-  EXPECT_EQ(screen.row_text(21), "\xC0" + std::string(78, '\xC4') + "\xD9");
+  EXPECT_EQ(row_text(screen, 21), "\xC0" + std::string(78, '\xC4') + "\xD9");
   EXPECT_EQ(cells_text(screen, 20, 63, 4), "Done");
-  EXPECT_EQ(rig.console.foreground(), kItemColour);
+  EXPECT_EQ(foreground(rig.console), kItemColour);
   EXPECT_TRUE(highlighted_items(screen, table).empty());
 }
 
@@ -139,9 +140,9 @@ TEST(DrawMenu, ShowsShortAndLongestLabelsAsTheyAre) {
   EXPECT_EQ(screen.at(6, 6).colour, kItemColour);  // the prefix's trailing space
   EXPECT_EQ(screen.at(6, 7).colour, kBoxColour);
   // The longest labels end in columns 24, 50 and 76.
-  EXPECT_EQ(screen.row_text(13), "\xB3 12. " + std::string(18, 'W') + std::string(6, ' ') +
-                                     "31. Animal Farm" + std::string(13, ' ') +
-                                     "50. Expert System" + std::string(4, ' ') + "\xB3");
+  EXPECT_EQ(row_text(screen, 13), "\xB3 12. " + std::string(18, 'W') + std::string(6, ' ') +
+                                      "31. Animal Farm" + std::string(13, ' ') +
+                                      "50. Expert System" + std::string(4, ' ') + "\xB3");
   EXPECT_EQ(cells_text(screen, 18, 31, 21), "36. " + std::string(16, 'W') + " ");
   EXPECT_EQ(cells_text(screen, 3, 59, 21), "40. " + std::string(14, 'W') + "   ");
   EXPECT_EQ(screen.at(3, 76).colour, kItemColour);

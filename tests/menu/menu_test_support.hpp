@@ -13,6 +13,7 @@
 #include "menu/rename_prompt.hpp"
 #include "platform/text_console.hpp"
 #include "table/name_table.hpp"
+#include "tests/support/console_view.hpp"
 #include "tests/support/scripted_keyboard.hpp"
 
 namespace tibrask::test {
@@ -80,7 +81,7 @@ inline std::string colour_map(const Screen& screen, int first, int last) {
 
 // The bytes shown in row r from column c on, length n.
 inline std::string cells_text(const Screen& screen, int row, int column, std::size_t n) {
-  return screen.row_text(row).substr(static_cast<std::size_t>(column - 1), n);
+  return row_text(screen, row).substr(static_cast<std::size_t>(column - 1), n);
 }
 
 // Whether every cell of item k's current text shows in the given colour.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "menu_test_support.hpp"
+#include "tests/support/console_view.hpp"
 
 namespace tibrask::test {
 namespace {
@@ -75,7 +77,7 @@ TEST(PromptRename, CutsTheTypedTextToTheFieldWidth) {
     PromptRig rig(c.entry);
     for (const Key& key : c.keys) rig.keys.type(key);
 
-    EXPECT_TRUE(prompt_rename(rig.console, rig.table, c.entry));
+    EXPECT_EQ(prompt_rename(rig.console, rig.table, c.entry), std::nullopt);
 
     EXPECT_EQ(rig.table.name(c.entry), c.new_name);
     EXPECT_EQ(rig.keys.keys_left(), 0u);
@@ -92,13 +94,13 @@ TEST(PromptRename, AsksOnRowTwentyTwoAndRedrawsTheWholeMenu) {
     PromptRig rig(c.entry);
     for (const Key& key : c.keys) rig.keys.type(key);
 
-    EXPECT_TRUE(prompt_rename(rig.console, rig.table, c.entry));
+    EXPECT_EQ(prompt_rename(rig.console, rig.table, c.entry), std::nullopt);
 
     // While typing: the prompt in bright white below the box, the entry
     // still highlighted above it.
     const Screen* asking = rig.prompt_screen();
     ASSERT_NE(asking, nullptr);
-    EXPECT_EQ(asking->row_text(22).substr(0, 19), "  Type a new name: ");
+    EXPECT_EQ(row_text(*asking, 22).substr(0, 19), "  Type a new name: ");
     for (int column = 3; column <= 19; ++column) {
       EXPECT_EQ(asking->at(22, column).colour, 15) << "column " << column;
     }
@@ -112,7 +114,7 @@ TEST(PromptRename, AsksOnRowTwentyTwoAndRedrawsTheWholeMenu) {
     EXPECT_EQ(render(screen), render(expected));
     EXPECT_EQ(colour_map(screen, 1, 21), colour_map(expected, 1, 21));
     EXPECT_TRUE(highlighted_items(screen, rig.table).empty());
-    EXPECT_EQ(rig.console.foreground(), kItemColour);
+    EXPECT_EQ(foreground(rig.console), kItemColour);
     EXPECT_FALSE(screen.cursor_visible);
   }
 }
@@ -134,7 +136,7 @@ TEST(PromptRename, CtrlCBreaksOffAndKeepsTheName) {
   rig.keys.type(Key::character(key_byte::kBreak));
   rig.keys.gap();
   rig.keys.type(key_char('k'));  // the key after the break report
-  EXPECT_FALSE(prompt_rename(rig.console, rig.table, 12));
+  EXPECT_EQ(prompt_rename(rig.console, rig.table, 12), MenuEnd::kBreak);
   EXPECT_EQ(rig.table.name(12), "Islands in the Sky");
   EXPECT_EQ(cells_text(rig.console.screen(), 22, 3, 27), "Type a new name: New*Break*");
   EXPECT_FALSE(rig.keys.ran_out());

@@ -1,6 +1,6 @@
 // The decisions both console backends share, driven through a system part
-// whose reports follow a script: the key queue and its waits, stops and a
-// lost terminal, the window that is too small, Esc on its notice, the
+// whose reports follow a script: the key queue and its waits, stop requests
+// and a lost terminal, the window that is too small, Esc on its notice, the
 // frames and the pause before a report.
 #include "platform/backend_core.hpp"
 
@@ -67,14 +67,13 @@ class ScriptedBackend {
   void discard_typeahead() { core_.discard_typeahead(); }
   void pause() { core_.pause(); }
   const Screen* shown() const { return core_.shown(); }
-  bool left_by_escape() const { return core_.left_by_escape(); }
 
   // The system's reports, given to the core directly.
   void follow_window(int columns, int rows, bool redraw) {
     core_.take(ConsoleEvent::window(columns, rows, redraw));
   }
   void take_key(Key key) { core_.take(ConsoleEvent::typed(key)); }
-  void continue_after_stop(int columns, int rows) {
+  void continue_after_suspend(int columns, int rows) {
     core_.take(ConsoleEvent::continued());
     core_.take(ConsoleEvent::window(columns, rows, true));
   }
@@ -151,7 +150,7 @@ using Log = std::vector<std::string>;
 // The keys read one by one without waiting, until none is left.
 std::vector<Key> drain(ScriptedBackend& backend) {
   std::vector<Key> keys;
-  for (Key key = backend.read_key(false); !key.empty() && !key.is_stop();
+  for (Key key = backend.read_key(false); !key.empty() && !key.is_ending();
        key = backend.read_key(false)) {
     keys.push_back(key);
   }
@@ -210,33 +209,45 @@ TEST(BackendCoreKeys, DiscardingTypeaheadDropsTheQueueAndWhatTheSystemHolds) {
   EXPECT_EQ(backend.log, (Log{"read", "flush", "read"}));
 }
 
-// ---- Stops ---------------------------------------------------------------
+// ---- Ends ----------------------------------------------------------------
 
-TEST(BackendCoreStops, EndEveryReadFromThenOn) {
+TEST(BackendCoreEnds, EndEveryReadFromThenOn) {
   struct Case {
     const char* name;
     std::deque<Arrival> arrivals;
-    std::vector<Key> before;  // the keys read before the stop
+    std::vector<Key> before;  // the keys read before the end
     bool wait;
     Log log;
+    ConsoleEnd end;
   };
   const Case cases[] = {
-      // Keys typed with the request are not given: the program stops first.
-      {"stop_with_keys", {{{kA}, 1, false, true}}, {}, false, {"read"}},
-      {"stop_during_a_wait", {{}, {{}, 1, false, true}}, {}, true, {"read", "wait", "read"}},
-      {"terminal_gone", {{{kA}}, {{}, 1, false, false, true}}, {kA}, true, {"read", "read"}},
+      // Keys typed with the request are not given: the program ends first.
+      {"stop_with_keys", {{{kA}, 1, false, true}}, {}, false, {"read"}, ConsoleEnd::kStopRequest},
+      {"stop_during_a_wait",
+       {{}, {{}, 1, false, true}},
+       {},
+       true,
+       {"read", "wait", "read"},
+       ConsoleEnd::kStopRequest},
+      {"terminal_gone",
+       {{{kA}}, {{}, 1, false, false, true}},
+       {kA},
+       true,
+       {"read", "read"},
+       ConsoleEnd::kGone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedBackend backend;
     backend.arrivals = c.arrivals;
     for (const Key key : c.before) EXPECT_EQ(backend.read_key(false), key);
-    EXPECT_EQ(backend.read_key(c.wait), Key::stop());
+    const Key ending = Key::ending(c.end);
+    EXPECT_EQ(backend.read_key(c.wait), ending);
     EXPECT_EQ(backend.log, c.log);
-    // No further look at the input, and the stop stays.
+    // No further look at the input, and the end stays.
     backend.arrivals = {{{kB}}};
-    EXPECT_EQ(backend.read_key(true), Key::stop());
-    EXPECT_EQ(backend.read_key(false), Key::stop());
+    EXPECT_EQ(backend.read_key(true), ending);
+    EXPECT_EQ(backend.read_key(false), ending);
     backend.wait_for_input();
     EXPECT_EQ(backend.log, c.log);
   }
@@ -277,9 +288,9 @@ TEST(BackendCoreWindow, ATooSmallWindowShowsTheNoticeUntilItGrows) {
 }
 
 // Esc is the one key the notice takes: it ends the program whatever screen
-// waits behind the notice, as Esc in the menu does, so from then on every
-// read reports a stop, the input is not looked at again, and the program
-// is told to throw its renames away. Once the window has grown, Esc is a
+// waits behind the notice, so from then on every read reports that end (on
+// which the program throws its renames away, as after Esc in the menu), and
+// the input is not looked at again. Once the window has grown, Esc is a
 // key like any other.
 TEST(BackendCoreWindow, EscOnTheNoticeEndsEveryReadFromThenOn) {
   struct Case {
@@ -287,7 +298,7 @@ TEST(BackendCoreWindow, EscOnTheNoticeEndsEveryReadFromThenOn) {
     std::deque<Arrival> arrivals;
     bool grow_first;        // the window is large again before the keys arrive
     std::vector<Key> keys;  // read before the end, or all of them
-    bool stops;
+    bool ends;
   };
   const Case cases[] = {
       {"esc_alone", {{{kEsc}}}, false, {}, true},
@@ -301,19 +312,19 @@ TEST(BackendCoreWindow, EscOnTheNoticeEndsEveryReadFromThenOn) {
     backend.follow_window(60, 20, false);
     if (c.grow_first) backend.follow_window(80, 25, false);
     backend.arrivals = c.arrivals;
-    if (!c.stops) {
+    if (!c.ends) {
       EXPECT_EQ(drain(backend), c.keys);
-      EXPECT_FALSE(backend.left_by_escape());
+      EXPECT_EQ(backend.read_key(false), Key());
       continue;
     }
-    EXPECT_FALSE(backend.left_by_escape());
-    EXPECT_EQ(backend.read_key(true), Key::stop());
-    EXPECT_TRUE(backend.left_by_escape());
+    const Key ending = Key::ending(ConsoleEnd::kEscapeOnNotice);
+    EXPECT_EQ(backend.read_key(true), ending);
     const std::size_t looks = backend.log.size();
     backend.arrivals = {{{kB}}};
+    backend.stop = true;  // a stop request after it changes nothing
     backend.follow_window(80, 25, false);
-    EXPECT_EQ(backend.read_key(true), Key::stop());
-    EXPECT_EQ(backend.read_key(false), Key::stop());
+    EXPECT_EQ(backend.read_key(true), ending);
+    EXPECT_EQ(backend.read_key(false), ending);
     backend.wait_for_input();
     backend.pause();
     // Growing repainted the screen; the input was never looked at again.
@@ -322,14 +333,14 @@ TEST(BackendCoreWindow, EscOnTheNoticeEndsEveryReadFromThenOn) {
   }
 }
 
-// A stop request from outside ends the reads as well, but it is no Esc:
-// the renames are kept for the user.
-TEST(BackendCoreWindow, AStopOnTheNoticeIsNoEsc) {
+// A stop request from outside ends the reads as well, and stays what they
+// report: an Esc that comes with it or after it is no Esc on the notice.
+TEST(BackendCoreWindow, AStopRequestOnTheNoticeIsNoEsc) {
   ScriptedBackend backend;
   backend.follow_window(60, 20, false);
-  backend.arrivals = {{{kEsc}, 1, false, true}};
-  EXPECT_EQ(backend.read_key(false), Key::stop());
-  EXPECT_FALSE(backend.left_by_escape());
+  backend.arrivals = {{{kEsc}, 1, false, true}, {{kEsc}}};
+  EXPECT_EQ(backend.read_key(false), Key::ending(ConsoleEnd::kStopRequest));
+  EXPECT_EQ(backend.read_key(true), Key::ending(ConsoleEnd::kStopRequest));
 }
 
 TEST(BackendCoreWindow, ALargeWindowRepaintsOnlyWhenAsked) {
@@ -349,19 +360,19 @@ TEST(BackendCoreWindow, AResizeBesideTheInputIsFollowedBeforeTheRead) {
   EXPECT_EQ(backend.log, (Log{"resize", "notice 60x20", "read"}));
 }
 
-// After a stop as a job, the keys typed before it are dropped, in the queue
+// After a suspend as a job, the keys typed before it are dropped, in the queue
 // and in the system, and the window is drawn whole at the size it has now.
 TEST(BackendCoreWindow, AContinueDropsTheKeysTypedBeforeAndRedrawsAll) {
   ScriptedBackend backend;
   backend.show(Screen{});
   backend.arrivals = {{{kA, kB}}};
   EXPECT_EQ(backend.read_key(false), kA);
-  backend.continue_after_stop(80, 25);
+  backend.continue_after_suspend(80, 25);
   EXPECT_EQ(backend.read_key(false), Key());
   EXPECT_EQ(backend.log, (Log{"paint", "read", "flush", "paint all", "read"}));
   // Continued at a size too small, it shows the notice instead.
   backend.log.clear();
-  backend.continue_after_stop(70, 20);
+  backend.continue_after_suspend(70, 20);
   EXPECT_EQ(backend.log, (Log{"flush", "notice 70x20"}));
 }
 

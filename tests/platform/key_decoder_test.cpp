@@ -19,8 +19,8 @@ namespace tibrask {
 void PrintTo(const KeyEvent& event, std::ostream* os) {
   if (event.bell) {
     *os << "bell";
-  } else if (event.key.is_stop()) {
-    *os << "stop";
+  } else if (event.key.is_ending()) {
+    *os << "ending";
   } else if (event.key.kind() == Key::Kind::kExtended) {
     *os << "scan " << int{event.key.code()};
   } else if (event.key.kind() == Key::Kind::kCharacter) {

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "platform/text_console.hpp"
+#include "tests/support/console_view.hpp"
 #include "tests/support/scripted_keyboard.hpp"
 
 namespace tibrask {
 namespace {
 
 using test::key_char;
+using test::row_text;
 using test::ScriptedKeyboard;
 
 using namespace test::keys;
@@ -68,14 +70,16 @@ TEST_P(LineInput, ReturnsTheEditedLineAndEchoesIt) {
   console.clear_screen();
   console.set_foreground(15);
   console.move_cursor(22, 3);
-  EXPECT_EQ(console.read_line("Type a new name: "), c.line);
+  const TypedLine line = console.read_line("Type a new name: ");
+  EXPECT_EQ(line.end, kEnter);
+  EXPECT_EQ(line.text, c.line);
 
-  std::string echo = console.screen().row_text(22).substr(19, c.line.size());
+  std::string echo = row_text(console.screen(), 22).substr(19, c.line.size());
   EXPECT_EQ(echo, c.line);
   // What an erased longer echo left behind is blank again.
-  std::string rest = console.screen().row_text(22).substr(19 + c.line.size());
+  std::string rest = row_text(console.screen(), 22).substr(19 + c.line.size());
   EXPECT_EQ(rest.find_first_not_of(' '), std::string::npos) << rest;
-  EXPECT_EQ(console.screen().row_text(22).substr(2, 17), "Type a new name: ");
+  EXPECT_EQ(row_text(console.screen(), 22).substr(2, 17), "Type a new name: ");
   EXPECT_EQ(console.screen().at(22, 3).colour, 15);
   EXPECT_EQ(console.screen().cursor_row, 23);
   EXPECT_EQ(console.screen().cursor_column, 1);
@@ -99,7 +103,7 @@ TEST_F(LineFixture, A256thByteRingsTheBellAndIsRefused) {
   keys.type(kEnter);
   console.clear_screen();
   console.move_cursor(1, 1);
-  EXPECT_EQ(console.read_line(""), std::string(255, 'x'));
+  EXPECT_EQ(console.read_line("").text, std::string(255, 'x'));
   EXPECT_EQ(keys.bells, 3);
 }
 
@@ -116,19 +120,19 @@ TEST_F(LineFixture, ALongLineWrapsAndScrollsTheScreen) {
   for (int i = 0; i < 255; ++i) typed += static_cast<char>('a' + i % 26);
   keys.type_text(typed);
   keys.type(kEnter);
-  EXPECT_EQ(console.read_line("Type a new name: "), typed);
+  EXPECT_EQ(console.read_line("Type a new name: ").text, typed);
   // 61 bytes fit on row 22 and 80 each on rows 23 and 24; the rest needs a
   // row 25 that is never scrolled, so rows 1-24 scrolled up once while
   // typing, and once more for the line end after Enter on row 24.
   const Screen& s = console.screen();
-  EXPECT_EQ(s.row_text(19).substr(0, 11), "menu bottom");
-  EXPECT_EQ(s.row_text(20).substr(2, 17), "Type a new name: ");
-  EXPECT_EQ(s.row_text(20).substr(19), typed.substr(0, 61));
-  EXPECT_EQ(s.row_text(21), typed.substr(61, 80));
-  EXPECT_EQ(s.row_text(22), typed.substr(141, 80));
-  EXPECT_EQ(s.row_text(23).substr(0, 34), typed.substr(221));
-  EXPECT_EQ(s.row_text(24).find_first_not_of(' '), std::string::npos);
-  EXPECT_EQ(s.row_text(25).substr(0, 6), "row 25");
+  EXPECT_EQ(row_text(s, 19).substr(0, 11), "menu bottom");
+  EXPECT_EQ(row_text(s, 20).substr(2, 17), "Type a new name: ");
+  EXPECT_EQ(row_text(s, 20).substr(19), typed.substr(0, 61));
+  EXPECT_EQ(row_text(s, 21), typed.substr(61, 80));
+  EXPECT_EQ(row_text(s, 22), typed.substr(141, 80));
+  EXPECT_EQ(row_text(s, 23).substr(0, 34), typed.substr(221));
+  EXPECT_EQ(row_text(s, 24).find_first_not_of(' '), std::string::npos);
+  EXPECT_EQ(row_text(s, 25).substr(0, 6), "row 25");
   EXPECT_EQ(s.cursor_row, 24);
 }
 
@@ -139,7 +143,7 @@ TEST_F(LineFixture, TheCursorShowsOnlyWhileEditing) {
   keys.type(key_char('a'));
   keys.type(kLeft);
   // The script runs out mid-edit, as a hang-up: the line is given up.
-  EXPECT_EQ(console.read_line("? "), std::nullopt);
+  EXPECT_EQ(console.read_line("? ").end, Key::ending(ConsoleEnd::kGone));
   // While the line was edited the cursor showed, on the "a".
   ASSERT_FALSE(keys.at_reads.empty());
   const Screen& editing = keys.at_reads.back();
@@ -156,9 +160,11 @@ TEST_F(LineFixture, CtrlCBreaksOutThroughTheFailureEnding) {
   keys.type(key_char('\x03'));
   keys.gap();
   keys.type(key_char('k'));
-  EXPECT_EQ(console.read_line("Type a new name: "), std::nullopt);
-  EXPECT_EQ(console.screen().row_text(22).substr(2, 26), "Type a new name: ab*Break*");
-  EXPECT_EQ(console.screen().row_text(23).substr(0, 31), "Hit any key to return to system");
+  const TypedLine line = console.read_line("Type a new name: ");
+  EXPECT_EQ(line.end, Key::character(key_byte::kBreak));
+  EXPECT_EQ(line.text, "");
+  EXPECT_EQ(row_text(console.screen(), 22).substr(2, 26), "Type a new name: ab*Break*");
+  EXPECT_EQ(row_text(console.screen(), 23).substr(0, 31), "Hit any key to return to system");
   EXPECT_EQ(keys.keys_left(), 0u);
   EXPECT_FALSE(keys.ran_out());
 }

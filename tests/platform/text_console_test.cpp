@@ -8,12 +8,14 @@
 
 #include "platform/fatal_error.hpp"
 #include "platform/text_console.hpp"
+#include "tests/support/console_view.hpp"
 #include "tests/support/scripted_keyboard.hpp"
 
 namespace tibrask {
 namespace {
 
 using test::key_char;
+using test::row_text;
 using test::ScriptedKeyboard;
 
 struct ConsoleFixture : ::testing::Test {
@@ -22,7 +24,7 @@ struct ConsoleFixture : ::testing::Test {
 
   // Row text with trailing spaces removed.
   std::string row(int r) const {
-    std::string text = console.screen().row_text(r);
+    std::string text = row_text(console.screen(), r);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }
@@ -200,13 +202,41 @@ TEST_F(ConsoleFixture, PollKeyNeverWaitsAndWaitKeyWaits) {
   keys.type(key_char('q'));
   EXPECT_EQ(console.poll_key(), Key::extended(scan::kUp));
   EXPECT_EQ(console.wait_key(), key_char('q'));
-  EXPECT_FALSE(console.stopped());
-  // An empty script stands for a hang-up: the wait ends with a stop, and
-  // every read after it reports the stop too.
-  EXPECT_TRUE(console.wait_key().is_stop());
-  EXPECT_TRUE(console.stopped());
+  // An empty script stands for a hang-up: the wait ends with the console
+  // gone, and every read after it reports that end too.
+  EXPECT_EQ(console.wait_key(), Key::ending(ConsoleEnd::kGone));
   keys.type(key_char('x'));
-  EXPECT_TRUE(console.poll_key().is_stop());
+  EXPECT_EQ(console.poll_key(), Key::ending(ConsoleEnd::kGone));
+}
+
+// The first end a read reports is the one every later read reports, though
+// the console would report another by then.
+TEST_F(ConsoleFixture, TheFirstEndReadStays) {
+  struct Case {
+    const char* name;
+    void (*script)(ScriptedKeyboard&);
+    ConsoleEnd first;
+  };
+  const Case cases[] = {
+      {"a stop request", [](ScriptedKeyboard& k) { k.stop_request(); }, ConsoleEnd::kStopRequest},
+      {"Esc on the notice", [](ScriptedKeyboard& k) { k.escape_on_notice(); },
+       ConsoleEnd::kEscapeOnNotice},
+      {"the script used up", [](ScriptedKeyboard&) {}, ConsoleEnd::kGone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedKeyboard script;
+    TextConsole screen(script);
+    script.type(key_char('a'));
+    c.script(script);
+    EXPECT_EQ(screen.wait_key(), key_char('a'));
+    EXPECT_EQ(screen.wait_key(), Key::ending(c.first));
+    script.type(key_char('b'));
+    script.stop_request();
+    EXPECT_EQ(screen.poll_key(), Key::ending(c.first));
+    EXPECT_EQ(screen.wait_key(), Key::ending(c.first));
+    EXPECT_EQ(script.keys_left(), 2u) << "the input was looked at again";
+  }
 }
 
 TEST_F(ConsoleFixture, DiscardKeysDropsKeysTypedAheadAndShowsNothing) {
@@ -231,7 +261,7 @@ TEST_F(ConsoleFixture, DrawingReachesTheBackendOnlyWhenTheProgramWaits) {
   keys.type(key_char('a'));
   console.poll_key();
   ASSERT_EQ(keys.frames.size(), 1u);
-  EXPECT_EQ(keys.frames[0].row_text(10).substr(0, 6), "row 10");
+  EXPECT_EQ(row_text(keys.frames[0], 10).substr(0, 6), "row 10");
   console.present();
   EXPECT_EQ(keys.frames.size(), 2u);
 }
@@ -256,7 +286,7 @@ TEST_F(ConsoleFixture, FatalErrorReportsAndWaitsForAKeyTypedAfterThePause) {
   EXPECT_FALSE(keys.ran_out());
   // The report was on show before the pause.
   ASSERT_FALSE(keys.frames.empty());
-  EXPECT_EQ(keys.frames.front().row_text(7).substr(0, 31), "Hit any key to return to system");
+  EXPECT_EQ(row_text(keys.frames.front(), 7).substr(0, 31), "Hit any key to return to system");
 }
 
 // An offer is one more line just above the closing one; the key that ends

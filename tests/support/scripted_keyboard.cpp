@@ -2,18 +2,6 @@
 
 namespace tibrask::test {
 
-ScriptedKeyboard::ScriptedKeyboard(std::vector<Key> keys) : keys_(keys.begin(), keys.end()) {}
-
-void ScriptedKeyboard::type(Key key) { keys_.emplace_back(key); }
-
-void ScriptedKeyboard::type_text(std::string_view text) {
-  for (char c : text) keys_.emplace_back(Key::character(static_cast<std::uint8_t>(c)));
-}
-
-void ScriptedKeyboard::gap() { keys_.emplace_back(std::nullopt); }
-
-void ScriptedKeyboard::show(const Screen& screen) { frames.push_back(screen); }
-
 namespace {
 
 // Empty polls in a row that count as spinning instead of waiting.
@@ -21,30 +9,101 @@ constexpr int kMaxEmptyPolls = 100;
 
 }  // namespace
 
-Key ScriptedKeyboard::read_key(bool wait) {
-  if (!frames.empty()) at_reads.push_back(frames.back());
-  while (!keys_.empty()) {
-    std::optional<Key> key = keys_.front();
-    keys_.pop_front();
-    if (key) {
-      empty_polls_ = 0;
-      if (key->is_stop()) left_by_escape_ = true;
-      return *key;
+// The system part: reports the script one step at a time and keeps what
+// the core draws.
+class ScriptedKeyboard::System final : public ConsoleSystem {
+ public:
+  explicit System(ScriptedKeyboard& keys) : k_(keys) {}
+
+  NoticeWording wording() const override { return {L"window", true}; }
+  WindowSize first_window() const override { return {}; }
+
+  ConsoleEvents take_notices() override { return {}; }
+  // The next step: an event, or nothing at a gap, which it uses up.
+  ConsoleEvents read_input() override {
+    if (k_.script_.empty()) {
+      if (++k_.empty_polls_ <= kMaxEmptyPolls) return {};
+      k_.spun_ = true;
+      k_.ran_out_ = true;
+      return {ConsoleEvent::gone()};
     }
-    if (!wait) return Key();
+    const Step step = k_.script_.front();
+    k_.script_.pop_front();
+    switch (step.kind) {
+      case Step::Kind::kGap:
+        return {};
+      case Step::Kind::kStopRequest:
+        k_.stop_requested_ = true;
+        return {};
+      case Step::Kind::kEvent:
+        break;
+    }
+    k_.empty_polls_ = 0;
+    return {step.event};
   }
-  if (!wait && !ran_out_) {
-    if (++empty_polls_ <= kMaxEmptyPolls) return Key();
-    spun_ = true;
+  // Passes the gaps; the console is gone once the script is used up.
+  ConsoleEvents wait() override {
+    k_.empty_polls_ = 0;
+    while (!k_.script_.empty() && k_.script_.front().kind == Step::Kind::kGap) {
+      k_.script_.pop_front();
+    }
+    if (!k_.script_.empty()) return {};
+    k_.ran_out_ = true;
+    return {ConsoleEvent::gone()};
   }
-  ran_out_ = true;
-  return Key::stop();
+  void sleep_for(std::chrono::milliseconds time) override { k_.clock_ += time; }
+  // Drops the keys typed up to the next gap.
+  void flush_input() override {
+    ++k_.discards;
+    while (!k_.script_.empty() && k_.script_.front().kind == Step::Kind::kEvent) {
+      k_.script_.pop_front();
+    }
+  }
+  bool stop_requested() const override { return k_.stop_requested_; }
+  Clock::time_point now() const override { return k_.clock_; }
+
+  void draw(const Screen& wanted, const Screen*, bool) override { k_.frames.push_back(wanted); }
+  void draw_notice(const SizeNotice&) override {}
+  void bell() override { ++k_.bells; }
+
+ private:
+  ScriptedKeyboard& k_;
+};
+
+ScriptedKeyboard::ScriptedKeyboard()
+    : core_(std::make_unique<BackendCore>(std::make_unique<System>(*this))) {}
+
+ScriptedKeyboard::ScriptedKeyboard(std::vector<Key> keys) : ScriptedKeyboard() {
+  for (const Key key : keys) type(key);
 }
 
-void ScriptedKeyboard::wait_for_input() {
-  empty_polls_ = 0;
-  while (!keys_.empty() && !keys_.front()) keys_.pop_front();
-  if (keys_.empty()) ran_out_ = true;
+ScriptedKeyboard::~ScriptedKeyboard() = default;
+
+void ScriptedKeyboard::type(Key key) {
+  script_.push_back({Step::Kind::kEvent, ConsoleEvent::typed(key)});
+}
+
+void ScriptedKeyboard::type_text(std::string_view text) {
+  for (char c : text) type(key_char(c));
+}
+
+void ScriptedKeyboard::gap() { script_.push_back({Step::Kind::kGap, {}}); }
+
+void ScriptedKeyboard::escape_on_notice() {
+  script_.push_back({Step::Kind::kEvent, ConsoleEvent::window(kColumns - 1, kRows, false)});
+  type(keys::kEsc);
+}
+
+void ScriptedKeyboard::stop_request() { script_.push_back({Step::Kind::kStopRequest, {}}); }
+
+Key ScriptedKeyboard::read_key(bool wait) {
+  if (!frames.empty()) at_reads.push_back(frames.back());
+  return core_->read_key(wait);
+}
+
+void ScriptedKeyboard::pause() {
+  ++pauses;
+  core_->pause();
 }
 
 }  // namespace tibrask::test

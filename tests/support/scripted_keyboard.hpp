@@ -1,18 +1,21 @@
-// A console backend for tests: keys come from a script, and every frame
-// shown is counted and kept. A gap in the script is a moment with no key
-// waiting: a poll there returns no key and uses the gap up, so keys after
-// it count as typed later (a discard of type-ahead stops at the gap). When
-// the script runs out, a key wait reports a stop request, as a hang-up
-// would, and so does every read after it, so the program under test ends
-// by itself. A stop typed into the script is Esc on the notice of a window
-// too small: it ends the program as a stop does, throwing the renames away.
+// A console for tests: the real backend core over a system part whose input
+// follows a script, so that a test meets every rule of the real consoles
+// (the key queue, the waits, the notice of a window too small and Esc on
+// it, the ends) as the program does. Every frame drawn is kept. A gap in
+// the script is a moment with no key waiting: a poll there returns no key
+// and uses the gap up, so keys after it count as typed later (a discard of
+// type-ahead stops at the gap). When the script runs out, a key wait finds
+// the console gone, as after a hang-up, and so does every read after it,
+// so the program under test ends by itself.
 #pragma once
 
 #include <deque>
-#include <optional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "platform/backend_core.hpp"
+#include "platform/console_system.hpp"
 #include "platform/key.hpp"
 #include "platform/text_console.hpp"
 
@@ -38,44 +41,65 @@ inline constexpr Key kEsc = Key::character(key_byte::kEscape);
 
 class ScriptedKeyboard : public ConsoleBackend {
  public:
-  ScriptedKeyboard() = default;
+  ScriptedKeyboard();
   explicit ScriptedKeyboard(std::vector<Key> keys);
+  ~ScriptedKeyboard() override;
+  ScriptedKeyboard(const ScriptedKeyboard&) = delete;
+  ScriptedKeyboard& operator=(const ScriptedKeyboard&) = delete;
 
-  // Adds keys to the end of the script.
+  // Adds to the end of the script.
   void type(Key key);
   void type_text(std::string_view text);  // one character key per byte
   void type_extended(std::uint8_t scan_code) { type(Key::extended(scan_code)); }
   void gap();
+  // The window shrinks below 80 x 25 and Esc is pressed on its notice.
+  void escape_on_notice();
+  // A signal or console control event asks the program to end.
+  void stop_request();
 
-  void show(const Screen& screen) override;
+  void show(const Screen& screen) override { core_->show(screen); }
+  // Also keeps the frame on show as the key is read.
   Key read_key(bool wait) override;
-  void wait_for_input() override;
-  void discard_typeahead() override { ++discards; }
-  void bell() override { ++bells; }
-  void pause() override { ++pauses; }
-  bool left_by_escape() const override { return left_by_escape_; }
+  void wait_for_input() override { core_->wait_for_input(); }
+  void discard_typeahead() override { core_->discard_typeahead(); }
+  void bell() override { core_->bell(); }
+  void pause() override;
 
-  std::size_t keys_left() const { return keys_.size(); }
+  // What is left of the script, gaps included.
+  std::size_t keys_left() const { return script_.size(); }
   // True once a wait found the script empty.
   bool ran_out() const { return ran_out_; }
-  // True when the program polled an empty keyboard over and over instead of
-  // waiting; it is then told to stop, so the test ends and can fail.
+  // True when the program polled an empty script over and over instead of
+  // waiting; the console is then gone, so the test ends and can fail.
   bool spun() const { return spun_; }
 
   int bells = 0;
   int pauses = 0;
   int discards = 0;
-  // Every frame shown, in order.
+  // Every frame drawn, in order.
   std::vector<Screen> frames;
   // The frame on show when each key was read.
   std::vector<Screen> at_reads;
 
  private:
-  std::deque<std::optional<Key>> keys_;  // nullopt: a gap
+  class System;
+
+  // One step of the script: something that happens on the console, a gap,
+  // or a stop request.
+  struct Step {
+    enum class Kind : std::uint8_t { kEvent, kGap, kStopRequest };
+    Kind kind = Kind::kEvent;
+    ConsoleEvent event;
+  };
+
+  std::deque<Step> script_;
   bool ran_out_ = false;
   bool spun_ = false;
-  bool left_by_escape_ = false;
+  bool stop_requested_ = false;
   int empty_polls_ = 0;
+  BackendCore::Clock::time_point clock_{};
+  // Built last: its system part reads the script above.
+  std::unique_ptr<BackendCore> core_;
 };
 
 }  // namespace tibrask::test

@@ -1,4 +1,4 @@
-// The crash handlers: set up twice, a fault still gives the terminal back
+// The crash handlers: armed twice, a fault still gives the terminal back
 // once and then ends the process by its signal, promptly. Each fault runs
 // in a child process of its own.
 #include <gtest/gtest.h>
@@ -13,8 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/stop.hpp"
-#include "platform/unix/stop.hpp"
+#include "platform/unix/job_control.hpp"
 #include "tests/support/child_process.hpp"
 
 namespace tibrask {
@@ -54,7 +53,7 @@ enum class Fault { kTrap, kBadWrite, kAbort };
   std::_Exit(0);
 }
 
-TEST(CrashHandlers, SetUpTwiceAFaultRestoresOnceAndEndsByItsSignal) {
+TEST(CrashHandlers, ArmedTwiceAFaultRestoresOnceAndEndsByItsSignal) {
   struct Case {
     const char* name;
     Fault fault;
@@ -74,8 +73,7 @@ TEST(CrashHandlers, SetUpTwiceAFaultRestoresOnceAndEndsByItsSignal) {
     if (child == 0) {
       dup2(out[1], STDOUT_FILENO);
       ::close(out[0]);
-      install_stop_handlers();
-      install_stop_handlers();
+      set_crash_restore("OLD", termios{});
       set_crash_restore("RESTORE", termios{});
       commit(c.fault);
     }
