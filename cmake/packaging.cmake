@@ -76,14 +76,26 @@ install(FILES ${changelog_installed} ${TIBRASK_GENERATED}/copyright ${README.md_
 
 # What `cmake --install` installed, kept where cpack's own installs into its
 # staging folders do not write (they rewrite install_manifest.txt), and the
-# `uninstall` target that removes exactly those files.
+# `uninstall` target that removes exactly those files. The installed paths
+# are listed without DESTDIR, as install_manifest.txt lists them, after the
+# DESTDIR as given and made absolute (a relative one is taken from the
+# folder the install ran in), so that uninstall removes them under it alone.
+# It comes after every install rule, as it lists what they installed.
 set(TIBRASK_INSTALLED ${PROJECT_BINARY_DIR}/tibrask-installed.txt)
 install(CODE "
-  set(tibrask_root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(tibrask_destdir \"\$ENV{DESTDIR}\")
+  set(tibrask_root \"\${tibrask_destdir}\${CMAKE_INSTALL_PREFIX}\")
   string(FIND \"\${tibrask_root}\" \"${PROJECT_BINARY_DIR}/_CPack_Packages/\" tibrask_staged)
   if(NOT tibrask_staged EQUAL 0)
+    set(tibrask_destdir_root \"\")
+    if(NOT tibrask_destdir STREQUAL \"\")
+      execute_process(COMMAND pwd OUTPUT_VARIABLE tibrask_here OUTPUT_STRIP_TRAILING_WHITESPACE)
+      get_filename_component(tibrask_destdir_root \"\${tibrask_destdir}\" ABSOLUTE
+        BASE_DIR \"\${tibrask_here}\")
+    endif()
     string(REPLACE \";\" \"\\n\" tibrask_files \"\${CMAKE_INSTALL_MANIFEST_FILES}\")
-    file(WRITE \"${TIBRASK_INSTALLED}\" \"\${tibrask_files}\\n\")
+    file(WRITE \"${TIBRASK_INSTALLED}\"
+      \"DESTDIR=\${tibrask_destdir}\\nROOT=\${tibrask_destdir_root}\\n\${tibrask_files}\\n\")
   endif()")
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DTIBRASK_INSTALLED=${TIBRASK_INSTALLED}
