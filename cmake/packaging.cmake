@@ -11,12 +11,16 @@ set(CPACK_STRIP_FILES ON)
 # Refuses, when cpack runs, a package this build does not make.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_generators.cmake)
 
-# The source package: the checkout without build folders, scratch files or git.
+# The source package: the files the checkout tracks (cmake/cpack_generators.cmake
+# works out what to leave out when cpack runs, with git).
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME tibrask-${PROJECT_VERSION})
-# (Regular expressions, escaped twice: CPack reads them back as CMake code.)
-set(CPACK_SOURCE_IGNORE_FILES
-  "/\\\\.git$" "/\\\\.git/" "/build[^/]*/" "/scratch/" "/\\\\.cache/" "~$" "\\\\.swp$")
+find_package(Git QUIET)
+set(CPACK_TIBRASK_GIT "${GIT_EXECUTABLE}")
+set(CPACK_TIBRASK_BINARY_DIR "${PROJECT_BINARY_DIR}")
+# Set again by cpack_generators.cmake; CPack's default here would leave out
+# any path with "CVS" or ".svn" in it, and the folder above the checkout too.
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/")
 
 if(WIN32)
   tibrask_windows_resources(tibrask "Tibrask: renames the level names in elma.res")
