@@ -130,7 +130,9 @@ if [ "${TIBRASK_LINTIAN:-1}" != 0 ]; then
   # check the package. One information tag is a known false positive:
   # spelling-error-in-binary "characte", a piece of the word "character"
   # that the compiler cut out of a message when it split the literal into
-  # the blocks it copies at once.
+  # the blocks it copies at once. hardening-no-bindnow is Debian's default
+  # too: dpkg-buildflags adds -Wl,-z,now only when DEB_BUILD_MAINT_OPTIONS
+  # asks for it (hardening=+bindnow or +all), which is the packager's to set.
   status=0
   lintian --pedantic --display-info --tag-display-limit 0 --fail-on error,warning,pedantic \
     "$deb" >"$scratch/lintian.txt" 2>&1 || status=$?
