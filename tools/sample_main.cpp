@@ -148,7 +148,7 @@ int write_over(const std::string& path, const tibrask::SampleOptions& options) {
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    report(temp + ": " + std::strerror(errno));
+    report(path + ": " + std::strerror(errno));
     return 1;
   }
   if (!write_and_close(fd, options)) {
