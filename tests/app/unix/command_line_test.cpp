@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/arguments.hpp"
+#include "app/command_line.hpp"
 
 namespace tibrask {
 namespace {

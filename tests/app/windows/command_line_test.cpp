@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/arguments.hpp"
+#include "app/command_line.hpp"
 
 namespace tibrask {
 namespace {

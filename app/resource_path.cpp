@@ -1,16 +1,17 @@
-#include "app/default_file.hpp"
+#include "app/resource_path.hpp"
 
 #include <algorithm>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
-#include "app/arguments.hpp"
 #include "platform/host.hpp"
 #include "platform/text.hpp"
 
 namespace tibrask {
 namespace {
+
+constexpr std::string_view kNoSuchFile = "No such file or directory";
 
 // text with the ASCII capitals made small; other bytes stay.
 std::string ascii_lower(std::string_view text) {
@@ -51,6 +52,46 @@ DefaultFile find_default_file(const std::filesystem::path& folder) {
   return {exact, printable_text(path_to_utf8(exact)) +
                      ": not there, and more than one file matches it ignoring case (" + listed +
                      "); name the one to use as PATH"};
+}
+
+std::string path_problem(const PathStatus& status, std::string_view shown) {
+  if (status.type == PathStatus::Type::kMissing) {
+    return std::string(shown) + ": " + std::string(kNoSuchFile);
+  }
+  if (status.type == PathStatus::Type::kError) return std::string(shown) + ": " + status.error;
+  return "";
+}
+
+namespace {
+
+// The resource file that stands for elma.res in folder, found in any case.
+ResourcePath default_resource(const std::filesystem::path& folder) {
+  const DefaultFile found = find_default_file(folder);
+  return {found.path, printable_text(path_to_utf8(found.path)), found.error};
+}
+
+}  // namespace
+
+ResourcePath resolve_resource(const std::optional<std::string>& path, bool menu) {
+  if (!path) {
+    ResourcePath resource = default_resource({});
+    if (!menu && resource.error.empty()) {
+      resource.error = path_problem(path_status(resource.path), resource.shown);
+    }
+    return resource;
+  }
+  ResourcePath resource{path_from_argument(*path), "", ""};
+  // The empty PATH is shown as '', so that its message names something.
+  resource.shown = path->empty() ? "''" : printable_text(path_to_utf8(resource.path));
+  const PathStatus status = path_status(resource.path);
+  resource.error = path_problem(status, resource.shown);
+  if (status.type == PathStatus::Type::kDirectory) {
+    resource = default_resource(resource.path);
+    if (resource.error.empty()) {
+      resource.error = path_problem(path_status(resource.path), resource.shown);
+    }
+  }
+  return resource;
 }
 
 }  // namespace tibrask

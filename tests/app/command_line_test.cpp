@@ -1,4 +1,4 @@
-#include "app/arguments.hpp"
+#include "app/command_line.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,16 @@
-#include "app/arguments.hpp"
+#include "app/command_line.hpp"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
 
-#include "app/default_file.hpp"
 #include "platform/host.hpp"
 #include "platform/text.hpp"
 #include "version.hpp"
 
 namespace tibrask {
 namespace {
-
-constexpr std::string_view kNoSuchFile = "No such file or directory";
 
 // The help before and after the line of the help option, which differs by
 // system.
@@ -257,45 +254,5 @@ std::string_view help_text() {
 }
 
 std::string version_text() { return version_text(kProgramName); }
-
-std::string path_problem(const PathStatus& status, std::string_view shown) {
-  if (status.type == PathStatus::Type::kMissing) {
-    return std::string(shown) + ": " + std::string(kNoSuchFile);
-  }
-  if (status.type == PathStatus::Type::kError) return std::string(shown) + ": " + status.error;
-  return "";
-}
-
-namespace {
-
-// The resource file that stands for elma.res in folder, found in any case.
-ResourcePath default_resource(const std::filesystem::path& folder) {
-  const DefaultFile found = find_default_file(folder);
-  return {found.path, printable_text(path_to_utf8(found.path)), found.error};
-}
-
-}  // namespace
-
-ResourcePath resolve_resource(const std::optional<std::string>& path, bool menu) {
-  if (!path) {
-    ResourcePath resource = default_resource({});
-    if (!menu && resource.error.empty()) {
-      resource.error = path_problem(path_status(resource.path), resource.shown);
-    }
-    return resource;
-  }
-  ResourcePath resource{path_from_argument(*path), "", ""};
-  // The empty PATH is shown as '', so that its message names something.
-  resource.shown = path->empty() ? "''" : printable_text(path_to_utf8(resource.path));
-  const PathStatus status = path_status(resource.path);
-  resource.error = path_problem(status, resource.shown);
-  if (status.type == PathStatus::Type::kDirectory) {
-    resource = default_resource(resource.path);
-    if (resource.error.empty()) {
-      resource.error = path_problem(path_status(resource.path), resource.shown);
-    }
-  }
-  return resource;
-}
 
 }  // namespace tibrask
