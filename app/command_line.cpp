@@ -46,7 +46,10 @@ constexpr std::string_view kHelpEnd =
     "written.\n"
     "\n"
     "Exit status: 0 success; 1 a file, table or name-list error, output that\n"
-    "could not be written, or no terminal for the menu (the file is left as it\n"
+    "could not be written, or no ";
+// After the system's word for the window the menu runs in.
+constexpr std::string_view kHelpExitEnd =
+    " for the menu (the file is left as it\n"
     "was); 2 bad usage; 3 --apply saved the names but could not write its\n"
     "report.\n"
     "\n";
@@ -240,15 +243,19 @@ std::string usage_error_text(std::string_view problem) {
 
 std::string_view help_text() {
   static const std::string text = [] {
-    // The system's own help option is listed with -h ("/?" on Windows).
+    // The system's own help options are listed with -h ("/?, -?" on
+    // Windows); names too long for their column put the text on a line of
+    // its own.
     std::string names = "  -h, ";
     if (const std::string_view own = system_help_option_name(); !own.empty()) {
       names += std::string(own) + ", ";
     }
     names += "--help";
-    names.resize(std::max<std::size_t>(names.size() + 1, 20), ' ');
+    names = names.size() < 20 ? names + std::string(20 - names.size(), ' ')
+                              : names + "\n" + std::string(20, ' ');
     return std::string(kHelpStart) + names + "show this help and exit\n" + std::string(kHelpEnd) +
-           std::string(kDocumentation) + "\n";
+           std::string(console_word()) + std::string(kHelpExitEnd) + std::string(kDocumentation) +
+           "\n";
   }();
   return text;
 }

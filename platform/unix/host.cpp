@@ -28,6 +28,8 @@ bool is_system_help_option(std::string_view /*argument*/) { return false; }
 
 std::string_view system_help_option_name() { return ""; }
 
+std::string_view console_word() { return "terminal"; }
+
 PathStatus path_status(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {

@@ -21,6 +21,9 @@ std::wstring next_argument(std::wstring_view line, std::size_t& i) {
       if (backslashes % 2 == 1) {
         argument += L'"';
         ++i;
+        // No file name holds a '"': one followed by a blank ends the
+        // argument, though quotes were open ("C:\My Levels\" --list).
+        if (i < line.size() && is_blank(line[i])) return argument;
       } else if (quoted && i + 1 < line.size() && line[i + 1] == L'"') {
         // A doubled quote in quotes is a quote, and ends the quotes.
         argument += L'"';

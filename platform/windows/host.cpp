@@ -119,7 +119,9 @@ bool is_system_help_option(std::string_view argument) {
   return argument == "/?" || argument == "-?";
 }
 
-std::string_view system_help_option_name() { return "/?"; }
+std::string_view system_help_option_name() { return "/?, -?"; }
+
+std::string_view console_word() { return "console"; }
 
 PathStatus path_status(const std::filesystem::path& path) {
   // A device is there; the byte file refuses it, saying what it is.

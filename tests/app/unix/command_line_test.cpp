@@ -25,6 +25,7 @@ TEST(CommandLineTexts, HelpListsOnlyTheGnuHelpOptionsOnUnix) {
   EXPECT_NE(help.find("\n  -h, --help        show this help and exit\n"), std::string::npos)
       << help;
   EXPECT_EQ(help.find("/?"), std::string::npos) << help;
+  EXPECT_NE(help.find(" or no terminal for the menu "), std::string::npos) << help;
 }
 
 }  // namespace

@@ -39,10 +39,13 @@ TEST(ParseCommandLine, SlashQuestionMarkIsTheHelpOnWindows) {
   }
 }
 
-TEST(CommandLineTexts, HelpListsSlashQuestionMarkOnWindows) {
+TEST(CommandLineTexts, HelpListsSlashAndDashQuestionMarkOnWindows) {
   const std::string help(help_text());
-  EXPECT_NE(help.find("\n  -h, /?, --help    show this help and exit\n"), std::string::npos)
+  EXPECT_NE(help.find("\n  -h, /?, -?, --help\n                    show this help and exit\n"),
+            std::string::npos)
       << help;
+  EXPECT_NE(help.find(" or no console for the menu "), std::string::npos) << help;
+  EXPECT_EQ(help.find("terminal"), std::string::npos) << help;
 }
 
 }  // namespace
