@@ -111,7 +111,7 @@ void read_apply(const std::vector<std::string>& arguments, std::size_t& i, Comma
     file = arguments[++i];
   }
   if (file.empty()) {
-    command.problem = "option '--apply' needs a FILE";
+    command.problem = "option '--apply' requires an argument";
     return;
   }
   choose(command, Action::kApply);
@@ -122,9 +122,11 @@ void read_apply(const std::vector<std::string>& arguments, std::size_t& i, Comma
 constexpr std::array<std::string_view, 6> kLongOptions = {"--list",     "--apply", "--dry-run",
                                                           "--defaults", "--help",  "--version"};
 
-// The long option that name is, or a prefix of; "" and the problem when it
-// is none or the prefix of more than one, as getopt_long reads them.
-std::string_view long_option_named(std::string_view name, std::string& problem) {
+// The long option that argument's name (before any '=') is, or a prefix of;
+// "" and the problem when it is none or the prefix of more than one, in
+// getopt_long's words.
+std::string_view long_option_named(std::string_view argument, std::string& problem) {
+  const std::string_view name = argument.substr(0, argument.find('='));
   std::vector<std::string_view> candidates;
   for (const std::string_view option : kLongOptions) {
     if (option == name) return option;
@@ -132,7 +134,7 @@ std::string_view long_option_named(std::string_view name, std::string& problem) 
   }
   if (candidates.size() == 1) return candidates.front();
   if (candidates.empty()) {
-    problem = "unknown option '" + printable_text(name) + "'";
+    problem = "unrecognized option '" + printable_text(argument) + "'";
   } else {
     problem = "option '" + std::string(name) + "' is ambiguous; possibilities:";
     for (const std::string_view candidate : candidates) {
@@ -147,8 +149,7 @@ std::string_view long_option_named(std::string_view name, std::string& problem) 
 void read_long_option(const std::vector<std::string>& arguments, std::size_t& i, Command& command) {
   const std::string& argument = arguments[i];
   const std::size_t equals = argument.find('=');
-  const std::string_view name =
-      long_option_named(std::string_view(argument).substr(0, equals), command.problem);
+  const std::string_view name = long_option_named(argument, command.problem);
   if (name.empty()) return;
   const bool has_value = equals != std::string::npos;
   if (name == "--apply") {
@@ -156,7 +157,7 @@ void read_long_option(const std::vector<std::string>& arguments, std::size_t& i,
     return;
   }
   if (has_value) {
-    command.problem = "option '" + std::string(name) + "' takes no argument";
+    command.problem = "option '" + std::string(name) + "' doesn't allow an argument";
   } else if (name == "--dry-run") {
     command.dry_run = true;
   } else {
@@ -182,7 +183,7 @@ void read_short_options(std::string_view argument, Command& command) {
         break;
       default:
         command.problem =
-            "unknown option '-" + printable_text(first_character(argument.substr(i))) + "'";
+            "invalid option -- '" + printable_text(first_character(argument.substr(i))) + "'";
         return;
     }
   }

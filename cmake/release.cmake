@@ -41,12 +41,14 @@ if(NOT TIBRASK_RELEASE_DATE)
 endif()
 
 # The header behind --version and --help. The documentation line names what
-# the system's build ships beside the program.
+# the system's build ships beside the program, in the folder the install
+# rules put it in.
 if(WIN32)
   set(TIBRASK_DOCUMENTATION "Documentation: README.txt, beside tibrask.exe.")
 else()
+  include(GNUInstallDirs)
   set(TIBRASK_DOCUMENTATION
-    "Documentation: 'man tibrask', and README.md (in share/doc/tibrask, compressed).")
+    "Documentation: 'man tibrask', and README.md (in ${CMAKE_INSTALL_DOCDIR}, compressed).")
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/version.hpp.in ${TIBRASK_GENERATED}/version.hpp @ONLY)
 add_library(tibrask_version INTERFACE)

@@ -60,9 +60,9 @@ const ParseCase kParseCases[] = {
     {{"-hV"}, Action::kHelp},
     {{"--list", "--help", "--bogus"}, Action::kHelp},  // --help acts when read
     {{"--version", "a", "b"}, Action::kVersion},
-    {{"--bogus", "--help"}, Action::kUsageError, std::nullopt, "", "unknown option '--bogus'"},
-    {{"-x"}, Action::kUsageError, std::nullopt, "", "unknown option '-x'"},
-    {{"-xh"}, Action::kUsageError, std::nullopt, "", "unknown option '-x'"},
+    {{"--bogus", "--help"}, Action::kUsageError, std::nullopt, "", "unrecognized option '--bogus'"},
+    {{"-x"}, Action::kUsageError, std::nullopt, "", "invalid option -- 'x'"},
+    {{"-xh"}, Action::kUsageError, std::nullopt, "", "invalid option -- 'x'"},
     // Options after PATH, as getopt_long permutes them; "--" still ends them.
     {{"elma.res", "--list"}, Action::kList, "elma.res"},
     {{"game", "--apply", "a", "-n"}, Action::kApply, "game", "a", "", true},
@@ -91,13 +91,30 @@ const ParseCase kParseCases[] = {
      "",
      "option '--d' is ambiguous; possibilities: '--dry-run' '--defaults'"},
     {{"--", "--lis"}, Action::kMenu, "--lis"},
-    {{"--lists"}, Action::kUsageError, std::nullopt, "", "unknown option '--lists'"},
-    {{"--lis=x"}, Action::kUsageError, std::nullopt, "", "option '--list' takes no argument"},
-    {{"--list=yes"}, Action::kUsageError, std::nullopt, "", "option '--list' takes no argument"},
-    {{"--help=x"}, Action::kUsageError, std::nullopt, "", "option '--help' takes no argument"},
-    {{"--apply"}, Action::kUsageError, std::nullopt, "", "option '--apply' needs a FILE"},
-    {{"--apply="}, Action::kUsageError, std::nullopt, "", "option '--apply' needs a FILE"},
-    {{"--apply", ""}, Action::kUsageError, std::nullopt, "", "option '--apply' needs a FILE"},
+    {{"--lists"}, Action::kUsageError, std::nullopt, "", "unrecognized option '--lists'"},
+    {{"--frob=x"}, Action::kUsageError, std::nullopt, "", "unrecognized option '--frob=x'"},
+    {{"--lis=x"},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "option '--list' doesn't allow an argument"},
+    {{"--list=yes"},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "option '--list' doesn't allow an argument"},
+    {{"--help=x"},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "option '--help' doesn't allow an argument"},
+    {{"--apply"}, Action::kUsageError, std::nullopt, "", "option '--apply' requires an argument"},
+    {{"--apply="}, Action::kUsageError, std::nullopt, "", "option '--apply' requires an argument"},
+    {{"--apply", ""},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "option '--apply' requires an argument"},
     {{"--apply", "a", "--apply", "b"}, Action::kUsageError, std::nullopt, "", "given twice"},
     {{"--list", "--apply", "a"}, Action::kUsageError, std::nullopt, "", "cannot be used together"},
     {{"--apply", "a", "--list"}, Action::kUsageError, std::nullopt, "", "cannot be used together"},
@@ -116,10 +133,14 @@ const ParseCase kParseCases[] = {
      Action::kUsageError,
      std::nullopt,
      "",
-     "option '--dry-run' takes no argument"},
-    {{"-nx", "--apply", "a"}, Action::kUsageError, std::nullopt, "", "unknown option '-x'"},
+     "option '--dry-run' doesn't allow an argument"},
+    {{"-nx", "--apply", "a"}, Action::kUsageError, std::nullopt, "", "invalid option -- 'x'"},
     {{"--defaults", "game"}, Action::kUsageError, std::nullopt, "", "'--defaults' takes no PATH"},
-    {{"--defaults=x"}, Action::kUsageError, std::nullopt, "", "'--defaults' takes no argument"},
+    {{"--defaults=x"},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "'--defaults' doesn't allow an argument"},
     {{"--defaults", "--list"},
      Action::kUsageError,
      std::nullopt,
@@ -158,13 +179,13 @@ struct ProblemCase {
 // in it, and a byte outside UTF-8, shows as text a terminal cannot act on.
 TEST(ParseCommandLine, ProblemsShowTheArgumentsPrintably) {
   const ProblemCase cases[] = {
-      {{"--x\x1B[31m"}, "unknown option '--x\\x1B[31m'"},
-      {{"--\x7F=v"}, "unknown option '--\\x7F'"},
-      {{"-\xC2\x9B"}, "unknown option '-U+009B'"},
-      {{"-\xC2\x85x"}, "unknown option '-U+0085'"},
-      {{"-\xFF"}, "unknown option '-\\xFF'"},
-      {{"-\xC3\xA9"}, "unknown option '-\xC3\xA9'"},  // é, a whole character
-      {{"-n\t"}, "unknown option '-\\x09'"},
+      {{"--x\x1B[31m"}, "unrecognized option '--x\\x1B[31m'"},
+      {{"--\x7F=v"}, "unrecognized option '--\\x7F=v'"},  // the whole argument, as getopt
+      {{"-\xC2\x9B"}, "invalid option -- 'U+009B'"},
+      {{"-\xC2\x85x"}, "invalid option -- 'U+0085'"},
+      {{"-\xFF"}, "invalid option -- '\\xFF'"},
+      {{"-\xC3\xA9"}, "invalid option -- '\xC3\xA9'"},  // é, a whole character
+      {{"-n\t"}, "invalid option -- '\\x09'"},
       {{"a", "b\x07\r\n"}, "too many arguments at 'b\\x07\\x0D\\x0A'"},
       {{"a", "\xE2\x80"}, "too many arguments at '\\xE2\\x80'"},
   };
@@ -178,8 +199,8 @@ TEST(ParseCommandLine, ProblemsShowTheArgumentsPrintably) {
 }
 
 TEST(CommandLineTexts, UsageErrorIsTheProblemAndAHint) {
-  EXPECT_EQ(usage_error_text("unknown option '--x'"),
-            "tibrask: unknown option '--x'\nTry 'tibrask --help' for more information.\n");
+  EXPECT_EQ(usage_error_text("unrecognized option '--x'"),
+            "tibrask: unrecognized option '--x'\nTry 'tibrask --help' for more information.\n");
 }
 
 // The GNU form: name and version, copyright, licence, no warranty.

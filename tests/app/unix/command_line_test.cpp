@@ -17,7 +17,7 @@ TEST(ParseCommandLine, SlashQuestionMarkIsAPathOnUnix) {
   EXPECT_EQ(slash.path, "/?");
   const Command dash = parse_command_line({"-?"});
   EXPECT_EQ(dash.action, Action::kUsageError);
-  EXPECT_EQ(dash.problem, "unknown option '-?'");
+  EXPECT_EQ(dash.problem, "invalid option -- '?'");
 }
 
 TEST(CommandLineTexts, HelpListsOnlyTheGnuHelpOptionsOnUnix) {

@@ -28,7 +28,7 @@ TEST(ParseCommandLine, SlashQuestionMarkIsTheHelpOnWindows) {
       {{"--", "/?"}, Action::kMenu, "/?"},
       {{"game", "/?"}, Action::kHelp},  // after PATH too, as every option
       {{"/h"}, Action::kMenu, "/h"},
-      {{"-?x"}, Action::kUsageError, std::nullopt, "unknown option '-?'"},
+      {{"-?x"}, Action::kUsageError, std::nullopt, "invalid option -- '?'"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
