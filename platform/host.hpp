@@ -23,9 +23,8 @@ std::filesystem::path path_from_argument(std::string_view text);
 // True for the help option this system's users type besides -h and --help:
 // "/?" and "-?" on Windows, none on Unix.
 bool is_system_help_option(std::string_view argument);
-// Those options as --help lists them ("/?, -?" on Windows), or "" where
-// there are none.
-std::string_view system_help_option_name();
+// True where there are such options (Windows), which --help then lists.
+bool has_system_help_option();
 // What this system's users call the window the menu runs in: "terminal" on
 // Unix, "console" on Windows.
 std::string_view console_word();

@@ -119,7 +119,7 @@ bool is_system_help_option(std::string_view argument) {
   return argument == "/?" || argument == "-?";
 }
 
-std::string_view system_help_option_name() { return "/?, -?"; }
+bool has_system_help_option() { return true; }
 
 std::string_view console_word() { return "console"; }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.hpp"
 #include "tests/support/printable_check.hpp"
 
 namespace tibrask {
@@ -227,6 +228,31 @@ TEST(CommandLineTexts, HelpNamesTheOptionsAndTheEscapes) {
   const std::string last = help.substr(help.rfind('\n', help.size() - 2) + 1);
   EXPECT_TRUE(last.starts_with("Documentation: ")) << last;
   EXPECT_NE(last.find("README"), std::string::npos) << last;
+}
+
+// Each option in the table is read by its long name, any prefix that names
+// only it, and its short name, and --help lists it under the names it is
+// read by.
+TEST(CommandLineTexts, EveryOptionInTheTableIsReadAndListed) {
+  const std::string help(help_text());
+  for (const OptionDefinition& option : kOptions) {
+    const std::string name = "--" + std::string(option.long_name);
+    SCOPED_TRACE(name);
+    std::vector<std::string> forms = {name, name.substr(0, name.size() - 1)};
+    if (option.short_name != '\0') forms.push_back(std::string{'-', option.short_name});
+    for (const std::string& form : forms) {
+      std::vector<std::string> arguments = {form};
+      if (!option.argument.empty()) arguments.push_back("names.txt");
+      // --dry-run alone is a usage error of its own, not an unknown option.
+      if (option.id == OptionId::kDryRun) arguments = {"--apply", "a", form};
+      const Command command = parse_command_line(arguments);
+      EXPECT_NE(command.action, Action::kUsageError) << form << ": " << command.problem;
+    }
+    const std::string listed = "\n" + option_names(option, has_system_help_option());
+    const std::size_t at = help.find(listed);
+    ASSERT_NE(at, std::string::npos) << help;
+    EXPECT_TRUE(help[at + listed.size()] == ' ' || help[at + listed.size()] == '\n') << help;
+  }
 }
 
 }  // namespace
