@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/host.hpp"
@@ -22,16 +23,51 @@ std::string ascii_lower(std::string_view text) {
   return lower;
 }
 
-// The names in folder equal to the default name ignoring case, sorted.
+// True when path is a regular file or a link to one; a dangling link, a
+// folder or a device is not.
+bool is_regular(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::status(path, error));
+}
+
+// An entry of a folder that may stand for the default file.
+struct Match {
+  std::string name;
+  std::filesystem::path path;
+  bool link;
+};
+
+// The names in folder equal to the default name ignoring case that are
+// regular files or links to one, sorted, one name per file: of two names
+// for the same file (the same device and inode, a link or a hard link),
+// the one that is no symbolic link is kept, else the first.
 std::vector<std::string> matching_names(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
+  std::vector<Match> matches;
   std::error_code error;
   const std::filesystem::path listed = folder.empty() ? std::filesystem::path(".") : folder;
   for (std::filesystem::directory_iterator it(listed, error), end; !error && it != end;
        it.increment(error)) {
     const std::string name = path_to_utf8(it->path().filename());
-    if (ascii_lower(name) == kDefaultResourceFile) names.push_back(name);
+    if (ascii_lower(name) != kDefaultResourceFile || !is_regular(it->path())) continue;
+    std::error_code link_error;
+    matches.push_back({name, it->path(), it->is_symlink(link_error)});
   }
+  std::sort(matches.begin(), matches.end(),
+            [](const Match& a, const Match& b) { return a.name < b.name; });
+  std::vector<Match> kept;
+  for (Match& match : matches) {
+    const auto same = std::find_if(kept.begin(), kept.end(), [&match](const Match& other) {
+      std::error_code same_error;
+      return std::filesystem::equivalent(other.path, match.path, same_error);
+    });
+    if (same == kept.end()) {
+      kept.push_back(std::move(match));
+    } else if (same->link && !match.link) {
+      *same = std::move(match);
+    }
+  }
+  std::vector<std::string> names;
+  for (const Match& match : kept) names.push_back(match.name);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -40,7 +76,7 @@ std::vector<std::string> matching_names(const std::filesystem::path& folder) {
 
 DefaultFile find_default_file(const std::filesystem::path& folder) {
   const std::filesystem::path exact = folder / path_from_utf8(kDefaultResourceFile);
-  if (path_status(exact).type != PathStatus::Type::kMissing) return {exact, ""};
+  if (is_regular(exact)) return {exact, ""};
   const std::vector<std::string> names = matching_names(folder);
   if (names.empty()) return {exact, ""};
   if (names.size() == 1) return {folder / path_from_utf8(names.front()), ""};

@@ -44,10 +44,12 @@ struct DefaultFile {
   std::string error;           // the whole message, "" when path is the one
 };
 
-// elma.res in folder ("" is the current folder) when it is there; else the
-// one entry whose name is elma.res ignoring ASCII case. More than one such
-// entry is an error that names them all; none gives folder / elma.res,
-// which the caller reports as missing.
+// elma.res in folder ("" is the current folder) when it is a regular file
+// or a link to one; else the one such entry whose name is elma.res ignoring
+// ASCII case (a folder, a device or a dangling link is none, and two names
+// for the same file are one). More than one is an error that names them
+// all; none gives folder / elma.res, which the caller reports as it finds
+// it (a dangling link as missing).
 DefaultFile find_default_file(const std::filesystem::path& folder);
 
 }  // namespace tibrask
