@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/arguments.hpp"
+#include "app/resource_path.hpp"
 #include "platform/byte_file.hpp"
 #include "platform/fatal_error.hpp"
 #include "platform/host.hpp"

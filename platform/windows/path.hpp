@@ -17,9 +17,10 @@ inline constexpr std::size_t kMaxPath = 260;
 // A path argument as it was meant. The argument rules take the backslash
 // before a closing quote for an escape, so "C:\Games\" arrives as C:\Games";
 // no Windows file name holds a '"', so a final one stands for that
-// backslash. cmd leaves the blanks before a redirection in the command line
-// ("My Levels\" > names.txt), and they land inside the still open quotes:
-// blanks after that final '"' are dropped.
+// backslash. (split_command_line ends such an argument at a '"' followed by
+// blanks, so that the blanks cmd leaves before a redirection and the
+// arguments after them are not taken in; blanks after a final '"' that
+// still reach here are dropped.)
 std::wstring path_argument(std::wstring_view argument);
 
 // True when path names a device rather than a file: a reserved name (CON,

@@ -12,7 +12,7 @@
 
 #include "platform/text.hpp"
 #include "platform/text_output.hpp"
-#include "platform/windows/host.hpp"
+#include "platform/windows/wide_text.hpp"
 
 namespace tibrask {
 namespace {
