@@ -173,5 +173,21 @@ TEST(WindowsRedirected, AListSavedByCmdIsAppliedBackUnchanged) {
   EXPECT_TRUE(sample.file_is(sample.bytes));
 }
 
+// As README.txt tells it, in cmd: --defaults piped into --apply - puts the
+// default names back.
+TEST(WindowsRedirected, TheDefaultsPipedIntoApplyInCmdPutTheNamesBack) {
+  SampleDir sample;
+  write_file_bytes(sample.dir.file("elma.res"), sample.with_name(7, "Sky"));
+  std::string exe = "Z:" + std::string(kProgram);
+  std::replace(exe.begin(), exe.end(), '/', '\\');
+  write_file_text(sample.dir.file("restore.bat"),
+                  "@\"" + exe + "\" --defaults | \"" + exe + "\" --apply -\r\n");
+  const test::CommandRun run = test::run_command({kWine, "cmd", "/c", "restore.bat"},
+                                                 sample.dir.path(), {.env = wine_environment()});
+  EXPECT_EQ(run.out, "07. Sky -> Hi Flyer\r\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(sample.file_is(sample.bytes));
+}
+
 }  // namespace
 }  // namespace tibrask::e2e
