@@ -24,7 +24,8 @@ inline constexpr std::size_t kMaxPath = 260;
 std::wstring path_argument(std::wstring_view argument);
 
 // True when path names a device rather than a file: a reserved name (CON,
-// PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, CONIN$, CONOUT$, in any case,
+// PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, COM and LPT with a superscript
+// 1, 2 or 3 (U+00B9, U+00B2, U+00B3), CONIN$, CONOUT$, in any case,
 // with or without an extension or a folder before it) or the \\.\ device
 // namespace, except \\.\C:\... on a drive.
 bool is_device_path(std::wstring_view path);

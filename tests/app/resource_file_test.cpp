@@ -33,13 +33,13 @@ class CurrentFolder {
   fs::path before_;
 };
 
-// The whole text written to a temporary stream.
+// The whole text written to a temporary stream, its lines ended as on Unix.
 std::string text_of(std::FILE* stream) {
   std::fflush(stream);
   std::rewind(stream);
   std::string text;
   for (int c; (c = std::fgetc(stream)) != EOF;) text.push_back(static_cast<char>(c));
-  return text;
+  return test::lf_line_ends(text);
 }
 
 TEST(ResourceFile, WithoutPathOnlyTheMenuTakesAMissingElmaRes) {

@@ -12,6 +12,7 @@
 
 #include "tests/e2e/cli_run.hpp"
 #include "tests/e2e/menu_driver.hpp"
+#include "tests/e2e/windows/line_ends.hpp"
 #include "tests/e2e/windows/sample_list.hpp"
 #include "tests/e2e/wine.hpp"
 #include "tests/support/files.hpp"
@@ -172,7 +173,7 @@ TEST(WindowsCommandLine, AQuotedFolderEndingInABackslashInABatchFile) {
                                                        "\" --apply names.txt \"sp dir\\\"\r\n");
   const CliRun run =
       test::run_command({kWine, "cmd", "/c", "list.bat"}, dir.path(), {.env = wine_environment()});
-  EXPECT_EQ(run.out, sample_list() + "07. Hi Flyer -> Sky\n");
+  EXPECT_EQ(unix_lines(run.out), sample_list() + "07. Hi Flyer -> Sky\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(read_file_bytes(dir.sample.dir.file("sp dir/elma.res")),
             dir.sample.with_name(7, "Sky"));
