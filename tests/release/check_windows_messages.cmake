@@ -55,7 +55,7 @@ check_messages(platform/byte_file.hpp "k[A-Za-z]+Message = \"([^\"]+)\"")
 check_messages(table/load_save.hpp "std::string_view k[A-Za-z]+ = \"([^\"]+)\"")
 # A path's status, checked before anything is opened.
 check_messages(platform/windows/host.cpp "{[A-Z_]+, \"([^\"]+)\"}")
-check_messages(app/arguments.cpp "kNoSuchFile = \"([^\"]+)\"")
+check_messages(app/resource_path.cpp "kNoSuchFile = \"([^\"]+)\"")
 # The console, its question before its window closes, and the report.
 check_messages(platform/windows/console.cpp "return \"([^\"]+)\";")
 check_messages(platform/windows/console.cpp "std::string\\(\"([^\"]+)\"\\)")
@@ -71,7 +71,7 @@ check_messages(app/list_apply.cpp "\"[:;] ([^\"]+)\"")
 check_messages(app/list_apply.cpp "\"( bad lines)\"")
 check_messages(app/list_apply.cpp "\"(standard output: |the names were saved to )\"")
 check_messages(app/list_apply.cpp "\"(, but the report of the changes could not be written: )\"")
-check_messages(app/default_file.cpp "\"[:;] ([^\"]+)\"")
+check_messages(app/resource_path.cpp "\"[:;] ([^\"]+)\"")
 check_messages(app/main.cpp "\"# tibrask: ([^\"]+)\"")
 check_messages(app/main.cpp "\" (\\(tibrask --apply takes this list\\))")
 
