@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/fatal_error.hpp"
 
@@ -37,12 +38,12 @@ class ByteFile {
   ByteFile& operator=(const ByteFile&) = delete;
   ~ByteFile();
 
-  // Opens path as file number for reading and writing, creating it empty
-  // when missing (unless create is false: then a missing file is "Path not
-  // found"); when that is refused, write-only, then read-only. Only a file
-  // on disk is opened: a folder fails as an access error, and a device, a
-  // FIFO or a socket with kNotAFileMessage, without waiting on it.
-  void open_bytes(const std::filesystem::path& path, int number, bool create = true);
+  // Opens path as file number for reading and writing; when that is
+  // refused, write-only, then read-only. A missing file is "Path not found":
+  // nothing is ever created. Only a file on disk is opened: a folder fails as
+  // an access error, and a device, a FIFO or a socket with kNotAFileMessage,
+  // without waiting on it.
+  void open_bytes(const std::filesystem::path& path, int number);
   // Opens path as file number for reading only: a missing file is "Path not
   // found", and the file is never created or changed through this number.
   void open_read_only(const std::filesystem::path& path, int number);
@@ -53,10 +54,17 @@ class ByteFile {
   // the file system has no locks it goes on without one. Closing the file
   // releases it.
   void lock(int number, std::chrono::milliseconds wait);
+  // Takes the same lock shared, as a run that only reads does: any number of
+  // readers hold it together, and none while a writer holds it exclusive.
+  // Waits and fails as lock does.
+  void lock_shared(int number, std::chrono::milliseconds wait);
   // The file's length in bytes.
   FilePosition size(int number);
   // Cuts the file to length bytes (only ever shorter than it is).
   void truncate(int number, FilePosition length);
+  // Closes file number, releasing its lock; when it is not open it does
+  // nothing.
+  void close(int number);
   // Closes every open file; with none open it does nothing.
   void close_all();
   // Reads up to size bytes at position, one system call where possible, and
@@ -90,13 +98,53 @@ class ByteFile {
     enum class Outcome { kTaken, kBusy, kNoLocks } outcome;
     int error = 0;
   };
-  // Tries once, without waiting, to take the lock of open; the host's part.
-  static LockTry try_lock(OpenFile& open);
+  // Tries once, without waiting, to take the lock of open, shared or
+  // exclusive; the host's part.
+  static LockTry try_lock(OpenFile& open, bool shared);
+  // Waits for the lock of number as lock and lock_shared do.
+  void wait_for_lock(int number, std::chrono::milliseconds wait, bool shared);
+  // Closes open's host handle, releasing its lock; the host's part.
+  static void close_handle(OpenFile& open);
 
   OpenFile& file(int number);
   const OpenFile& file(int number) const;
 
   std::map<int, OpenFile> open_;
+};
+
+// One file number open for as long as this object lives: it closes the
+// number again on every way out of its scope, a failure included. The two
+// opens are named for what they allow: reading alone, or reading and
+// writing under the exclusive lock.
+class ScopedOpen {
+ public:
+  // ByteFile::open_read_only.
+  [[nodiscard]] static ScopedOpen read_only(ByteFile& files, const std::filesystem::path& path,
+                                            int number);
+  // ByteFile::open_bytes and ByteFile::lock, waiting up to wait; on failure
+  // nothing stays open.
+  [[nodiscard]] static ScopedOpen locked_for_writing(ByteFile& files,
+                                                     const std::filesystem::path& path, int number,
+                                                     std::chrono::milliseconds wait);
+
+  ScopedOpen(ScopedOpen&& other) noexcept
+      : files_(std::exchange(other.files_, nullptr)), number_(other.number_) {}
+  ScopedOpen(const ScopedOpen&) = delete;
+  ScopedOpen& operator=(const ScopedOpen&) = delete;
+  ScopedOpen& operator=(ScopedOpen&&) = delete;
+  ~ScopedOpen() {
+    if (files_ != nullptr) files_->close(number_);
+  }
+
+  // Leaves the file open past this object's end, for a caller that closes
+  // it itself.
+  void keep_open() { files_ = nullptr; }
+
+ private:
+  ScopedOpen(ByteFile& files, int number) : files_(&files), number_(number) {}
+
+  ByteFile* files_;
+  int number_;
 };
 
 }  // namespace tibrask

@@ -143,14 +143,12 @@ std::optional<FoundTable> search_and_read(ByteFile& files) {
 
 std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::path& path) {
   try {
-    files.open_bytes(path, kResourceFileNumber, false);
+    const ScopedOpen opened = ScopedOpen::read_only(files, path, kResourceFileNumber);
+    return locate_table(files, kResourceFileNumber);
   } catch (const FatalError&) {
     if (path_status(path).type == PathStatus::Type::kMissing) return std::nullopt;
     throw;
   }
-  const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber);
-  files.close_all();
-  return base;
 }
 
 // One block read per field; the zeros past the end of the file keep every
@@ -168,39 +166,20 @@ LevelNameTable read_names(ByteFile& files, FilePosition base) {
 }
 
 LevelNameTable load_names(ByteFile& files, const std::filesystem::path& path, FilePosition base) {
-  files.open_bytes(path, kResourceFileNumber, false);
-  try {
-    LevelNameTable table = read_names(files, base);
-    files.close_all();
-    return table;
-  } catch (const FatalError&) {
-    files.close_all();
-    throw;
-  }
+  const ScopedOpen opened = ScopedOpen::read_only(files, path, kResourceFileNumber);
+  return read_names(files, base);
 }
 
 std::optional<FoundTable> read_table(ByteFile& files, const std::filesystem::path& path) {
-  files.open_read_only(path, kResourceFileNumber);
-  const std::optional<FoundTable> found = search_and_read(files);
-  files.close_all();
-  return found;
+  const ScopedOpen opened = ScopedOpen::read_only(files, path, kResourceFileNumber);
+  return search_and_read(files);
 }
 
 std::optional<FoundTable> read_table_locked(ByteFile& files, const std::filesystem::path& path) {
-  open_locked(files, path);
-  const std::optional<FoundTable> found = search_and_read(files);
-  if (!found) files.close_all();
+  ScopedOpen opened = ScopedOpen::locked_for_writing(files, path, kResourceFileNumber, kLockWait);
+  std::optional<FoundTable> found = search_and_read(files);
+  if (found) opened.keep_open();
   return found;
-}
-
-void open_locked(ByteFile& files, const std::filesystem::path& path) {
-  files.open_bytes(path, kResourceFileNumber, false);
-  try {
-    files.lock(kResourceFileNumber, kLockWait);
-  } catch (const FatalError&) {
-    files.close_all();
-    throw;
-  }
 }
 
 // One write per field text, so that the marker, the gap byte and the
@@ -236,19 +215,14 @@ void write_names(ByteFile& files, FilePosition base, const LevelNameTable& table
 void save_names(ByteFile& files, const std::filesystem::path& path, const LevelNameTable& table,
                 FilePosition base, LevelNameTable& expected) {
   // The file must still be the one loaded: a missing one is not created.
+  std::optional<ScopedOpen> opened;
   try {
-    open_locked(files, path);
+    opened.emplace(ScopedOpen::locked_for_writing(files, path, kResourceFileNumber, kLockWait));
   } catch (const FatalError&) {
     if (path_status(path).type == PathStatus::Type::kMissing) fail_changed();
     throw;
   }
-  try {
-    write_names(files, base, table, expected);
-  } catch (const FatalError&) {
-    files.close_all();
-    throw;
-  }
-  files.close_all();
+  write_names(files, base, table, expected);
 }
 
 }  // namespace tibrask

@@ -42,13 +42,9 @@ std::optional<FoundTable> read_table(ByteFile& files, const std::filesystem::pat
 inline constexpr std::chrono::milliseconds kLockWait{2000};
 
 // Opens path as kResourceFileNumber, never creating it, and takes its lock,
-// waiting up to kLockWait for another run that holds it. On failure the
-// file is closed again.
-void open_locked(ByteFile& files, const std::filesystem::path& path);
-
-// open_locked, then searches the file and reads the 55 fields, leaving it
-// open and locked for write_names; nothing, and the file closed, when it
-// holds no table.
+// waiting up to kLockWait for another run that holds it, then searches the file and reads the 55
+// fields, leaving it open and locked for write_names; nothing, and the file closed, when it holds
+// no table.
 std::optional<FoundTable> read_table_locked(ByteFile& files, const std::filesystem::path& path);
 
 // Writes table at base into the file open and locked as kResourceFileNumber,
@@ -67,7 +63,8 @@ std::optional<FoundTable> read_table_locked(ByteFile& files, const std::filesyst
 void write_names(ByteFile& files, FilePosition base, const LevelNameTable& table,
                  LevelNameTable& expected);
 
-// The whole save: open_locked, write_names and the close, also on failure.
+// The whole save: the locked open, write_names and the close, also on
+// failure.
 // A missing file is not created again but fails with kFileChangedMessage.
 void save_names(ByteFile& files, const std::filesystem::path& path, const LevelNameTable& table,
                 FilePosition base, LevelNameTable& expected);

@@ -106,7 +106,8 @@ void refuse_all_but_files(int fd) {
 // keep each other out of one file. Far past the end of any real file.
 constexpr off_t kLockOffset = off_t{1} << 62;
 
-// A record lock of the one byte at kLockOffset: type F_WRLCK or F_UNLCK.
+// A record lock of the one byte at kLockOffset: type F_RDLCK, F_WRLCK or
+// F_UNLCK.
 struct flock record_lock(short type) {
   struct flock lock {};
   lock.l_type = type;
@@ -127,10 +128,9 @@ std::string_view file_error_message(int error, bool opening) {
   return kAccessError;
 }
 
-void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool create) {
+void ByteFile::open_bytes(const std::filesystem::path& path, int number) {
   if (is_open(number)) fail("File already open", location::kOpen, 0);
-  // Read-write first; when that is refused, write-only, then read-only. A
-  // missing file is created empty by whichever mode may create it.
+  // Read-write first; when that is refused, write-only, then read-only.
   constexpr std::array<int, 3> kModes = {O_RDWR, O_WRONLY, O_RDONLY};
   // When every mode is refused, the first refusal is the one reported: a
   // missing file in a folder that cannot be written is an access error, not
@@ -140,9 +140,8 @@ void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool cr
   bool read_only = false;
   for (int mode : kModes) {
     read_only = mode == O_RDONLY;
-    const int creating = create && mode != O_RDONLY ? O_CREAT : 0;
     // Non-blocking, so that a FIFO or a device does not hold up the open.
-    fd = ::open(path.c_str(), mode | creating | O_CLOEXEC | O_NONBLOCK, 0666);
+    fd = ::open(path.c_str(), mode | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) break;
     if (error == 0) error = errno;
     if (errno != EACCES && errno != EPERM && errno != EROFS && errno != EISDIR) break;
@@ -199,17 +198,17 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
   }
 }
 
-ByteFile::LockTry ByteFile::try_lock(OpenFile& open) {
+ByteFile::LockTry ByteFile::try_lock(OpenFile& open, bool shared) {
   const int fd = descriptor(open);
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) break;
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) return {LockTry::Outcome::kBusy, EWOULDBLOCK};
     return {LockTry::Outcome::kNoLocks};
   }
   // The record lock as well: the one a Windows build under wine takes.
   for (;;) {
-    struct flock lock = record_lock(F_WRLCK);
+    struct flock lock = record_lock(shared ? F_RDLCK : F_WRLCK);
     if (::fcntl(fd, F_SETLK, &lock) == 0) return {LockTry::Outcome::kTaken};
     if (errno == EINTR) continue;
     const int error = errno;
@@ -217,8 +216,8 @@ ByteFile::LockTry ByteFile::try_lock(OpenFile& open) {
       ::flock(fd, LOCK_UN);
       return {LockTry::Outcome::kBusy, error};
     }
-    // A file system without record locks (or a file open read-only) still
-    // has the flock.
+    // A file system without record locks (or a file open read-only, for the
+    // exclusive lock) still has the flock.
     return {LockTry::Outcome::kTaken};
   }
 }
@@ -236,11 +235,8 @@ void ByteFile::truncate(int number, FilePosition length) {
   }
 }
 
-void ByteFile::close_all() {
-  // Closing the descriptor releases both locks.
-  for (auto& [number, open] : open_) ::close(descriptor(open));
-  open_.clear();
-}
+// Closing the descriptor releases both locks.
+void ByteFile::close_handle(OpenFile& open) { ::close(descriptor(open)); }
 
 void ByteFile::sync(int number) {
   const int fd = descriptor(file(number));

@@ -62,17 +62,9 @@ constexpr std::string_view kAccessError = "Path/File access error";
 constexpr auto kFallBackErrors = std::to_array<DWORD>(
     {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_WRITE_PROTECT});
 
-// The open modes in the order they are tried, and whether each may create
-// a missing file.
-struct OpenMode {
-  DWORD access;
-  bool may_create;
-};
-constexpr auto kOpenModes = std::to_array<OpenMode>({
-    {GENERIC_READ | GENERIC_WRITE, true},
-    {GENERIC_WRITE, true},
-    {GENERIC_READ, false},
-});
+// The access of each open mode, in the order they are tried.
+constexpr auto kOpenModes =
+    std::to_array<DWORD>({GENERIC_READ | GENERIC_WRITE, GENERIC_WRITE, GENERIC_READ});
 
 // The most one ReadFile or WriteFile call is given.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
@@ -112,13 +104,13 @@ void check_position(FilePosition position) {
   if (position < 1) fail("Bad record number", location::kNumber, 0);
 }
 
-// Opens path with the given access and disposition, shared both ways so that
+// Opens the existing file path with the given access, shared both ways so that
 // the game may keep the file open while we use it; backup semantics open a
 // folder too, so that it is reported as on Unix. A long path opens in its
 // \\?\ form.
-HANDLE open_handle(const std::filesystem::path& path, DWORD access, DWORD disposition) {
+HANDLE open_handle(const std::filesystem::path& path, DWORD access) {
   return CreateFileW(openable_path(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                     nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS,
+                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS,
                      nullptr);
 }
 
@@ -159,20 +151,17 @@ std::string_view file_error_message(int error, bool opening) {
   return kAccessError;
 }
 
-void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool create) {
+void ByteFile::open_bytes(const std::filesystem::path& path, int number) {
   if (is_open(number)) fail("File already open", location::kOpen, 0);
   refuse_device_path(path);
-  // Read-write first; when that is refused, write-only, then read-only. A
-  // missing file is created empty by whichever mode may create it, unless
-  // create is false. When
+  // Read-write first; when that is refused, write-only, then read-only. When
   // every mode is refused, the first refusal is the one reported.
   HANDLE handle = INVALID_HANDLE_VALUE;
   DWORD error = ERROR_SUCCESS;
   bool read_only = false;
-  for (const OpenMode& mode : kOpenModes) {
-    read_only = (mode.access & GENERIC_WRITE) == 0;
-    const DWORD disposition = create && mode.may_create ? OPEN_ALWAYS : OPEN_EXISTING;
-    handle = open_handle(path, mode.access, disposition);
+  for (const DWORD access : kOpenModes) {
+    read_only = (access & GENERIC_WRITE) == 0;
+    handle = open_handle(path, access);
     if (handle != INVALID_HANDLE_VALUE) break;
     const DWORD refusal = GetLastError();
     if (error == ERROR_SUCCESS) error = refusal;
@@ -190,7 +179,7 @@ void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool cr
 void ByteFile::open_read_only(const std::filesystem::path& path, int number) {
   if (is_open(number)) fail("File already open", location::kOpen, 0);
   refuse_device_path(path);
-  const HANDLE handle = open_handle(path, GENERIC_READ, OPEN_EXISTING);
+  const HANDLE handle = open_handle(path, GENERIC_READ);
   if (handle == INVALID_HANDLE_VALUE) fail_error(GetLastError(), true, location::kOpen);
   refuse_all_but_files(handle);
   open_[number] = OpenFile{reinterpret_cast<std::intptr_t>(handle), 0};
@@ -239,10 +228,10 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
   }
 }
 
-ByteFile::LockTry ByteFile::try_lock(OpenFile& open) {
+ByteFile::LockTry ByteFile::try_lock(OpenFile& open, bool shared) {
   OVERLAPPED overlapped = at_offset(kLockOffset);
-  if (LockFileEx(handle_of(open), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                 &overlapped)) {
+  const DWORD kind = shared ? 0 : LOCKFILE_EXCLUSIVE_LOCK;
+  if (LockFileEx(handle_of(open), kind | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &overlapped)) {
     return {LockTry::Outcome::kTaken};
   }
   const DWORD error = GetLastError();
@@ -268,16 +257,13 @@ void ByteFile::truncate(int number, FilePosition length) {
   }
 }
 
-void ByteFile::close_all() {
-  for (auto& [number, open] : open_) {
-    // Released at once, not whenever the system gets round to it after the close.
-    if (open.locked) {
-      OVERLAPPED overlapped = at_offset(kLockOffset);
-      UnlockFileEx(handle_of(open), 0, 1, 0, &overlapped);
-    }
-    CloseHandle(handle_of(open));
+void ByteFile::close_handle(OpenFile& open) {
+  // Released at once, not whenever the system gets round to it after the close.
+  if (open.locked) {
+    OVERLAPPED overlapped = at_offset(kLockOffset);
+    UnlockFileEx(handle_of(open), 0, 1, 0, &overlapped);
   }
-  open_.clear();
+  CloseHandle(handle_of(open));
 }
 
 void ByteFile::sync(int number) {

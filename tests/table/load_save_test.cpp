@@ -297,7 +297,8 @@ TEST_F(LoadSave, TheSaveWaitsForTheLockThenChecksWhatTheOtherRunLeft) {
     table.set_name(1, "Mine");
 
     ByteFile other;
-    open_locked(other, path);
+    const ScopedOpen held =
+        ScopedOpen::locked_for_writing(other, path, kResourceFileNumber, kLockWait);
     LevelNameTable theirs = read_names(other, kBase);
     if (c.other_writes) {
       LevelNameTable renamed = theirs;
