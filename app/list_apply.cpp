@@ -95,7 +95,7 @@ std::optional<FoundTable> reported_if_missing(std::optional<FoundTable> found,
   return found;
 }
 
-// Saves the changed table into the file read_table_locked left open. A stop
+// Saves the changed table into the file read_table_locked_for_writing left open. A stop
 // request (a signal) that arrives during the save is held until the save is
 // done; a file-size limit becomes a write error instead of killing the
 // program half-way.
@@ -167,7 +167,7 @@ int run_list(const ResourcePath& resource, Streams streams) {
   try {
     ByteFile files;
     const std::optional<FoundTable> found =
-        reported_if_missing(read_table(files, resource.path), resource, streams.err);
+        reported_if_missing(read_table_read_only(files, resource.path), resource, streams.err);
     if (!found) return 1;
     return print_output(format_name_list(found->table), streams);
   } catch (const FatalError& failure) {
@@ -188,9 +188,9 @@ int run_apply(const ResourcePath& resource, const std::string& names_file, Strea
   {
     ByteFile files;
     try {
-      const std::optional<FoundTable> found = mode == ApplyMode::kDryRun
-                                                  ? read_table(files, resource.path)
-                                                  : read_table_locked(files, resource.path);
+      const std::optional<FoundTable> found =
+          mode == ApplyMode::kDryRun ? read_table_read_only(files, resource.path)
+                                     : read_table_locked_for_writing(files, resource.path);
       if (found) {
         outcome = apply_list(files, *found, list, source, resource.shown, mode);
       } else {

@@ -84,7 +84,7 @@ void run_phases(TextConsole& console, ByteFile& files, const std::filesystem::pa
   show_lines(console, kTitleScreen);
   // The title stays up while the search reads the file.
   console.present();
-  const std::optional<FilePosition> base = find_table(files, path);
+  const std::optional<FilePosition> base = find_table_read_only(files, path);
   // A request to stop ends the search; the program ends without a screen more.
   if (pending_stop() != 0) return;
   console.clear_screen();
@@ -95,7 +95,7 @@ void run_phases(TextConsole& console, ByteFile& files, const std::filesystem::pa
     console.wait_key();
     return;
   }
-  const LevelNameTable loaded = load_names(files, path, *base);
+  const LevelNameTable loaded = load_names_read_only(files, path, *base);
   LevelNameTable table = loaded;
   draw_menu(console, table);
   const MenuChoice choice = run_menu_loop(console, table);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/fatal_error.hpp"
+#include "platform/stop.hpp"
 
 namespace tibrask {
 namespace {
@@ -59,6 +60,8 @@ void ByteFile::wait_for_lock(int number, std::chrono::milliseconds wait, bool sh
     std::this_thread::sleep_for(kLockRetryInterval);
   }
 }
+
+bool ByteFile::give_up() const { return give_up_ ? give_up_() : pending_stop() != 0; }
 
 void ByteFile::close(int number) {
   const auto found = open_.find(number);

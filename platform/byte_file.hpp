@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -81,6 +82,12 @@ class ByteFile {
 
   bool is_open(int number) const { return open_.count(number) != 0; }
 
+  // Whether a long job on the files, such as a search, should give up now:
+  // by default once the program has been asked to end; set_give_up puts
+  // another check in its place (a test's).
+  bool give_up() const;
+  void set_give_up(std::function<bool()> check) { give_up_ = std::move(check); }
+
   // One open file: the host's handle, and for a file opened read-only
   // because writing was refused, the host error of that refusal, which a
   // write then reports (a read-only file is an access error, a file another
@@ -110,6 +117,7 @@ class ByteFile {
   const OpenFile& file(int number) const;
 
   std::map<int, OpenFile> open_;
+  std::function<bool()> give_up_;
 };
 
 // One file number open for as long as this object lives: it closes the

@@ -124,7 +124,7 @@ bool put_back(ByteFile& files, const CheckedRegion& old, int last) {
                                       bool restored, LevelNameTable& expected) {
   if (restored) throw first;
   try {
-    expected = read_names(files, base);
+    expected = read_names_in_open_file(files, base);
   } catch (const FatalError&) {
     // Unreadable as well: a later save finds the file changed.
   }
@@ -136,12 +136,13 @@ bool put_back(ByteFile& files, const CheckedRegion& old, int last) {
 std::optional<FoundTable> search_and_read(ByteFile& files) {
   const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber);
   if (!base) return std::nullopt;
-  return FoundTable{*base, read_names(files, *base)};
+  return FoundTable{*base, read_names_in_open_file(files, *base)};
 }
 
 }  // namespace
 
-std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::path& path) {
+std::optional<FilePosition> find_table_read_only(ByteFile& files,
+                                                 const std::filesystem::path& path) {
   try {
     const ScopedOpen opened = ScopedOpen::read_only(files, path, kResourceFileNumber);
     return locate_table(files, kResourceFileNumber);
@@ -153,7 +154,7 @@ std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::p
 
 // One block read per field; the zeros past the end of the file keep every
 // name at its field's full width.
-LevelNameTable read_names(ByteFile& files, FilePosition base) {
+LevelNameTable read_names_in_open_file(ByteFile& files, FilePosition base) {
   LevelNameTable table;
   std::string name;
   for (const FieldSpec& field : kFieldSpecs) {
@@ -165,17 +166,19 @@ LevelNameTable read_names(ByteFile& files, FilePosition base) {
   return table;
 }
 
-LevelNameTable load_names(ByteFile& files, const std::filesystem::path& path, FilePosition base) {
+LevelNameTable load_names_read_only(ByteFile& files, const std::filesystem::path& path,
+                                    FilePosition base) {
   const ScopedOpen opened = ScopedOpen::read_only(files, path, kResourceFileNumber);
-  return read_names(files, base);
+  return read_names_in_open_file(files, base);
 }
 
-std::optional<FoundTable> read_table(ByteFile& files, const std::filesystem::path& path) {
+std::optional<FoundTable> read_table_read_only(ByteFile& files, const std::filesystem::path& path) {
   const ScopedOpen opened = ScopedOpen::read_only(files, path, kResourceFileNumber);
   return search_and_read(files);
 }
 
-std::optional<FoundTable> read_table_locked(ByteFile& files, const std::filesystem::path& path) {
+std::optional<FoundTable> read_table_locked_for_writing(ByteFile& files,
+                                                        const std::filesystem::path& path) {
   ScopedOpen opened = ScopedOpen::locked_for_writing(files, path, kResourceFileNumber, kLockWait);
   std::optional<FoundTable> found = search_and_read(files);
   if (found) opened.keep_open();

@@ -19,13 +19,15 @@ inline constexpr int kResourceFileNumber = 1;
 // Opens path, searches it for the marker and closes it again; the base
 // position, or nothing when the file holds no table. A missing file holds
 // none: it is never created.
-std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::path& path);
+std::optional<FilePosition> find_table_read_only(ByteFile& files,
+                                                 const std::filesystem::path& path);
 
 // Reads the 55 fields from base of the file open as kResourceFileNumber;
 // bytes past the end of the file are zero.
-LevelNameTable read_names(ByteFile& files, FilePosition base);
+LevelNameTable read_names_in_open_file(ByteFile& files, FilePosition base);
 // Opens path (never creating it), reads the 55 fields from base and closes it.
-LevelNameTable load_names(ByteFile& files, const std::filesystem::path& path, FilePosition base);
+LevelNameTable load_names_read_only(ByteFile& files, const std::filesystem::path& path,
+                                    FilePosition base);
 
 // A table found in a file: where it lies and the 55 names it holds.
 struct FoundTable {
@@ -34,9 +36,9 @@ struct FoundTable {
 };
 
 // Opens path read-only, so that it is neither created nor changed, searches
-// it, reads the 55 fields as load_names does and closes it; nothing when the
+// it, reads the 55 fields as load_names_read_only does and closes it; nothing when the
 // file holds no table.
-std::optional<FoundTable> read_table(ByteFile& files, const std::filesystem::path& path);
+std::optional<FoundTable> read_table_read_only(ByteFile& files, const std::filesystem::path& path);
 
 // How long a save waits for another run of ours to give up the file's lock.
 inline constexpr std::chrono::milliseconds kLockWait{2000};
@@ -45,7 +47,8 @@ inline constexpr std::chrono::milliseconds kLockWait{2000};
 // waiting up to kLockWait for another run that holds it, then searches the file and reads the 55
 // fields, leaving it open and locked for write_names; nothing, and the file closed, when it holds
 // no table.
-std::optional<FoundTable> read_table_locked(ByteFile& files, const std::filesystem::path& path);
+std::optional<FoundTable> read_table_locked_for_writing(ByteFile& files,
+                                                        const std::filesystem::path& path);
 
 // Writes table at base into the file open and locked as kResourceFileNumber,
 // so that the file either ends with exactly the fields of table or stays as

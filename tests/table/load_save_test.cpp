@@ -72,7 +72,7 @@ class LoadSave : public ::testing::Test {
 TEST_F(LoadSave, LoadsEveryFieldAndClosesTheFile) {
   const std::vector<std::uint8_t> bytes = odd_sample();
   write_file_bytes(path, bytes);
-  const LevelNameTable table = load_names(files, path, kBase);
+  const LevelNameTable table = load_names_read_only(files, path, kBase);
   EXPECT_FALSE(files.is_open(kResourceFileNumber));
 
   EXPECT_EQ(table.name(1), "Warm Up");
@@ -94,7 +94,7 @@ TEST_F(LoadSave, FileEndingInsideTheTableLoadsZerosPastTheEnd) {
     SCOPED_TRACE("file ends at base + " + std::to_string(end));
     const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + (kBase + end));
     write_file_bytes(path, bytes);
-    const LevelNameTable table = load_names(files, path, kBase);
+    const LevelNameTable table = load_names_read_only(files, path, kBase);
     for (int k = 1; k <= kEntryCount; ++k) {
       ASSERT_EQ(table.name(k), field_in(bytes, kBase, k)) << k;
       ASSERT_EQ(table.name(k).size(), static_cast<std::size_t>(field_spec(k).width)) << k;
@@ -127,7 +127,7 @@ TEST_F(LoadSave, SaveWritesEachFieldAsTheRulesSay) {
   };
   const std::vector<std::uint8_t> bytes = odd_sample();
   write_file_bytes(path, bytes);
-  LevelNameTable expected = load_names(files, path, kBase);
+  LevelNameTable expected = load_names_read_only(files, path, kBase);
   LevelNameTable table = expected;
   table.set_name(55, "something much longer than the field");
   for (const SaveCase& c : cases) {
@@ -153,7 +153,7 @@ TEST_F(LoadSave, SaveWritesEachFieldAsTheRulesSay) {
 TEST_F(LoadSave, SavingTheTableAsLoadedLeavesTheFileIdentical) {
   const std::vector<std::uint8_t> bytes = odd_sample(kTableEnd + 5'000);
   write_file_bytes(path, bytes);
-  const LevelNameTable table = load_names(files, path, kBase);
+  const LevelNameTable table = load_names_read_only(files, path, kBase);
   LevelNameTable expected = table;
   save_names(files, path, table, kBase, expected);
   EXPECT_TRUE(read_file_bytes(path) == bytes);
@@ -168,7 +168,7 @@ TEST_F(LoadSave, FileEndingInsideTheTableGrowsToTheEndOfField55) {
     SCOPED_TRACE("file ends at base + " + std::to_string(end));
     const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + (kBase + end));
     write_file_bytes(path, bytes);
-    LevelNameTable expected = load_names(files, path, kBase);
+    LevelNameTable expected = load_names_read_only(files, path, kBase);
     LevelNameTable table = expected;
     table.set_name(2, "Renamed");
     save_names(files, path, table, kBase, expected);
@@ -236,7 +236,7 @@ TEST_F(LoadSave, SaveIntoAFileThatChangedSinceTheLoadWritesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file_bytes(path, loaded);
-    const LevelNameTable as_loaded = load_names(files, path, kBase);
+    const LevelNameTable as_loaded = load_names_read_only(files, path, kBase);
     LevelNameTable table = as_loaded;
     table.set_name(1, "Changed");
     std::filesystem::remove(path);
@@ -260,7 +260,7 @@ TEST_F(LoadSave, ChangesOutsideTheFieldsAreNoReasonToRefuse) {
   for (const FilePosition p : outside) {
     SCOPED_TRACE(p);
     write_file_bytes(path, loaded);
-    LevelNameTable expected = load_names(files, path, kBase);
+    LevelNameTable expected = load_names_read_only(files, path, kBase);
     LevelNameTable table = expected;
     table.set_name(2, "Two");
     std::vector<std::uint8_t> now = loaded;
@@ -292,14 +292,14 @@ TEST_F(LoadSave, TheSaveWaitsForTheLockThenChecksWhatTheOtherRunLeft) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file_bytes(path, loaded);
-    LevelNameTable expected = load_names(files, path, kBase);
+    LevelNameTable expected = load_names_read_only(files, path, kBase);
     LevelNameTable table = expected;
     table.set_name(1, "Mine");
 
     ByteFile other;
     const ScopedOpen held =
         ScopedOpen::locked_for_writing(other, path, kResourceFileNumber, kLockWait);
-    LevelNameTable theirs = read_names(other, kBase);
+    LevelNameTable theirs = read_names_in_open_file(other, kBase);
     if (c.other_writes) {
       LevelNameTable renamed = theirs;
       renamed.set_name(7, "Sky High");
@@ -344,12 +344,12 @@ TEST_F(LoadSave, EveryOperationUsesOnlyThePathItIsGiven) {
   write_file_bytes(source, source_bytes);
   write_file_bytes(target, target_bytes);
 
-  EXPECT_EQ(find_table(files, source), kBase);
-  EXPECT_EQ(find_table(files, target), kBase + 40);
-  LevelNameTable table = load_names(files, source, kBase);
+  EXPECT_EQ(find_table_read_only(files, source), kBase);
+  EXPECT_EQ(find_table_read_only(files, target), kBase + 40);
+  LevelNameTable table = load_names_read_only(files, source, kBase);
   EXPECT_EQ(table.name(3), field_in(source_bytes, kBase, 3));
   table.set_name(1, "Moved");
-  LevelNameTable expected = load_names(files, target, kBase + 40);
+  LevelNameTable expected = load_names_read_only(files, target, kBase + 40);
   save_names(files, target, table, kBase + 40, expected);
 
   EXPECT_TRUE(read_file_bytes(source) == source_bytes) << "the file loaded from changed";
@@ -383,8 +383,8 @@ TEST_F(LoadSave, PathsThatCannotBeOpenedFailWithTheirMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LevelNameTable expected;
-    EXPECT_EQ(failure_of([&] { find_table(files, c.path); }), c.find_message);
-    EXPECT_EQ(failure_of([&] { load_names(files, c.path, kBase); }), c.message);
+    EXPECT_EQ(failure_of([&] { find_table_read_only(files, c.path); }), c.find_message);
+    EXPECT_EQ(failure_of([&] { load_names_read_only(files, c.path, kBase); }), c.message);
     EXPECT_EQ(failure_of([&] { save_names(files, c.path, table, kBase, expected); }),
               c.save_message);
     EXPECT_FALSE(files.is_open(kResourceFileNumber));
@@ -396,10 +396,10 @@ TEST_F(LoadSave, PathsThatCannotBeOpenedFailWithTheirMessage) {
 // and none of them creates it.
 TEST_F(LoadSave, NothingCreatesAMissingFile) {
   LevelNameTable expected;
-  EXPECT_EQ(find_table(files, path), std::nullopt);
+  EXPECT_EQ(find_table_read_only(files, path), std::nullopt);
   EXPECT_FALSE(files.is_open(kResourceFileNumber));
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_EQ(failure_of([&] { load_names(files, path, kBase); }), "Path not found");
+  EXPECT_EQ(failure_of([&] { load_names_read_only(files, path, kBase); }), "Path not found");
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_EQ(failure_of([&] { save_names(files, path, expected, kBase, expected); }),
             kFileChangedMessage);

@@ -34,7 +34,7 @@ TEST(LoadSaveReadOnly, SaveFailsBeforeAnyByteChanges) {
   test::write_file_bytes(path, bytes);
   const FilePosition base = options.marker_position + kBaseOffset;
   ByteFile files;
-  LevelNameTable table = load_names(files, path, base);
+  LevelNameTable table = load_names_read_only(files, path, base);
   table.set_name(1, "Changed");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // so that nobody may enter
@@ -42,7 +42,7 @@ TEST(LoadSaveReadOnly, SaveFailsBeforeAnyByteChanges) {
   const auto [code, message] = test::in_child([&](int out) {
     if (!test::become_ordinary_user()) return test::kChildCannotDropRoot;
     ByteFile child_files;
-    LevelNameTable expected = load_names(child_files, path, base);
+    LevelNameTable expected = load_names_read_only(child_files, path, base);
     try {
       save_names(child_files, path, table, base, expected);
     } catch (const FatalError& error) {
@@ -89,7 +89,7 @@ TEST(LoadSaveRollback, AWriteRefusedPartWayLeavesTheFileAsItWas) {
       test::write_file_bytes(path, bytes);
       // Every field renamed, so every write changes bytes.
       ByteFile files;
-      const LevelNameTable loaded = load_names(files, path, base);
+      const LevelNameTable loaded = load_names_read_only(files, path, base);
       LevelNameTable table = loaded;
       for (int k = 1; k <= kEntryCount; ++k) table.set_name(k, "N");
       const auto limit =
