@@ -139,6 +139,14 @@ std::optional<FoundTable> search_and_read(ByteFile& files) {
   return FoundTable{*base, read_names_in_open_file(files, *base)};
 }
 
+// Reads the 55 fields of the file open read-only under the shared lock,
+// so that no save of another run is half-way through them. The search
+// before needs no lock: a save never writes the marker.
+LevelNameTable read_names_shared(ByteFile& files, FilePosition base) {
+  files.lock_shared(kResourceFileNumber, kLockWait);
+  return read_names_in_open_file(files, base);
+}
+
 }  // namespace
 
 std::optional<FilePosition> find_table_read_only(ByteFile& files,
@@ -169,12 +177,14 @@ LevelNameTable read_names_in_open_file(ByteFile& files, FilePosition base) {
 LevelNameTable load_names_read_only(ByteFile& files, const std::filesystem::path& path,
                                     FilePosition base) {
   const ScopedOpen opened = ScopedOpen::read_only(files, path, kResourceFileNumber);
-  return read_names_in_open_file(files, base);
+  return read_names_shared(files, base);
 }
 
 std::optional<FoundTable> read_table_read_only(ByteFile& files, const std::filesystem::path& path) {
   const ScopedOpen opened = ScopedOpen::read_only(files, path, kResourceFileNumber);
-  return search_and_read(files);
+  const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber);
+  if (!base) return std::nullopt;
+  return FoundTable{*base, read_names_shared(files, *base)};
 }
 
 std::optional<FoundTable> read_table_locked_for_writing(ByteFile& files,

@@ -25,7 +25,9 @@ std::optional<FilePosition> find_table_read_only(ByteFile& files,
 // Reads the 55 fields from base of the file open as kResourceFileNumber;
 // bytes past the end of the file are zero.
 LevelNameTable read_names_in_open_file(ByteFile& files, FilePosition base);
-// Opens path (never creating it), reads the 55 fields from base and closes it.
+// Opens path read-only (never creating it), takes the lock shared, waiting
+// up to kLockWait for a save of another run, reads the 55 fields from base
+// and closes it, releasing the lock.
 LevelNameTable load_names_read_only(ByteFile& files, const std::filesystem::path& path,
                                     FilePosition base);
 
@@ -36,11 +38,12 @@ struct FoundTable {
 };
 
 // Opens path read-only, so that it is neither created nor changed, searches
-// it, reads the 55 fields as load_names_read_only does and closes it; nothing when the
-// file holds no table.
+// it, reads the 55 fields under the shared lock as load_names_read_only does
+// and closes it; nothing when the file holds no table.
 std::optional<FoundTable> read_table_read_only(ByteFile& files, const std::filesystem::path& path);
 
-// How long a save waits for another run of ours to give up the file's lock.
+// How long a save waits for another run of ours to give up the file's lock,
+// and a read for a save to give it up.
 inline constexpr std::chrono::milliseconds kLockWait{2000};
 
 // Opens path as kResourceFileNumber, never creating it, and takes its lock,
