@@ -166,8 +166,8 @@ void report(std::FILE* stream, std::string_view text) { write_text(stream, messa
 int run_list(const ResourcePath& resource, Streams streams) {
   try {
     ByteFile files;
-    const std::optional<FoundTable> found =
-        reported_if_missing(read_table_read_only(files, resource.path), resource, streams.err);
+    const std::optional<FoundTable> found = reported_if_missing(
+        read_table_read_only(files, resource.path, kLockWait), resource, streams.err);
     if (!found) return 1;
     return print_output(format_name_list(found->table), streams);
   } catch (const FatalError& failure) {
@@ -189,8 +189,9 @@ int run_apply(const ResourcePath& resource, const std::string& names_file, Strea
     ByteFile files;
     try {
       const std::optional<FoundTable> found =
-          mode == ApplyMode::kDryRun ? read_table_read_only(files, resource.path)
-                                     : read_table_locked_for_writing(files, resource.path);
+          mode == ApplyMode::kDryRun
+              ? read_table_read_only(files, resource.path, kLockWait)
+              : read_table_locked_for_writing(files, resource.path, kLockWait);
       if (found) {
         outcome = apply_list(files, *found, list, source, resource.shown, mode);
       } else {

@@ -65,7 +65,7 @@ bool save_with_retries(TextConsole& console, ByteFile& files, const std::filesys
     console.clear_screen();
     console.present();
     try {
-      save_names(files, path, table, base, expected);
+      save_names(files, path, table, base, expected, kLockWait);
       return true;
     } catch (const FatalError& failure) {
       // save_names has closed the file: the report waits with it closed.
@@ -95,7 +95,7 @@ void run_phases(TextConsole& console, ByteFile& files, const std::filesystem::pa
     console.wait_key();
     return;
   }
-  const LevelNameTable loaded = load_names_read_only(files, path, *base);
+  const LevelNameTable loaded = load_names_read_only(files, path, *base, kLockWait);
   LevelNameTable table = loaded;
   draw_menu(console, table);
   const MenuChoice choice = run_menu_loop(console, table);

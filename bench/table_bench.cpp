@@ -93,9 +93,9 @@ void load_and_save(benchmark::State& state) {
   const FilePosition base = options.marker_position + kBaseOffset;
   ByteFile files;
   for (auto _ : state) {
-    const LevelNameTable table = load_names_read_only(files, path, base);
+    const LevelNameTable table = load_names_read_only(files, path, base, kLockWait);
     LevelNameTable expected = table;
-    save_names(files, path, table, base, expected);
+    save_names(files, path, table, base, expected, kLockWait);
   }
   state.SetBytesProcessed(state.iterations() * 2 * kNameBytes);  // read and written
 }

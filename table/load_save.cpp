@@ -142,8 +142,9 @@ std::optional<FoundTable> search_and_read(ByteFile& files) {
 // Reads the 55 fields of the file open read-only under the shared lock,
 // so that no save of another run is half-way through them. The search
 // before needs no lock: a save never writes the marker.
-LevelNameTable read_names_shared(ByteFile& files, FilePosition base) {
-  files.lock_shared(kResourceFileNumber, kLockWait);
+LevelNameTable read_names_shared(ByteFile& files, FilePosition base,
+                                 std::chrono::milliseconds lock_wait) {
+  files.lock_shared(kResourceFileNumber, lock_wait);
   return read_names_in_open_file(files, base);
 }
 
@@ -175,21 +176,23 @@ LevelNameTable read_names_in_open_file(ByteFile& files, FilePosition base) {
 }
 
 LevelNameTable load_names_read_only(ByteFile& files, const std::filesystem::path& path,
-                                    FilePosition base) {
+                                    FilePosition base, std::chrono::milliseconds lock_wait) {
   const ScopedOpen opened = ScopedOpen::read_only(files, path, kResourceFileNumber);
-  return read_names_shared(files, base);
+  return read_names_shared(files, base, lock_wait);
 }
 
-std::optional<FoundTable> read_table_read_only(ByteFile& files, const std::filesystem::path& path) {
+std::optional<FoundTable> read_table_read_only(ByteFile& files, const std::filesystem::path& path,
+                                               std::chrono::milliseconds lock_wait) {
   const ScopedOpen opened = ScopedOpen::read_only(files, path, kResourceFileNumber);
   const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber);
   if (!base) return std::nullopt;
-  return FoundTable{*base, read_names_shared(files, *base)};
+  return FoundTable{*base, read_names_shared(files, *base, lock_wait)};
 }
 
 std::optional<FoundTable> read_table_locked_for_writing(ByteFile& files,
-                                                        const std::filesystem::path& path) {
-  ScopedOpen opened = ScopedOpen::locked_for_writing(files, path, kResourceFileNumber, kLockWait);
+                                                        const std::filesystem::path& path,
+                                                        std::chrono::milliseconds lock_wait) {
+  ScopedOpen opened = ScopedOpen::locked_for_writing(files, path, kResourceFileNumber, lock_wait);
   std::optional<FoundTable> found = search_and_read(files);
   if (found) opened.keep_open();
   return found;
@@ -226,11 +229,11 @@ void write_names(ByteFile& files, FilePosition base, const LevelNameTable& table
 }
 
 void save_names(ByteFile& files, const std::filesystem::path& path, const LevelNameTable& table,
-                FilePosition base, LevelNameTable& expected) {
+                FilePosition base, LevelNameTable& expected, std::chrono::milliseconds lock_wait) {
   // The file must still be the one loaded: a missing one is not created.
   std::optional<ScopedOpen> opened;
   try {
-    opened.emplace(ScopedOpen::locked_for_writing(files, path, kResourceFileNumber, kLockWait));
+    opened.emplace(ScopedOpen::locked_for_writing(files, path, kResourceFileNumber, lock_wait));
   } catch (const FatalError&) {
     if (path_status(path).type == PathStatus::Type::kMissing) fail_changed();
     throw;

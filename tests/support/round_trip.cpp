@@ -151,7 +151,7 @@ std::vector<std::string> run_round_trip(const RoundTripCase& test_case,
   if (!expected || !failures.empty()) return failures;
   const FilePosition base = *expected;
 
-  LevelNameTable table = load_names_read_only(files, path, base);
+  LevelNameTable table = load_names_read_only(files, path, base, test::kTestLockWait);
   if (files.is_open(kResourceFileNumber))
     failures.push_back("load_names_read_only left the file open");
   check_loaded(table, before, base, failures);
@@ -163,7 +163,7 @@ std::vector<std::string> run_round_trip(const RoundTripCase& test_case,
     table.set_name(rename.entry, rename.text);
     typed[rename.entry] = rename.text;
   }
-  save_names(files, path, table, base, as_loaded);
+  save_names(files, path, table, base, as_loaded, test::kTestLockWait);
   if (files.is_open(kResourceFileNumber)) failures.push_back("save_names left the file open");
 
   static std::vector<std::uint8_t> after;

@@ -49,7 +49,7 @@ TEST(Sample, HoldsOneMarkerAndTheDefaultNamesInTheirFields) {
     ByteFile files;
     const std::optional<FilePosition> base = find_table_read_only(files, path);
     ASSERT_EQ(base, c.marker + kBaseOffset);
-    const LevelNameTable table = load_names_read_only(files, path, *base);
+    const LevelNameTable table = load_names_read_only(files, path, *base, test::kTestLockWait);
     for (int k = 1; k <= kEntryCount; ++k) EXPECT_EQ(table.name(k), kDefaultNames[k - 1]) << k;
   }
 }
