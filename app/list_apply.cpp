@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -78,14 +77,12 @@ ListText read_name_list(const std::string& names_file, std::FILE* in) {
   const PathStatus status = path_status(path);
   if (std::string problem = path_problem(status, shown); !problem.empty()) return {"", problem};
   if (status.type == PathStatus::Type::kDirectory) return {"", shown + ": Is a directory"};
-  std::ifstream file(openable_path(path), std::ios::binary);
-  if (!file) return {"", shown + ": cannot be opened: " + std::strerror(errno)};
-  ListText list = read_limited(shown, [&file](char* buffer, std::size_t size) {
-    file.read(buffer, static_cast<std::streamsize>(size));
-    return static_cast<std::size_t>(file.gcount());
-  });
-  if (list.error.empty() && file.bad()) list.error = shown + ": read error";
-  return list;
+  TextFile file = read_text_file(openable_path(path), kMaxListBytes);
+  if (!file.error.empty()) return {"", shown + ": " + file.error};
+  if (file.text.size() > kMaxListBytes) {
+    return {"", shown + ": longer than a name list can be (over 1 MiB)"};
+  }
+  return {std::move(file.text), ""};
 }
 
 // The table found, or nothing once it is reported that there is none.

@@ -32,6 +32,21 @@ inline constexpr std::string_view kNotAFileMessage = "Not a regular file";
 // The failure of a lock that another holder kept for the whole wait.
 inline constexpr std::string_view kFileLockedMessage = "File locked by another program";
 
+// A text file read whole, or why it could not be.
+struct TextFile {
+  std::string text;
+  std::string error;  // "" when it was read
+};
+
+// Reads the file path names to its end, at most limit + 1 bytes (so that
+// more than limit shows it is too long): a file on disk, or a pipe or a FIFO
+// (what <(...) names), whose writer it waits for. Anything else is refused
+// by its status, before it is opened, with kNotAFileMessage; what was opened
+// is checked against that status again, so that something swapped in
+// meanwhile is refused as well. On Windows the console's own name (CON)
+// reads what is typed on the console, as standard input typed there is read.
+TextFile read_text_file(const std::filesystem::path& path, std::size_t limit);
+
 class ByteFile {
  public:
   ByteFile() = default;

@@ -1,10 +1,14 @@
 // Byte-positioned file access on Windows file handles: reads and writes at
 // 64-bit offsets, the same open order and the same messages as on Unix.
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/byte_file.hpp"
 #include "platform/fatal_error.hpp"
@@ -137,7 +141,63 @@ void refuse_all_but_files(HANDLE handle) {
   }
 }
 
+// True when path names the console's input: CON or CONIN$, read as
+// is_device_path reads device names.
+bool is_console_input(std::wstring_view path) {
+  if (!is_device_path(path)) return false;
+  const std::size_t slash = path.find_last_of(L"\\/:");
+  std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+  name = name.substr(0, name.find(L'.'));
+  while (!name.empty() && (name.back() == L' ' || name.back() == L'.')) name.remove_suffix(1);
+  std::wstring upper;
+  for (const wchar_t ch : name) upper += (ch >= L'a' && ch <= L'z') ? ch - L'a' + L'A' : ch;
+  return upper == L"CON" || upper == L"CONIN$";
+}
+
+// Reads stream to its end as bytes, at most limit + 1 of them.
+TextFile read_stream(std::FILE* stream, std::size_t limit) {
+  TextFile file;
+  std::array<char, 64 * 1024> buffer{};
+  while (file.text.size() <= limit) {
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), stream);
+    file.text.append(buffer.data(), got);
+    if (got < buffer.size()) break;
+  }
+  if (std::ferror(stream) != 0) file.error = "read error";
+  return file;
+}
+
 }  // namespace
+
+TextFile read_text_file(const std::filesystem::path& path, std::size_t limit) {
+  const auto cannot_open = [](int error) {
+    return TextFile{"", std::string("cannot be opened: ") + std::strerror(error)};
+  };
+  if (is_console_input(path.native())) {
+    std::FILE* console = _wfopen(L"CONIN$", L"rb");
+    if (console == nullptr) return cannot_open(errno);
+    TypedText typed = read_typed_text(console, limit);
+    std::fclose(console);
+    if (!typed.console) return {"", std::string(kNotAFileMessage) + " (a device)"};
+    if (typed.failed) return {"", "read error"};
+    return {std::move(typed.text), ""};
+  }
+  // A device is refused by its name: opening one may wait on it, and
+  // reading it may never end.
+  if (is_device_path(path.native())) return {"", std::string(kNotAFileMessage) + " (a device)"};
+  std::FILE* stream = _wfopen(path.c_str(), L"rb");
+  if (stream == nullptr) return cannot_open(errno);
+  // What was opened is seen again: only a file on disk or a pipe is read.
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  const DWORD type = GetFileType(handle);
+  if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) {
+    std::fclose(stream);
+    return {"", std::string(kNotAFileMessage) + " (a device)"};
+  }
+  TextFile file = read_stream(stream, limit);
+  std::fclose(stream);
+  return file;
+}
 
 std::string_view file_error_message(int error, bool opening) {
   const auto code = static_cast<DWORD>(error);

@@ -220,6 +220,23 @@ TEST_F(WindowsByteFileTest, SyncingAFileOpenedReadOnlyIsNoFailure) {
   EXPECT_EQ(failure_of([&] { files.sync(1); }), "");
 }
 
+// A list file is read whole from a file on disk; a device named as one is
+// refused by its name, before anything is opened.
+TEST_F(WindowsByteFileTest, ATextFileIsReadAndADeviceRefusedByItsName) {
+  write_file("names.txt", "07. Sky\r\n");
+  const TextFile file = read_text_file(path("names.txt"), 100);
+  EXPECT_EQ(file.error, "");
+  EXPECT_EQ(file.text, "07. Sky\r\n");
+  // More than the limit is read, so that the caller sees the file too long.
+  EXPECT_GT(read_text_file(path("names.txt"), 3).text.size(), 3u);
+  for (const wchar_t* device :
+       {L"COM1", L"aux", L"NUL", L"lpt1.txt", L"\\\\.\\COM1", L"\\\\.\\pipe\\tibrask-none"}) {
+    const TextFile refused = read_text_file(device, 100);
+    EXPECT_EQ(refused.error, "Not a regular file (a device)") << path_to_utf8(device);
+    EXPECT_EQ(refused.text, "");
+  }
+}
+
 TEST(FileErrorMessage, HostErrorsMapOntoTheMessageTable) {
   struct Case {
     DWORD error;
