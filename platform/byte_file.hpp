@@ -38,8 +38,8 @@ struct TextFile {
   std::string error;  // "" when it was read
 };
 
-// Reads the file path names to its end, at most limit + 1 bytes (so that
-// more than limit shows it is too long): a file on disk, or a pipe or a FIFO
+// Reads the file path names to its end, or until it has more than limit
+// bytes (so that the caller sees it is too long): a file on disk, or a pipe or a FIFO
 // (what <(...) names), whose writer it waits for. Anything else is refused
 // by its status, before it is opened, with kNotAFileMessage; what was opened
 // is checked against that status again, so that something swapped in
@@ -56,12 +56,15 @@ class ByteFile {
 
   // Opens path as file number for reading and writing; when that is
   // refused, write-only, then read-only. A missing file is "Path not found":
-  // nothing is ever created. Only a file on disk is opened: a folder fails as
-  // an access error, and a device, a FIFO or a socket with kNotAFileMessage,
-  // without waiting on it.
+  // nothing is ever created. Only a file on disk is opened: what path names
+  // is looked at first, and a folder fails as an access error and a device,
+  // a FIFO or a socket with kNotAFileMessage without being opened (a FIFO's
+  // writer is not disturbed); what was opened is looked at again, and
+  // refused unless it is still that file.
   void open_bytes(const std::filesystem::path& path, int number);
-  // Opens path as file number for reading only: a missing file is "Path not
-  // found", and the file is never created or changed through this number.
+  // Opens path as file number for reading only, refusing what open_bytes
+  // refuses: a missing file is "Path not found", and the file is never
+  // created or changed through this number.
   void open_read_only(const std::filesystem::path& path, int number);
   // Takes the exclusive lock on the file that every run of this program
   // takes before it writes, waiting up to wait for another run that holds
