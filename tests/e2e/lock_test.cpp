@@ -4,8 +4,10 @@
 // never hold each other up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,10 +58,10 @@ std::string strace_problem() {
   return probe.wait() == 0 ? "" : "strace cannot trace here";
 }
 
-// Saves alternate between all "A" and all "B" while two --list loops read
-// the file: every list is one of the two tables, each list run ends well,
-// and the loops get lists through between the saves.
-TEST(Lock, ListsNeverSeeHalfASave) {
+// Saves alternate between all "A" and all "B" while a --list loop and a
+// --dry-run loop read the file: every read sees one of the two tables, each
+// ends well, and both loops get reads through between the saves.
+TEST(Lock, ReadsNeverSeeHalfASave) {
   if (const std::string problem = strace_problem(); !problem.empty()) GTEST_SKIP() << problem;
   constexpr int kSaves = 8;
   SampleDir sample;
@@ -80,38 +82,56 @@ TEST(Lock, ListsNeverSeeHalfASave) {
     saving = false;
   });
 
+  // A reader: its command, its input, and whether what it printed comes
+  // from one whole table. --list prints one of the two lists; a dry run of
+  // the all-"A" list reports no change or all 55.
   struct Reader {
-    int lists = 0;
+    std::vector<std::string> command;
+    std::string input;
+    std::function<bool(const std::string&)> whole;
+  };
+  const auto lines = [](const std::string& text) { return std::ranges::count(text, '\n'); };
+  const Reader readers[] = {
+      {{kProgram, "--list"},
+       "",
+       [&](const std::string& out) { return out == list_a || out == list_b; }},
+      {{kProgram, "--apply", "-", "--dry-run"},
+       list_a,
+       [&](const std::string& out) { return lines(out) == 0 || lines(out) == kEntryCount; }},
+  };
+  struct Tally {
+    int reads = 0;
     int mixed = 0;
     int failed = 0;
     std::string first_bad;
   };
-  Reader readers[2];
-  auto read_while_saving = [&](Reader& reader) {
+  Tally tallies[std::size(readers)];
+  auto read_while_saving = [&](const Reader& reader, Tally& tally) {
     while (saving) {
       const test::CommandRun run =
-          test::run_command({kProgram, "--list"}, sample.dir.path(), no_terminal());
-      ++reader.lists;
+          test::run_command(reader.command, sample.dir.path(), no_terminal(reader.input));
+      ++tally.reads;
       if (run.status != 0) {
-        ++reader.failed;
-        if (reader.first_bad.empty()) reader.first_bad = run.err;
-      } else if (run.out != list_a && run.out != list_b) {
-        ++reader.mixed;
-        if (reader.first_bad.empty()) reader.first_bad = run.out;
+        ++tally.failed;
+        if (tally.first_bad.empty()) tally.first_bad = run.err;
+      } else if (!reader.whole(run.out)) {
+        ++tally.mixed;
+        if (tally.first_bad.empty()) tally.first_bad = run.out;
       }
     }
   };
-  std::thread second_reader(read_while_saving, std::ref(readers[1]));
-  read_while_saving(readers[0]);
+  std::thread second_reader(read_while_saving, std::cref(readers[1]), std::ref(tallies[1]));
+  read_while_saving(readers[0], tallies[0]);
   second_reader.join();
   saver.join();
 
   EXPECT_EQ(save_statuses, std::vector<int>(kSaves, 0));
-  for (const Reader& reader : readers) {
-    EXPECT_EQ(reader.mixed, 0) << "of " << reader.lists << " lists; the first:\n"
-                               << reader.first_bad;
-    EXPECT_EQ(reader.failed, 0) << reader.first_bad;
-    EXPECT_GE(reader.lists, kSaves / 2) << "the reads did not get through between the saves";
+  for (std::size_t i = 0; i < std::size(readers); ++i) {
+    SCOPED_TRACE(readers[i].command.back());
+    const Tally& tally = tallies[i];
+    EXPECT_EQ(tally.mixed, 0) << "of " << tally.reads << " reads; the first:\n" << tally.first_bad;
+    EXPECT_EQ(tally.failed, 0) << tally.first_bad;
+    EXPECT_GE(tally.reads, kSaves / 2) << "the reads did not get through between the saves";
   }
 }
 
