@@ -92,10 +92,10 @@ std::optional<FoundTable> reported_if_missing(std::optional<FoundTable> found,
   return found;
 }
 
-// Saves the changed table into the file read_table_locked_for_writing left open. A stop
-// request (a signal) that arrives during the save is held until the save is
-// done; a file-size limit becomes a write error instead of killing the
-// program half-way.
+// Saves the changed table into the file read_table_locked_for_writing left
+// open. A stop request (a signal) that arrives during the save is held until
+// the save is done; a file-size limit becomes a write error instead of
+// killing the program half-way.
 void save_holding_stops(ByteFile& files, const FoundTable& loaded, const LevelNameTable& table) {
   install_stop_handlers();
   LevelNameTable expected = loaded.table;
