@@ -94,8 +94,9 @@ foreach(line IN LISTS lines)
       endif()
     endforeach()
     set(line "${rest}")
-  elseif(line MATCHES "^ +- ")
-    # A line under the last folder's line: the same folders.
+  elseif(line MATCHES "^ ")
+    # A line under the last folder's line, or the rest of it wrapped: the
+    # same folders.
   else()
     set(block "")
     set(in_list FALSE)
@@ -109,7 +110,7 @@ foreach(line IN LISTS lines)
   list(TRANSFORM mentions REPLACE "`" "")
   list(FILTER mentions INCLUDE REGEX "^([A-Za-z0-9_]+/)*[A-Za-z0-9_]+\\.(\\*|cpp|hpp|h)$")
   foreach(mention IN LISTS mentions)
-    string(REGEX MATCH "^(.*/)?([^/]+)$" unused "${mention}")
+    string(REGEX MATCH "^(.*/)?([^/]+)$" split "${mention}")
     set(prefix "${CMAKE_MATCH_1}")
     set(name "${CMAKE_MATCH_2}")
     # The files the mention stands for, each to be tracked.
