@@ -64,7 +64,15 @@ if(WIN32)
 endif()
 
 # The manual pages, dated with the release; tibrask.1 gets its OPTIONS at
-# build time.
+# build time. Its FILES name the documentation folder as --help does; a
+# relative one is under the prefix.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_DOCDIR}")
+  set(TIBRASK_DOCDIR_WHERE "the full documentation, compressed.")
+else()
+  set(TIBRASK_DOCDIR_WHERE "the full documentation, compressed, under the prefix the program is installed in
+.RI ( /usr
+for the Debian package).")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/doc/tibrask.1.in ${TIBRASK_GENERATED}/tibrask.1.in @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/doc/tibrask-sample.1.in ${TIBRASK_GENERATED}/tibrask-sample.1
   @ONLY)

@@ -69,7 +69,7 @@ class ByteFile {
   // Takes the exclusive lock on the file that every run of this program
   // takes before it writes, waiting up to wait for another run that holds
   // it; when the wait runs out, fails with kFileLockedMessage. The lock is
-  // advisory: programs that do not ask for it are not stopped by it. Where
+  // advisory: programs that do not ask for it can still write. Where
   // the file system has no locks it goes on without one. Closing the file
   // releases it.
   void lock(int number, std::chrono::milliseconds wait);

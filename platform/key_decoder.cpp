@@ -223,7 +223,7 @@ void KeyDecoder::settle(Clock::time_point now, std::vector<KeyEvent>& out) {
   } else if (state_ == State::kCharacter) {
     settle_character(out);
   } else {
-    // Alt+[, Alt+O, a sequence cut short, or a string that stopped coming
+    // Alt+[, Alt+O, a sequence cut short, or a string left unfinished
     // (Alt+] and then typing a moment later types).
     finish(std::nullopt, out);
   }

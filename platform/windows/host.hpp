@@ -7,7 +7,7 @@
 namespace tibrask {
 
 // The system's own words for an error code (GetLastError), without the
-// final full stop and line end; the number only where the system has no
+// final period and line end; the number only where the system has no
 // text for it.
 std::string system_message(unsigned long error);
 
