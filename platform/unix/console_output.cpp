@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -122,7 +123,10 @@ std::string console_problem() {
   int error = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
     if (error == 1) return "the terminal is a hardcopy terminal";
-    return "the terminal type is not known (set TERM)";
+    // The caller's report shows TERM in the printable form of outside text.
+    const char* type = std::getenv("TERM");
+    if (type == nullptr || *type == '\0') return "the terminal type is not known (set TERM)";
+    return "the terminal type '" + std::string(type) + "' is not known (set TERM)";
   }
   const bool can_place_cursor = has_capability("cup");
   const std::string name = termname() != nullptr ? termname() : "";
