@@ -10,6 +10,7 @@
 
 #include "tests/e2e/menu_driver.hpp"
 #include "tests/e2e/program.hpp"
+#include "tests/e2e/windows/line_ends.hpp"
 #include "tests/e2e/wine.hpp"
 #include "tests/support/child_process.hpp"
 
@@ -35,7 +36,8 @@ TEST(WindowsListFile, DeviceNamesAreRefusedAtOnce) {
       }
       ASSERT_FALSE(run.running()) << "still reading " << device;
       EXPECT_EQ(run.wait(), 1);
-      EXPECT_EQ(run.err(), "tibrask: " + std::string(device) + ": Not a regular file (a device)\n");
+      EXPECT_EQ(unix_lines(run.err()),
+                "tibrask: " + std::string(device) + ": Not a regular file (a device)\n");
       EXPECT_EQ(run.out(), "");
     }
   }
