@@ -194,9 +194,10 @@ TEST(WindowsCommandLine, ArgumentsAfterAQuotedFolderEndingInABackslash) {
                       exe + "\"sp dir\\\" \"game\\\"\r\n");          // two folders
   const CliRun run =
       test::run_command({kWine, "cmd", "/c", "after.bat"}, dir.path(), {.env = wine_environment()});
-  EXPECT_EQ(test::read_file_text(dir.sample.dir.file("a.txt")), sample_list());
-  EXPECT_EQ(run.out, "07. Hi Flyer -> Sky\n07. Hi Flyer -> Sky\n");
-  EXPECT_EQ(run.err, std::string("tibrask: too many arguments at 'game\"'\n") + kUsageHint);
+  EXPECT_EQ(unix_lines(test::read_file_text(dir.sample.dir.file("a.txt"))), sample_list());
+  EXPECT_EQ(unix_lines(run.out), "07. Hi Flyer -> Sky\n07. Hi Flyer -> Sky\n");
+  EXPECT_EQ(unix_lines(run.err),
+            std::string("tibrask: too many arguments at 'game\"'\n") + kUsageHint);
   EXPECT_EQ(read_file_bytes(dir.sample.dir.file("sp dir/elma.res")),
             dir.sample.with_name(7, "Sky"));
   EXPECT_EQ(read_file_bytes(dir.sample.dir.file("game/elma.res")), dir.sample.bytes);
