@@ -66,7 +66,7 @@ MenuEnd save_with_retries(TextConsole& console, ByteFile& files, const std::file
     console.clear_screen();
     console.present();
     try {
-      save_names(files, path, table, base, expected);
+      save_names(files, path, table, base, expected, kLockWait);
       return MenuEnd::kSaved;
     } catch (const FatalError& failure) {
       // save_names has closed the file: the report waits with it closed.
@@ -85,7 +85,7 @@ void run_phases(TextConsole& console, ByteFile& files, const std::filesystem::pa
   show_lines(console, kTitleScreen);
   // The title stays up while the search reads the file.
   console.present();
-  const std::optional<FilePosition> base = find_table(files, path);
+  const std::optional<FilePosition> base = find_table_read_only(files, path);
   // A request to stop ends the search; the program ends without a screen more.
   if (pending_stop() != 0) return;
   console.clear_screen();
@@ -96,7 +96,7 @@ void run_phases(TextConsole& console, ByteFile& files, const std::filesystem::pa
     console.wait_key();
     return;
   }
-  const LevelNameTable loaded = load_names(files, path, *base);
+  const LevelNameTable loaded = load_names_read_only(files, path, *base, kLockWait);
   LevelNameTable table = loaded;
   draw_menu(console, table);
   // Every end decides here what becomes of the renames; Done saves, and

@@ -77,6 +77,13 @@ install(FILES ${tibrask.1_installed} ${tibrask-sample.1_installed}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${changelog_installed} ${TIBRASK_GENERATED}/copyright ${README.md_installed}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The shell completions made from the option table, where Debian's
+# bash-completion, zsh and fish look for those of packages.
+install(FILES ${TIBRASK_COMPLETIONS}/tibrask
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${TIBRASK_COMPLETIONS}/_tibrask DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${TIBRASK_COMPLETIONS}/tibrask.fish
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 # What `cmake --install` installed, kept where cpack's own installs into its
 # staging folders do not write (they rewrite install_manifest.txt), and the

@@ -3,7 +3,8 @@
 # the release preset, which carries Debian's hardening flags), unpacks the
 # .deb into a scratch folder with dpkg-deb -x and runs the unpacked program
 # there: --version, --list on a sample, an --apply and the manual page.
-# Checks the package's copyright file and changelog, makes the source
+# Checks the package's copyright file and changelog, the shell completions
+# (where the shells look, and bash's completing an option), makes the source
 # package and checks that it leaves the build folders out, and runs
 # lintian --pedantic, which must report no error, warning or pedantic tag.
 # The build goes to $TIBRASK_BUILD_ROOT/build-package (relative to the
@@ -83,6 +84,26 @@ grep -q '^ Permission is hereby granted' "$root/$doc/copyright" ||
 gzip -dc "$root/$doc/changelog.gz" >"$scratch/changelog"
 newest=$(dpkg-parsechangelog -l "$scratch/changelog" --show-field Version)
 [ "$newest" = "$version" ] || fail "the changelog's newest entry is $newest, not $version"
+
+echo "== the shell completions and the documentation folder"
+# The completions where Debian's bash-completion, zsh and fish look for
+# those of packages, and the bash one completing an option from there.
+bash_completion=usr/share/bash-completion/completions/tibrask
+for file in $bash_completion usr/share/zsh/vendor-completions/_tibrask \
+  usr/share/fish/vendor_completions.d/tibrask.fish; do
+  [ -f "$root/$file" ] || fail "the package lacks /$file"
+done
+# shellcheck disable=SC2016 # expanded by the bash that is started
+completed=$(bash -c 'source "$1"; COMP_WORDS=(tibrask --l); COMP_CWORD=1; _tibrask
+  echo "${COMPREPLY[@]}"' bash "$root/$bash_completion") ||
+  fail "the packaged bash completion failed"
+[ "$completed" = --list ] || fail "the packaged bash completion completes --l to '$completed'"
+# The manual page and --help name the folder the README is installed in.
+gzip -dc "$root/usr/share/man/man1/tibrask.1.gz" | grep -qxF ".I ${doc#usr/}/README.md.gz" ||
+  fail "the manual page's FILES do not name ${doc#usr/}/README.md.gz"
+(unset TERM && exec "$root/usr/bin/tibrask" --help) </dev/null | grep -qF "(in ${doc#usr/}," ||
+  fail "--help does not name ${doc#usr/}"
+echo "completions in bash-completion's, zsh's and fish's folders; --l completes to --list"
 
 echo "== the unpacked program, without a terminal"
 # No terminal and no TERM: the command line must not need one.
