@@ -28,17 +28,27 @@ struct ErrorMessage {
 // Host errors and the messages they are reported with. Errors not listed
 // are "Path/File access error" (any other refusal).
 constexpr ErrorMessage kErrorMessages[] = {
-    {ENOSPC, "Disk full"},          {EFBIG, "Disk full"},
-    {EDQUOT, "Disk full"},          {ENOENT, "Path not found"},
-    {ENOTDIR, "Path not found"},    {ENAMETOOLONG, "Path not found"},
-    {ELOOP, "Path not found"},      {EMFILE, "Too many files"},
-    {ENFILE, "Too many files"},     {EROFS, "Permission denied"},
-    {ETXTBSY, "Permission denied"}, {EAGAIN, "Permission denied"},
+    {ENOSPC, "Disk full"},
+    {EFBIG, "Disk full"},
+    {EDQUOT, "Disk full"},
+    {ENOENT, "Path not found"},
+    {ENOTDIR, "Path not found"},
+    {ENAMETOOLONG, "Path not found"},
+    {ELOOP, "Path not found"},
+    {EMFILE, "Too many files"},
+    {ENFILE, "Too many files"},
+    {EROFS, "Permission denied"},
+    {ETXTBSY, "Permission denied"},
+    {EAGAIN, "Permission denied"},
 #if TIBRASK_HAVE_MEDIUM_ERRORS
-    {ENOMEDIUM, "Disk not ready"},  {EMEDIUMTYPE, "Disk-media error"},
+    // No medium in the drive, and a medium of the wrong kind.
+    {ENOMEDIUM, "Disk not ready"},
+    {EMEDIUMTYPE, "Disk-media error"},
 #endif
-    {ENXIO, "Device unavailable"},  {ENODEV, "Device unavailable"},
-    {EIO, "Device I/O error"},      {EBUSY, "Permission denied"},
+    {ENXIO, "Device unavailable"},
+    {ENODEV, "Device unavailable"},
+    {EIO, "Device I/O error"},
+    {EBUSY, "Permission denied"},
 };
 
 constexpr std::string_view kAccessError = "Path/File access error";
