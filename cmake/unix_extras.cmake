@@ -5,8 +5,10 @@
 #   SIGRTMIN..MAX    the real-time signals caught as stop requests (else none)
 #   ENOMEDIUM,       the messages "Disk not ready" and "Disk-media error"
 #   EMEDIUMTYPE      (else the access error, as for any other refusal)
-#   flock            a whole-file lock beside the record lock, where the two
-#                    are separate mechanisms (else the record lock alone)
+#   flock            a lock of the open file beside the record lock (the
+#                    process's), where the two are separate mechanisms (else
+#                    the record lock alone, with the process's own opens of
+#                    each file kept account of)
 #   F_FULLFSYNC      a save synced to the disk itself, not only to its cache
 #                    (macOS; else fdatasync, else fsync)
 #   fdatasync        the file's data synced without its times (else fsync)
