@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs every test, in five legs:
+# Runs every test, in six legs:
 #   werror    clang-format's check of the sources, then the release preset
 #             with warnings as errors (and Debian's hardening flags), all tests
+#   posix     the program and the platform and table tests with the Unix
+#             layer on POSIX alone (TIBRASK_POSIX_ONLY), as on other systems
 #   sanitize  the debug preset: the same tests under AddressSanitizer and
 #             UndefinedBehaviorSanitizer
 #   fuzz      a bounded fuzz run (TIBRASK_FUZZ_SECONDS, default 20)
@@ -34,6 +36,15 @@ run_suite() {
 echo "== format"
 "$repo/tools/check_format.sh"
 run_suite werror --preset release -DTIBRASK_WERROR=ON
+
+echo "== posix"
+cmake -S "$repo" -B "$root/posix" --preset release -DTIBRASK_WERROR=ON \
+  -DTIBRASK_POSIX_ONLY=ON >/dev/null
+cmake --build "$root/posix" --parallel "$jobs" --target tibrask platform_tests table_tests >/dev/null
+"$root/posix/tibrask" --version >/dev/null
+"$root/posix/tests/platform/platform_tests" --gtest_brief=1
+"$root/posix/tests/table/table_tests" --gtest_brief=1
+
 run_suite sanitize --preset debug
 
 echo "== fuzz (${fuzz_seconds}s)"

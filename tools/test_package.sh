@@ -10,7 +10,8 @@
 # The build goes to $TIBRASK_BUILD_ROOT/build-package (relative to the
 # current directory), or build-package in the checkout; TIBRASK_PACKAGE_BUILD
 # names a build folder already built with the release preset to package
-# instead. Set TIBRASK_LINTIAN=0 to skip lintian.
+# instead, configured again here with the packager's environment. Set
+# TIBRASK_LINTIAN=0 to skip lintian.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -28,11 +29,16 @@ fail() {
 
 echo "== build and package"
 rm -rf "$build/_CPack_Packages" "$build"/tibrask*.deb "$build"/tibrask*.tar.gz
+# Every hardening feature, as a Debian packager's debian/rules asks for it:
+# dpkg-buildflags gives the bind-now link flag (-Wl,-z,now) only then. A
+# build folder given is configured again with it, and so only relinked.
 if [ -z "${TIBRASK_PACKAGE_BUILD:-}" ]; then
-  cmake -S "$repo" --preset release -B "$build" -DTIBRASK_WERROR=ON \
-    -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$build" --parallel "$jobs" >/dev/null
+  DEB_BUILD_MAINT_OPTIONS=hardening=+all cmake -S "$repo" --preset release -B "$build" \
+    -DTIBRASK_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
+else
+  DEB_BUILD_MAINT_OPTIONS=hardening=+all cmake "$build" >/dev/null
 fi
+cmake --build "$build" --parallel "$jobs" >/dev/null
 (cd "$build" && cpack -G "DEB;TGZ" >/dev/null)
 
 shopt -s nullglob
@@ -146,20 +152,18 @@ echo "$(basename "${sources[0]}"): $(wc -l <"$scratch/sources.txt") entries," \
 
 if [ "${TIBRASK_LINTIAN:-1}" != 0 ]; then
   echo "== lintian"
-  # Pedantic (P:) and information (I:) tags are shown too; an error, a
-  # warning or a pedantic tag fails, and so does a lintian that could not
-  # check the package. One information tag is a known false positive:
-  # spelling-error-in-binary "characte", a piece of the word "character"
-  # that the compiler cut out of a message when it split the literal into
-  # the blocks it copies at once. hardening-no-bindnow is Debian's default
-  # too: dpkg-buildflags adds -Wl,-z,now only when DEB_BUILD_MAINT_OPTIONS
-  # asks for it (hardening=+bindnow or +all), which is the packager's to set.
+  # Pedantic (P:) and information (I:) tags are shown too; any tag fails,
+  # and so does a lintian that could not check the package, but for one
+  # known false positive: spelling-error-in-binary "characte", a piece of
+  # the word "character" that the compiler cut out of a message when it
+  # split the literal into the blocks it copies at once.
   status=0
   lintian --pedantic --display-info --tag-display-limit 0 --fail-on error,warning,pedantic \
     "$deb" >"$scratch/lintian.txt" 2>&1 || status=$?
   cat "$scratch/lintian.txt"
-  if [ "$status" -ne 0 ] || grep -qE '^[EWP]: ' "$scratch/lintian.txt"; then
-    fail "lintian reports errors, warnings or pedantic tags, or could not run (exit $status)"
+  known='^I: tibrask: spelling-error-in-binary characte character \[usr/bin/tibrask\]$'
+  if [ "$status" -ne 0 ] || grep -E '^[A-Z]: ' "$scratch/lintian.txt" | grep -qvE "$known"; then
+    fail "lintian reports tags, or could not run (exit $status)"
   fi
 fi
 echo "package test passed"

@@ -1,15 +1,21 @@
 #include "platform/byte_file.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "platform/fatal_error.hpp"
+#include "platform/unix/system_extras.hpp"
+
+#if TIBRASK_HAVE_SEPARATE_FLOCK
+#include <sys/file.h>
+#endif
 
 namespace tibrask {
 namespace {
@@ -21,7 +27,7 @@ struct ErrorMessage {
 
 // Host errors and the messages they are reported with. Errors not listed
 // are "Path/File access error" (any other refusal).
-constexpr std::array<ErrorMessage, 18> kErrorMessages = {{
+constexpr ErrorMessage kErrorMessages[] = {
     {ENOSPC, "Disk full"},
     {EFBIG, "Disk full"},
     {EDQUOT, "Disk full"},
@@ -34,13 +40,16 @@ constexpr std::array<ErrorMessage, 18> kErrorMessages = {{
     {EROFS, "Permission denied"},
     {ETXTBSY, "Permission denied"},
     {EAGAIN, "Permission denied"},
+#if TIBRASK_HAVE_MEDIUM_ERRORS
+    // No medium in the drive, and a medium of the wrong kind.
     {ENOMEDIUM, "Disk not ready"},
     {EMEDIUMTYPE, "Disk-media error"},
+#endif
     {ENXIO, "Device unavailable"},
     {ENODEV, "Device unavailable"},
     {EIO, "Device I/O error"},
     {EBUSY, "Permission denied"},
-}};
+};
 
 constexpr std::string_view kAccessError = "Path/File access error";
 
@@ -113,9 +122,10 @@ void keep_if_unchanged(int fd, const struct stat& before) {
   if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
-// The byte our runs lock with a POSIX record lock besides the flock: the one
-// wine locks for the Windows build's LockFileEx, so that the two builds
-// keep each other out of one file. Far past the end of any real file.
+// The byte our runs lock with a POSIX record lock (besides the flock, where
+// that is a lock of its own): the one wine locks for the Windows build's
+// LockFileEx, so that the two builds keep each other out of one file. Far
+// past the end of any real file.
 constexpr off_t kLockOffset = off_t{1} << 62;
 
 // A record lock of the one byte at kLockOffset: type F_RDLCK, F_WRLCK or
@@ -127,6 +137,87 @@ struct flock record_lock(short type) {
   lock.l_start = kLockOffset;
   lock.l_len = 1;
   return lock;
+}
+
+#if TIBRASK_HAVE_SEPARATE_FLOCK
+// The flock belongs to the open file, so each open keeps every other out,
+// in this process too, and a close gives up its own open's lock alone.
+void note_open(int /*fd*/, const struct stat& /*status*/) {}
+void note_locked(int /*fd*/, bool /*shared*/) {}
+void close_open(int fd) { ::close(fd); }
+#else
+// Without a flock of its own the lock is the record lock alone, which
+// belongs to the process, not to the open file: two opens of one file in
+// this process would not keep each other out, and closing either would give
+// up a lock taken through the other. So the process keeps account of its own
+// opens here, by file (the program opens files from one thread): a lock
+// another of them holds is refused as busy, and the descriptor of a file
+// that another open still holds locked is closed only once no open holds a
+// lock on it.
+enum class Held { kNone, kShared, kExclusive };
+struct OwnOpen {
+  dev_t device;
+  ino_t inode;
+  Held held;
+};
+std::map<int, OwnOpen> g_own_opens;  // by descriptor
+std::vector<std::pair<int, OwnOpen>> g_closing;
+
+bool same_file(const OwnOpen& a, const OwnOpen& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
+void note_open(int fd, const struct stat& status) {
+  g_own_opens[fd] = OwnOpen{status.st_dev, status.st_ino, Held::kNone};
+}
+
+bool held_by_another_open(int fd, bool shared) {
+  const auto open = g_own_opens.find(fd);
+  if (open == g_own_opens.end()) return false;
+  for (const auto& [other_fd, other] : g_own_opens) {
+    if (other_fd == fd || !same_file(other, open->second)) continue;
+    if (other.held == Held::kExclusive || (!shared && other.held == Held::kShared)) return true;
+  }
+  return false;
+}
+
+void note_locked(int fd, bool shared) {
+  const auto open = g_own_opens.find(fd);
+  if (open != g_own_opens.end()) open->second.held = shared ? Held::kShared : Held::kExclusive;
+}
+
+void close_open(int fd) {
+  const auto found = g_own_opens.find(fd);
+  if (found == g_own_opens.end()) {
+    ::close(fd);
+    return;
+  }
+  const OwnOpen open = found->second;
+  g_own_opens.erase(found);
+  for (const auto& [other_fd, other] : g_own_opens) {
+    if (same_file(other, open) && other.held != Held::kNone) {
+      g_closing.emplace_back(fd, open);
+      return;
+    }
+  }
+  ::close(fd);
+  // No lock on the file is left to lose: the closes that waited for one.
+  std::erase_if(g_closing, [&](const std::pair<int, OwnOpen>& waiting) {
+    if (!same_file(waiting.second, open)) return false;
+    ::close(waiting.first);
+    return true;
+  });
+}
+#endif
+
+// Makes the file's data durable on disk: fdatasync where the system has it
+// (it leaves out the file's times), else fsync.
+int sync_data(int fd) {
+#if TIBRASK_HAVE_FDATASYNC
+  return ::fdatasync(fd);
+#else
+  return ::fsync(fd);
+#endif
 }
 
 }  // namespace
@@ -193,6 +284,7 @@ void ByteFile::open_bytes(const std::filesystem::path& path, int number) {
   }
   if (fd < 0) fail_errno(error, true, location::kOpen);
   keep_if_unchanged(fd, before);
+  note_open(fd, before);
   open_[number] = OpenFile{fd, read_only ? error : 0};
 }
 
@@ -202,6 +294,7 @@ void ByteFile::open_read_only(const std::filesystem::path& path, int number) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) fail_errno(errno, true, location::kOpen);
   keep_if_unchanged(fd, before);
+  note_open(fd, before);
   open_[number] = OpenFile{fd, 0};
 }
 
@@ -246,25 +339,40 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
 
 ByteFile::LockTry ByteFile::try_lock(OpenFile& open, bool shared) {
   const int fd = descriptor(open);
+#if TIBRASK_HAVE_SEPARATE_FLOCK
   for (;;) {
     if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) break;
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) return {LockTry::Outcome::kBusy, EWOULDBLOCK};
     return {LockTry::Outcome::kNoLocks};
   }
-  // The record lock as well: the one a Windows build under wine takes.
+#else
+  if (held_by_another_open(fd, shared)) return {LockTry::Outcome::kBusy, EWOULDBLOCK};
+#endif
+  // The record lock: the one a Windows build under wine takes.
   for (;;) {
     struct flock lock = record_lock(shared ? F_RDLCK : F_WRLCK);
-    if (::fcntl(fd, F_SETLK, &lock) == 0) return {LockTry::Outcome::kTaken};
+    if (::fcntl(fd, F_SETLK, &lock) == 0) {
+      note_locked(fd, shared);
+      return {LockTry::Outcome::kTaken};
+    }
     if (errno == EINTR) continue;
     const int error = errno;
     if (error == EACCES || error == EAGAIN) {
+#if TIBRASK_HAVE_SEPARATE_FLOCK
       ::flock(fd, LOCK_UN);
+#endif
       return {LockTry::Outcome::kBusy, error};
     }
+#if TIBRASK_HAVE_SEPARATE_FLOCK
     // A file system without record locks (or a file open read-only, for the
     // exclusive lock) still has the flock.
     return {LockTry::Outcome::kTaken};
+#else
+    // A file system without record locks (or a file open read-only, for the
+    // exclusive lock) has no lock to give.
+    return {LockTry::Outcome::kNoLocks};
+#endif
   }
 }
 
@@ -281,12 +389,18 @@ void ByteFile::truncate(int number, FilePosition length) {
   }
 }
 
-// Closing the descriptor releases both locks.
-void ByteFile::close_handle(OpenFile& open) { ::close(descriptor(open)); }
+// Closing the descriptor releases its locks.
+void ByteFile::close_handle(OpenFile& open) { close_open(descriptor(open)); }
 
 void ByteFile::sync(int number) {
   const int fd = descriptor(file(number));
-  while (::fdatasync(fd) != 0) {
+#if TIBRASK_HAVE_F_FULLFSYNC
+  // fsync hands the data to the drive, whose cache can still lose it;
+  // F_FULLFSYNC (macOS) has the drive write it out. A file system that
+  // does not take it is synced as any other.
+  if (::fcntl(fd, F_FULLFSYNC) == 0) return;
+#endif
+  while (sync_data(fd) != 0) {
     if (errno == EINTR) continue;
     // A file that cannot be synced (a pipe, a terminal) has nothing to lose.
     if (errno == EINVAL || errno == EROFS) return;

@@ -13,6 +13,7 @@
 
 #include "platform/stop.hpp"
 #include "platform/unix/stop.hpp"
+#include "platform/unix/system_extras.hpp"
 
 namespace tibrask {
 
@@ -27,7 +28,8 @@ int g_wake_write = -1;
 // a timer the program does not set but may inherit (ALRM, VTALRM, PROF), by
 // asynchronous input (POLL), or at the soft CPU limit (XCPU), where ending
 // at the next key read still lets a save finish before the hard limit.
-// The real-time signals are added in install_stop_handlers.
+// The real-time signals, where the system has them, are added in
+// install_stop_handlers.
 constexpr int kStopSignals[] = {
     SIGINT,    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 #ifdef SIGPOLL
@@ -48,6 +50,27 @@ void wake() {
   [[maybe_unused]] const ssize_t written = write(g_wake_write, &byte, 1);
 }
 
+// Sets fds to a new pipe's two ends, both close-on-exec and non-blocking;
+// false when no pipe could be made.
+bool make_wake_pipe(int (&fds)[2]) {
+#if TIBRASK_HAVE_PIPE2
+  return pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0;
+#else
+  if (pipe(fds) != 0) return false;
+  for (const int fd : fds) {
+    const int status = fcntl(fd, F_GETFL);
+    const int descriptor = fcntl(fd, F_GETFD);
+    if (status == -1 || descriptor == -1 || fcntl(fd, F_SETFL, status | O_NONBLOCK) == -1 ||
+        fcntl(fd, F_SETFD, descriptor | FD_CLOEXEC) == -1) {
+      close(fds[0]);
+      close(fds[1]);
+      return false;
+    }
+  }
+  return true;
+#endif
+}
+
 // Records a stop request (the first one counts) and wakes the key wait.
 void on_stop_signal(int sig) { record_signal(g_signal, g_signal != 0 ? g_signal : sig); }
 
@@ -59,13 +82,15 @@ void on_resize(int) { record_signal(g_resized, 1); }
 void install_stop_handlers() {
   if (g_wake_read < 0) {
     int fds[2];
-    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+    if (make_wake_pipe(fds)) {
       g_wake_read = fds[0];
       g_wake_write = fds[1];
     }
   }
   for (const int sig : kStopSignals) catch_signal(sig, on_stop_signal);
+#if TIBRASK_HAVE_SIGRT
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) catch_signal(sig, on_stop_signal);
+#endif
   catch_signal(SIGWINCH, on_resize);
   // Past a file-size limit a write fails with EFBIG ("Disk full") instead of
   // killing the program in the middle of a save.

@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 
 #include "platform/text_output.hpp"
 
@@ -23,10 +22,13 @@ void with_closed_pipe_as_error(const std::function<void()>& writes) {
   writes();
   // The SIGPIPE a write into a closed pipe raised is taken back while it is
   // held off; one that was waiting before stays, and acts once let through.
+  // (sigwait returns at once for a signal already pending; macOS has no
+  // sigtimedwait.)
   const int saved_errno = errno;
-  if (!sent_before) {
-    const timespec now{};
-    sigtimedwait(&pipe_signal, nullptr, &now);
+  sigpending(&pending);
+  if (!sent_before && sigismember(&pending, SIGPIPE) == 1) {
+    int taken = 0;
+    sigwait(&pipe_signal, &taken);
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
   errno = saved_errno;

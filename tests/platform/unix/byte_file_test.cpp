@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -119,6 +120,48 @@ TEST_F(ByteFileTest, TheLockIsAlsoARecordLockOnTheByteWineLocks) {
   EXPECT_TRUE(record_lock_seen(path("f")));
   files.close_all();
   EXPECT_FALSE(record_lock_seen(path("f")));
+  EXPECT_EQ(read_file("f"), "abcd");
+}
+
+// Whether another process finds path locked, by the record lock or the
+// flock: by system calls alone, as the child inherits this process's
+// account of its own opens.
+bool lock_seen_elsewhere(const std::string& path) {
+  if (record_lock_seen(path)) return true;
+  const auto [code, seen] = in_child([&](int out) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return 1;
+    const bool refused = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    return send(out, refused ? "locked" : "free") ? 0 : 1;
+  });
+  return code == 0 && seen == "locked";
+}
+
+// Closing one open of a file gives up that open's lock alone: the locks
+// other opens of it in this process hold still keep other processes out
+// (record locks are the process's, and a close would give them all up).
+TEST_F(ByteFileTest, ClosingOneOpenOfAFileKeepsTheLocksOfTheOthers) {
+  write_file("f", "abcd");
+  using std::chrono::milliseconds;
+  files.open_bytes(path("f"), 1);
+  files.lock(1, milliseconds(0));
+  ByteFile unlocked;
+  unlocked.open_read_only(path("f"), 1);
+  unlocked.close_all();
+  EXPECT_TRUE(lock_seen_elsewhere(path("f")));
+  files.close_all();
+  EXPECT_FALSE(lock_seen_elsewhere(path("f")));
+
+  ByteFile reader;
+  ByteFile second_reader;
+  reader.open_read_only(path("f"), 1);
+  second_reader.open_read_only(path("f"), 1);
+  reader.lock_shared(1, milliseconds(0));
+  second_reader.lock_shared(1, milliseconds(0));
+  reader.close_all();
+  EXPECT_TRUE(lock_seen_elsewhere(path("f")));
+  second_reader.close_all();
+  EXPECT_FALSE(lock_seen_elsewhere(path("f")));
   EXPECT_EQ(read_file("f"), "abcd");
 }
 
@@ -255,8 +298,6 @@ TEST(FileErrorMessage, HostErrorsMapOntoTheMessageTable) {
       {EROFS, true, "Permission denied"},
       {EIO, false, "Device I/O error"},
       {ENXIO, true, "Device unavailable"},
-      {ENOMEDIUM, true, "Disk not ready"},
-      {EMEDIUMTYPE, true, "Disk-media error"},
       {EACCES, true, "Path/File access error"},
       {EBADF, false, "Path/File access error"},
       {EISDIR, true, "Path/File access error"},
@@ -264,6 +305,15 @@ TEST(FileErrorMessage, HostErrorsMapOntoTheMessageTable) {
   for (const Case& c : cases) {
     EXPECT_EQ(file_error_message(c.error, c.opening), c.message) << "errno " << c.error;
   }
+#if defined(ENOMEDIUM) && defined(EMEDIUMTYPE)
+  // No medium and the wrong medium have messages of their own, but not when
+  // the build uses POSIX alone: then they are refusals like any other.
+  const bool medium_messages = !TIBRASK_POSIX_ONLY;
+  EXPECT_EQ(file_error_message(ENOMEDIUM, true),
+            medium_messages ? "Disk not ready" : "Path/File access error");
+  EXPECT_EQ(file_error_message(EMEDIUMTYPE, true),
+            medium_messages ? "Disk-media error" : "Path/File access error");
+#endif
 }
 
 }  // namespace
