@@ -77,6 +77,9 @@ install(FILES ${tibrask.1_installed} ${tibrask-sample.1_installed}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${changelog_installed} ${TIBRASK_GENERATED}/copyright ${README.md_installed}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Lintian's override of a false spelling tag, where Debian's lintian looks.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tibrask)
 # The shell completions made from the option table, where Debian's
 # bash-completion, zsh and fish look for those of packages.
 install(FILES ${TIBRASK_COMPLETIONS}/tibrask

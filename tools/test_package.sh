@@ -153,16 +153,12 @@ echo "$(basename "${sources[0]}"): $(wc -l <"$scratch/sources.txt") entries," \
 if [ "${TIBRASK_LINTIAN:-1}" != 0 ]; then
   echo "== lintian"
   # Pedantic (P:) and information (I:) tags are shown too; any tag fails,
-  # and so does a lintian that could not check the package, but for one
-  # known false positive: spelling-error-in-binary "characte", a piece of
-  # the word "character" that the compiler cut out of a message when it
-  # split the literal into the blocks it copies at once.
+  # and so does a lintian that could not check the package.
   status=0
   lintian --pedantic --display-info --tag-display-limit 0 --fail-on error,warning,pedantic \
     "$deb" >"$scratch/lintian.txt" 2>&1 || status=$?
   cat "$scratch/lintian.txt"
-  known='^I: tibrask: spelling-error-in-binary characte character \[usr/bin/tibrask\]$'
-  if [ "$status" -ne 0 ] || grep -E '^[A-Z]: ' "$scratch/lintian.txt" | grep -qvE "$known"; then
+  if [ "$status" -ne 0 ] || grep -qE '^[A-Z]: ' "$scratch/lintian.txt"; then
     fail "lintian reports tags, or could not run (exit $status)"
   fi
 fi
