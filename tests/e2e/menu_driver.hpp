@@ -173,6 +173,21 @@ struct SampleDir {
   }
 };
 
+// Shows that the keys typed last did nothing to the menu, whose highlight
+// stays on item: a sentinel pair of keys (Down and Up, or Up and Down on
+// Done) moves the highlight off item and back, and once each has shown,
+// everything typed before them has been read.
+inline ::testing::AssertionResult menu_still_on(PtyTerminal& term, const MenuTexts& texts, int item,
+                                                ColourOf colour_of = foreground_of) {
+  const bool on_done = item == kDone;
+  term.send_key(on_done ? VTERM_KEY_UP : VTERM_KEY_DOWN);
+  auto away =
+      wait_for_menu(term, texts, on_done ? kDone - 1 : item + 1, kDefaultTimeout, colour_of);
+  if (!away) return away << " (the sentinel key after keys that should do nothing)";
+  term.send_key(on_done ? VTERM_KEY_DOWN : VTERM_KEY_UP);
+  return wait_for_menu(term, texts, item, kDefaultTimeout, colour_of);
+}
+
 // Types key n times.
 inline void press(PtyTerminal& term, VTermKey key, int n = 1) {
   for (int i = 0; i < n; ++i) term.send_key(key);
@@ -199,6 +214,12 @@ inline ::testing::AssertionResult go_to_done(PtyTerminal& term, const MenuTexts&
 inline ::testing::AssertionResult open_prompt(PtyTerminal& term) {
   term.send("\r");
   return term.wait_for_text(22, 3, kPromptText);
+}
+
+// Waits until the prompt row holds the prompt and exactly line after it.
+inline ::testing::AssertionResult prompt_holds(PtyTerminal& term, const std::string& line) {
+  return term.wait_for_text(
+      22, 3, kPromptText + line + std::string(78 - kPromptText.size() - line.size(), ' '));
 }
 
 // Enter on entry k (selected), types text at the prompt and accepts it; the
@@ -237,6 +258,7 @@ inline ::testing::AssertionResult esc_leaves_file_untouched(PtyTerminal& term,
 inline void double_tap_esc(PtyTerminal& term) {
   using namespace std::chrono_literals;
   term.send("\x1b");
+  // Timed rule: the Esc delay (a second Esc within it makes one Esc).
   term.pump_for(60ms);
   term.send("\x1b");
 }

@@ -72,6 +72,10 @@ class ProgramTest : public ::testing::TestWithParam<const ProgramUnderTest*> {
                                        int to) const {
     return go_down_to(term, texts, from, to, program().foreground);
   }
+  // Shows that the keys typed last left the highlight on item.
+  ::testing::AssertionResult still_on(PtyTerminal& term, const MenuTexts& texts, int item) const {
+    return menu_still_on(term, texts, item, program().foreground);
+  }
   // Renames entry k (selected) to text through the prompt.
   ::testing::AssertionResult rename_to(PtyTerminal& term, MenuTexts& texts, int k,
                                        const std::string& text) const {

@@ -130,6 +130,8 @@ TEST(WindowsSave, TheOwnWindowAsksForAKeyBeforeItCloses) {
   ASSERT_TRUE(term.wait_for([&] { return term.screen_contains(kCloseQuestion); },
                             "the question before the window closes"));
   EXPECT_TRUE(term.screen_contains("01. Renamed"));
+  // No key can be a sentinel on a question that any key answers: a pause
+  // shows that it waits.
   term.pump_for(Milliseconds(300));
   EXPECT_TRUE(term.running()) << "it ended without waiting for a key";
   term.send("y");
