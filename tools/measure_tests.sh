@@ -77,7 +77,7 @@ full() {
 }
 
 loaded() {
-  local build=$root/test/werror windows=$root/test/windows busy=() failures=0 n
+  local build=$root/test/werror windows=$root/test/windows busy=() failures=0 n round log
   if ! command -v taskset >/dev/null; then
     echo "measure_tests.sh: taskset is needed to pin the runs to two cores" >&2
     return 1
@@ -98,15 +98,17 @@ loaded() {
   done
   # shellcheck disable=SC2064 # the ids are known now
   trap "kill ${busy[*]} 2>/dev/null; wine_stop" EXIT
-  for round in $(seq 1 "$rounds"); do
+  round=0
+  while [ "$round" -lt "$rounds" ]; do
+    round=$((round + 1))
     for label in e2e windows; do
       log=$root/loaded-$label-$round.log
       taskset -c 0,1 ctest --test-dir "$build" --label-regex "^$label\$" --parallel 2 \
-        --no-tests=error >"$log" 2>&1 || true
-      n=$(grep -cE 'Test +#[0-9]+: .*\*\*\*|Test +#[0-9]+: .*Failed' "$log" || true)
+        --no-tests=error --output-on-failure >"$log" 2>&1 || true
+      n=$(grep -cE 'Test +#[0-9]+: .*\*\*\*' "$log" || true)
       failures=$((failures + n))
       echo "  round $round, $label: $n failed ($(grep -E 'tests passed' "$log" | sed 's/^ *//'))"
-      grep -E 'Test +#[0-9]+: .*(\*\*\*|Failed)' "$log" | sed 's/^/    /' || true
+      grep -E 'Test +#[0-9]+: .*\*\*\*' "$log" | sed 's/^/    /' || true
     done
   done
   echo "  failures in all: $failures"
@@ -118,7 +120,9 @@ parts=("$@")
 status=0
 for part in "${parts[@]}"; do
   case $part in
-    native | full | loaded) "$part" || status=1 ;;
+    native) native || status=1 ;;
+    full) full || status=1 ;;
+    loaded) loaded || status=1 ;;
     *)
       echo "usage: $0 [native|full|loaded]..." >&2
       exit 2

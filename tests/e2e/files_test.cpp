@@ -132,6 +132,7 @@ TEST(Files, AFifoOrADeviceAsPathIsRefusedAtOnce) {
       argv.insert(argv.end(), command.begin(), command.end());
       test::BackgroundRun run(argv, dir.path(), {.env = {"TERM"}});
       const auto deadline = std::chrono::steady_clock::now() + 5s;
+      // Polls for the program's end.
       while (run.running() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
       }

@@ -37,6 +37,11 @@ struct ProgramUnderTest {
   const char* no_console_line;
   // What the notice of a window too small asks the user to enlarge.
   const char* notice_surface;
+  // Whether bytes typed on the terminal before the start are the program's
+  // input from its start, for it to throw away. wine's console moves them
+  // into console input on its own time, which may come after the program
+  // has emptied its input; under wine no test can type "before the start".
+  bool typed_ahead_is_input_at_the_start;
 };
 
 // The program this test binary runs; each binary defines it once.

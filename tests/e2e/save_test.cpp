@@ -85,7 +85,7 @@ bool locked_by_another(const std::string& path) {
 bool wait_until_locked(const std::string& path, Milliseconds timeout = 10s) {
   for (const auto end = Clock::now() + timeout; Clock::now() < end;) {
     if (locked_by_another(path)) return true;
-    std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(5ms);  // polls for the lock
   }
   return false;
 }
@@ -246,6 +246,7 @@ TEST(Save, ApplyWaitsForTheLockOfAnotherRun) {
     const auto start = Clock::now();
     BackgroundRun apply(program({"--apply", "-"}), sample.dir.path(), no_terminal("08. Tog\n"));
     if (c.held) {
+      // Timed rule: the lock wait (a lock let go within it is waited for).
       std::this_thread::sleep_for(*c.held);
       EXPECT_TRUE(apply.running()) << "it did not wait";
       ::close(held);

@@ -87,6 +87,9 @@ TEST_P(ErrorScreen, ShortFileIsLeftUnchanged) {
 // Keys typed before the program starts are thrown away: the error screen
 // still waits for a key of its own.
 TEST_P(ErrorScreen, KeysTypedBeforeTheStartDoNotDismissIt) {
+  if (!program().typed_ahead_is_input_at_the_start) {
+    GTEST_SKIP() << "keys typed before the start reach this program's console at no set time";
+  }
   TempDir dir;
   PtyOptions run = options(dir);
   run.typed_ahead = "abc\r \x1b[B\x1b";
@@ -113,7 +116,7 @@ TEST_P(ErrorScreen, KeysTypedDuringTheTitleDoNotDismissIt) {
     term->send("k\r");
     term->send_key(VTERM_KEY_DOWN);
     last_key = Clock::now();
-    term->pump_for(2ms);
+    term->pump_for(2ms);  // keys spread over the title's first 20 ms
   }
   ASSERT_TRUE(
       term->wait_for([&] { return term->screen_contains("ERROR!"); }, "the error screen", 60s));

@@ -76,6 +76,7 @@ TEST(WindowsFiles, DeviceNamesAsPathAreRefusedAtOnce) {
       env.push_back("TERM");
       test::BackgroundRun run(argv, dir.path(), {.env = env});
       const auto deadline = std::chrono::steady_clock::now() + 20s;
+      // Polls for the program's end.
       while (run.running() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(20ms);
       }

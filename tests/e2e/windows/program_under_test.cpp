@@ -56,6 +56,7 @@ const ProgramUnderTest& program_under_test() {
       .alternate_screen = false,
       .no_console_line = "tibrask: standard input is not a console\n",
       .notice_surface = "window",
+      .typed_ahead_is_input_at_the_start = false,
   };
   return kWindows;
 }
