@@ -419,7 +419,7 @@ void PtyTerminal::drain() {
                                                       Milliseconds timeout) {
   // Count code points so that multi-byte characters compare cell by cell.
   int cells = 0;
-  for (unsigned char c : text) cells += (c & 0xC0) != 0x80;
+  for (const char c : text) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   std::ostringstream what;
   what << "\"" << text << "\" at row " << row << ", column " << column;
   return wait_for([&] { return this->text(row, column, cells) == text; }, what.str(), timeout);
@@ -606,7 +606,8 @@ std::string describe(const std::optional<ExitStatus>& status) {
 
 std::string escape_bytes(std::string_view bytes) {
   std::string out;
-  for (unsigned char c : bytes) {
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
     switch (c) {
       case '\x1b':
         out += "\\e";

@@ -6,6 +6,9 @@
 // own process, so the same library serves both programs.)
 // Every other read, and every read when the variables are unset, goes
 // straight to the C library. Only the tests build and load it.
+// glibc's checked inline forms of read and pread would stand in the way
+// of the library's own definitions.
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
