@@ -77,7 +77,7 @@ full() {
 }
 
 loaded() {
-  local build=$root/test/werror windows=$root/test/windows busy=() failures=0 n round log
+  local build=$root/test/werror windows=$root/test/windows busy=() failures=0 n round log failed
   if ! command -v taskset >/dev/null; then
     echo "measure_tests.sh: taskset is needed to pin the runs to two cores" >&2
     return 1
@@ -98,6 +98,8 @@ loaded() {
   done
   # shellcheck disable=SC2064 # the ids are known now
   trap "kill ${busy[*]} 2>/dev/null; wine_stop" EXIT
+  # ctest's line for a test that did not pass (a skipped one did).
+  failed='Test +#[0-9]+: .*[*]{3}(Failed|Timeout|Exception|Not Run)'
   round=0
   while [ "$round" -lt "$rounds" ]; do
     round=$((round + 1))
@@ -105,10 +107,10 @@ loaded() {
       log=$root/loaded-$label-$round.log
       taskset -c 0,1 ctest --test-dir "$build" --label-regex "^$label\$" --parallel 2 \
         --no-tests=error --output-on-failure >"$log" 2>&1 || true
-      n=$(grep -cE 'Test +#[0-9]+: .*\*\*\*' "$log" || true)
+      n=$(grep -cE "$failed" "$log" || true)
       failures=$((failures + n))
       echo "  round $round, $label: $n failed ($(grep -E 'tests passed' "$log" | sed 's/^ *//'))"
-      grep -E 'Test +#[0-9]+: .*\*\*\*' "$log" | sed 's/^/    /' || true
+      grep -E "$failed" "$log" | sed 's/^/    /' || true
     done
   done
   echo "  failures in all: $failures"
