@@ -279,6 +279,7 @@ void PtyTerminal::start(const PtyOptions& options) {
   }
   job_pid_ = pid_;
   ready_ = options.type_before_ready;
+  ready_after_first_output_ = options.ready_after_first_output;
   if (options.capture_stderr) {
     ::close(error_pipe[1]);
     stderr_fd_ = error_pipe[0];
@@ -331,8 +332,12 @@ bool PtyTerminal::terminal_taken() const {
 }
 
 ::testing::AssertionResult PtyTerminal::wait_ready(Milliseconds timeout) {
-  return wait_for([&] { return terminal_taken(); },
-                  "the program to take the terminal (echo and canonical input off)", timeout);
+  return wait_for(
+      [&] { return terminal_taken() && (!ready_after_first_output_ || !output_.empty()); },
+      ready_after_first_output_
+          ? "the program to take the terminal (echo and canonical input off) and write"
+          : "the program to take the terminal (echo and canonical input off)",
+      timeout);
 }
 
 // Reads what the child wrote within timeout and feeds it to the emulator.

@@ -57,6 +57,10 @@ struct PtyOptions {
   // Lets the first key go to the terminal whatever its line settings, for a
   // test of a program that never takes the terminal.
   bool type_before_ready = false;
+  // Counts the program ready only once it has also written something: wine's
+  // console takes the terminal as it starts, before the program in it has
+  // set up its console, which its first frame shows.
+  bool ready_after_first_output = false;
 };
 
 // One cell of the emulated screen.
@@ -102,7 +106,8 @@ class PtyTerminal {
   void send_key(VTermKey key);
   // Waits, reading output, until the program has taken the terminal: the
   // line settings, read from the master side, have echo and canonical input
-  // off. Until then the line discipline would echo keys and hold them for a
+  // off (and, with ready_after_first_output, the first output has come).
+  // Until then the line discipline would echo keys and hold them for a
   // whole line. Fails when the program ends first or timeout passes.
   ::testing::AssertionResult wait_ready(Milliseconds timeout = kDefaultTimeout);
   // Whether the terminal is in the program's hands now (echo and canonical
@@ -198,6 +203,7 @@ class PtyTerminal {
   std::size_t stops_ = 0;
   // Whether keys may go without waiting for the program to take the terminal.
   bool ready_ = false;
+  bool ready_after_first_output_ = false;
   std::optional<ExitStatus> exit_;
   termios before_{};
 

@@ -23,6 +23,7 @@ PtyOptions wine_options(const TempDir& dir) {
   options.argv = {kWine, kProgram};
   options.directory = dir.path();
   options.extra_env = wine_environment();
+  options.ready_after_first_output = true;
   return options;
 }
 
