@@ -50,28 +50,34 @@ native() {
 }
 
 full() {
-  local clone=$root/clone start leg_start leg='' line status=0
+  local clone=$root/clone start status
   echo "== full: tools/test.sh on a fresh clone of HEAD"
-  rm -rf "$clone" "$root/test"
+  rm -rf "$clone" "$root/test" "$root/full.log"
   git clone --quiet "$repo" "$clone"
   start=$(now)
-  leg_start=$start
-  # Each "== leg" line that test.sh prints ends the leg before it.
-  while IFS= read -r line; do
-    printf '%s\n' "$line" >>"$root/full.log"
-    case $line in
-      '== '*)
-        [ -z "$leg" ] || printf '  %-40s %4d s\n' "$leg" $(($(now) - leg_start))
-        leg=${line#== }
-        leg_start=$(now)
-        ;;
-    esac
-  done < <(TIBRASK_BUILD_ROOT=$root/test "$clone/tools/test.sh" 2>&1 || echo "== FAILED")
-  [ -z "$leg" ] || printf '  %-40s %4d s\n' "$leg" $(($(now) - leg_start))
-  grep -q '^== FAILED$' "$root/full.log" && status=1
-  echo "  whole run: $(($(now) - start)) s$([ "$status" -eq 0 ] || echo ', FAILED: see full.log')"
-  # The shell's own and its children's processor time (user, system).
-  echo "  processor time (user system, this shell then its children):"
+  # Each "== leg" line that test.sh prints ends the leg before it. The run
+  # is a child of this shell, so that times below counts it.
+  set +e
+  TIBRASK_BUILD_ROOT=$root/test "$clone/tools/test.sh" 2>&1 | {
+    leg=''
+    leg_start=$start
+    while IFS= read -r line; do
+      printf '%s\n' "$line" >>"$root/full.log"
+      case $line in
+        '== '*)
+          [ -z "$leg" ] || printf '  %-40s %4d s\n' "$leg" $(($(now) - leg_start))
+          leg=${line#== }
+          leg_start=$(now)
+          ;;
+      esac
+    done
+    [ -z "$leg" ] || printf '  %-40s %4d s\n' "$leg" $(($(now) - leg_start))
+  }
+  status=${PIPESTATUS[0]}
+  set -e
+  echo "  whole run: $(($(now) - start)) s$([ "$status" -eq 0 ] || echo ", FAILED (exit $status): see $root/full.log")"
+  # The processor time of this shell, then of its children (user, system).
+  echo "  processor time (user system: this shell, then its children):"
   times | sed 's/^/    /'
   return "$status"
 }
