@@ -3,8 +3,8 @@
 # name list's round trip) and runs them for SECONDS in all (default 20),
 # shared between them.
 # The build goes to $TIBRASK_BUILD_ROOT/build-fuzz (relative to the current
-# directory), or build-fuzz in the repository; the corpus lives in a temporary directory that is removed at the
-# end. Exits non-zero when the fuzzer finds a fault (the input that shows it
+# directory), or build-fuzz in the repository, from the fuzz preset; the
+# corpus lives in a temporary directory that is removed at the end. Exits non-zero when the fuzzer finds a fault (the input that shows it
 # is kept under the build directory's fuzz-artifacts/).
 set -euo pipefail
 
@@ -15,15 +15,14 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
 fi
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build=$(realpath -m "${TIBRASK_BUILD_ROOT:-$repo}/build-fuzz")
+# shellcheck source=portable.sh source-path=SCRIPTDIR
+. "$repo/tools/portable.sh"
+build=$(absolute_path "${TIBRASK_BUILD_ROOT:-$repo}/build-fuzz")
 "$repo/tools/deps.sh" check
 
-cmake -S "$repo" -B "$build" \
-  -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTIBRASK_FUZZ=ON -DTIBRASK_SANITIZE=ON -DTIBRASK_BENCH=OFF >/dev/null
+cmake -S "$repo" --preset fuzz -B "$build" >/dev/null
 targets=(tibrask_fuzz_table tibrask_fuzz_name_list)
-cmake --build "$build" --parallel "${TIBRASK_JOBS:-$(nproc)}" --target "${targets[@]}" >/dev/null
+cmake --build "$build" --parallel "$(job_count)" --target "${targets[@]}" >/dev/null
 each=$(( seconds / ${#targets[@]} ))
 [ "$each" -ge 1 ] || each=1
 

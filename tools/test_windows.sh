@@ -5,17 +5,23 @@
 # One fresh wine prefix and one persistent wineserver serve the whole run.
 # Checks first for what it needs (tools/deps.sh check windows wine).
 # Usage: tools/test_windows.sh [BUILD_DIR]   (default: build-windows/ in the checkout)
+# TIBRASK_E2E_HOST names the native build the end-to-end tests come from: a
+# werror build already made (tools/test.sh gives its own) is only told
+# where the exe is and builds the Windows test binary; otherwise the werror
+# preset is built in BUILD_DIR/e2e-host.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$(realpath -m "${1:-$repo/build-windows}")
-host=$build/e2e-host
-jobs=${TIBRASK_JOBS:-$(nproc)}
+# shellcheck source=portable.sh source-path=SCRIPTDIR
+. "$repo/tools/portable.sh"
+build=$(absolute_path "${1:-$repo/build-windows}")
+host=$(absolute_path "${TIBRASK_E2E_HOST:-$build/e2e-host}")
+jobs=$(job_count)
 
 # A prefix of this run's own, unless the caller brings one.
 given_prefix=${WINEPREFIX:-}
-# shellcheck source=wine_env.sh
-source "$repo/tools/wine_env.sh" "$build"
+# shellcheck source=wine_env.sh source-path=SCRIPTDIR
+. "$repo/tools/wine_env.sh" "$build"
 "$repo/tools/deps.sh" check windows wine
 
 "$repo/tools/build_windows.sh" "$build"
@@ -30,15 +36,15 @@ wine_start
 trap wine_stop EXIT
 
 echo "== Windows unit tests, under wine"
-# wine itself now and then fails to start a process under load (a test that
-# ends in a few milliseconds with no output at all); a test that fails again
-# on its second run is a real failure.
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --no-tests=error \
-  --repeat until-pass:2
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --no-tests=error
 
 echo "== Windows end to end, under wine"
-cmake -S "$repo" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIBRASK_WERROR=ON \
-  -DTIBRASK_BENCH=OFF -DTIBRASK_WINDOWS_EXE="$build/tibrask.exe" >/dev/null
+if [ -f "$host/CMakeCache.txt" ]; then
+  cmake -B "$host" -DTIBRASK_WINDOWS_EXE="$build/tibrask.exe" >/dev/null
+else
+  cmake -S "$repo" --preset werror -B "$host" -DTIBRASK_BENCH=OFF \
+    -DTIBRASK_WINDOWS_EXE="$build/tibrask.exe" >/dev/null
+fi
 cmake --build "$host" --parallel "$jobs" --target e2e_windows_tests >/dev/null
 ctest --test-dir "$host" --label-regex windows --output-on-failure --parallel "$jobs" \
   --no-tests=error

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Windows scripts: a scratch wine prefix and one persistent
 # wineserver for the whole run, so each start of an exe is a warm one.
 #   source tools/wine_env.sh BUILD_DIR

@@ -6,6 +6,7 @@
 // program's (unix_lines).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,28 +25,50 @@ using CliRun = test::CommandRun;
 // The line that follows each report of bad usage.
 inline constexpr const char* kUsageHint = "Try 'tibrask --help' for more information.\n";
 
+// The command line and the environment settings that run the program with
+// arguments: setup.env names TERM, which the run is without.
+inline std::vector<std::string> cli_command(const std::vector<std::string>& arguments,
+                                            test::CommandSetup& setup) {
+#ifdef TIBRASK_WINE
+  std::vector<std::string> argv = {kWine, kProgram};
+  setup.env = wine_environment();
+#else
+  std::vector<std::string> argv = {kProgram};
+#endif
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  setup.env.push_back("TERM");
+  return argv;
+}
+
+// What the program wrote, with the lines of the Windows program ended as
+// the Unix program ends them.
+inline std::string cli_lines(const std::string& text) {
+#ifdef TIBRASK_WINE
+  return unix_lines(text);
+#else
+  return text;
+#endif
+}
+
 // Runs the program with arguments in folder dir, input as its standard
 // input, without TERM and without a terminal; standard output goes to
 // out_path when given.
 inline CliRun run_cli(const std::vector<std::string>& arguments, const std::string& dir,
                       const std::string& input = "", const std::string& out_path = "") {
-#ifdef TIBRASK_WINE
-  std::vector<std::string> argv = {kWine, kProgram};
-  std::vector<std::string> env = wine_environment();
-#else
-  std::vector<std::string> argv = {kProgram};
-  std::vector<std::string> env;
-#endif
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  env.push_back("TERM");
-#ifdef TIBRASK_WINE
-  CliRun run = test::run_command(argv, dir, {.input = input, .out_path = out_path, .env = env});
-  run.out = unix_lines(run.out);
-  run.err = unix_lines(run.err);
+  test::CommandSetup setup{.input = input, .out_path = out_path};
+  const std::vector<std::string> argv = cli_command(arguments, setup);
+  CliRun run = test::run_command(argv, dir, setup);
+  run.out = cli_lines(run.out);
+  run.err = cli_lines(run.err);
   return run;
-#else
-  return test::run_command(argv, dir, {.input = input, .out_path = out_path, .env = env});
-#endif
+}
+
+// Starts the program as run_cli does, without waiting for its end.
+inline std::unique_ptr<test::BackgroundRun> start_cli(const std::vector<std::string>& arguments,
+                                                      const std::string& dir) {
+  test::CommandSetup setup;
+  const std::vector<std::string> argv = cli_command(arguments, setup);
+  return std::make_unique<test::BackgroundRun>(argv, dir, setup);
 }
 
 }  // namespace tibrask::e2e

@@ -1,15 +1,11 @@
 // Which file the real program opens: elma.res in any case where case
-// matters, and only a file on disk, never a device or a FIFO it would wait
-// on.
+// matters. (Only a file on disk, never a device or a FIFO it would wait
+// on: cli_files_test.cpp.)
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "table/sample.hpp"
@@ -22,7 +18,6 @@ namespace tibrask::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using test::read_file_bytes;
 
 // The names of the entries in folder, sorted.
@@ -105,42 +100,6 @@ TEST(Files, TwoCaseVariantsAreAnErrorNamingBoth) {
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"ELMA.RES", "Elma.res"}));
   EXPECT_EQ(read_file_bytes(dir.file("ELMA.RES")), upper);
   EXPECT_EQ(read_file_bytes(dir.file("Elma.res")), mixed);
-}
-
-// A FIFO, a device and a socket given as PATH are refused at once with one
-// line, by --list, --apply and its dry run; before, a FIFO or /dev/zero
-// hung the program in a read.
-TEST(Files, AFifoOrADeviceAsPathIsRefusedAtOnce) {
-  TempDir dir;
-  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
-  test::write_file_text(dir.file("names.txt"), "07. Sky\n");
-  struct Case {
-    std::string path;
-    std::string error;
-  };
-  const Case cases[] = {
-      {"fifo", "tibrask: fifo: Not a regular file (a FIFO)\n"},
-      {"/dev/zero", "tibrask: /dev/zero: Not a regular file (a character device)\n"},
-  };
-  for (const Case& c : cases) {
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"--list", c.path},
-          {"--apply", "names.txt", c.path},
-          {"--apply", "names.txt", "--dry-run", c.path}}) {
-      SCOPED_TRACE(command.front() + " " + c.path);
-      std::vector<std::string> argv = {kProgram};
-      argv.insert(argv.end(), command.begin(), command.end());
-      test::BackgroundRun run(argv, dir.path(), {.env = {"TERM"}});
-      const auto deadline = std::chrono::steady_clock::now() + 5s;
-      while (run.running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-      }
-      ASSERT_FALSE(run.running()) << "still waiting on " << c.path;
-      EXPECT_EQ(run.wait(), 1);
-      EXPECT_EQ(run.err(), c.error);
-      EXPECT_EQ(run.out(), "");
-    }
-  }
 }
 
 }  // namespace

@@ -54,15 +54,17 @@ TEST(PtyHarness, ReportsPaletteIndexDefaultAndRgbColoursAndAttributes) {
 
 TEST(PtyHarness, TracksAlternateScreenCursorAndBytesSinceMark) {
   TempDir dir;
-  PtyTerminal term(shell(dir,
-                         "printf '\\033[?1049h\\033[?25l\\033[3;5Hxy'; read a;"
-                         " printf '12345\\033[?25h\\033[?1049l'; read b"));
+  PtyOptions options = shell(dir,
+                             "printf '\\033[?1049h\\033[?25l\\033[3;5Hxy'; read a;"
+                             " printf '12345\\033[?25h\\033[?1049l'; read b");
+  // The script reads whole lines, as the line discipline gives them.
+  options.type_before_ready = true;
+  PtyTerminal term(options);
   ASSERT_TRUE(term.wait_for_text(3, 5, "xy"));
   EXPECT_TRUE(term.alt_screen());
   EXPECT_FALSE(term.cursor_visible());
   EXPECT_EQ(term.cursor(), (CursorPosition{3, 7}));
 
-  ASSERT_TRUE(term.wait_quiet(100ms));
   term.send("\r");
   // The line discipline echoes the Enter as \r\n before the script answers.
   ASSERT_TRUE(term.wait_for([&] { return !term.alt_screen(); }, "alternate screen left"));
@@ -80,10 +82,13 @@ TEST(PtyHarness, KeysFollowTheCursorKeyModeTheProgramSets) {
   PtyTerminal term(shell(dir,
                          "stty -icanon -echo min 3; printf '\\033[?1h'; head -c 3 | od -An -tx1;"
                          " printf '\\033[?1l'; head -c 3 | od -An -tx1"));
-  ASSERT_TRUE(term.wait_quiet(200ms));
+  const auto wrote = [&](const char* mode) {
+    return term.wait_for([&] { return term.output().find(mode) != std::string::npos; }, mode);
+  };
+  ASSERT_TRUE(wrote("\x1b[?1h"));
   term.send_key(VTERM_KEY_UP);
   ASSERT_TRUE(term.wait_for([&] { return term.screen_contains("1b 4f 41"); }, "ESC O A"));
-  ASSERT_TRUE(term.wait_quiet(100ms));
+  ASSERT_TRUE(wrote("\x1b[?1l"));
   term.send_key(VTERM_KEY_DOWN);
   ASSERT_TRUE(term.wait_for([&] { return term.screen_contains("1b 5b 42"); }, "ESC [ B"));
   ASSERT_TRUE(term.wait_exit());
@@ -149,6 +154,24 @@ TEST(PtyHarness, CapturesStandardErrorWithInputFromDevNull) {
   EXPECT_EQ(status->code, 4);
   EXPECT_EQ(term.stderr_text(), "oops\n");
   EXPECT_EQ(term.bytes_total(), 0u);
+}
+
+// The first key waits until the program has turned echo and canonical
+// input off: typed at once, it would be echoed by the line discipline.
+TEST(PtyHarness, TheFirstKeyWaitsUntilTheProgramHasTakenTheTerminal) {
+  TempDir dir;
+  PtyTerminal term(shell(dir, "sleep 0.2; stty -icanon -echo; head -c 1 | od -An -tx1; sleep 5"));
+  EXPECT_FALSE(term.terminal_taken());
+  term.send("x");
+  EXPECT_TRUE(term.terminal_taken());
+  ASSERT_TRUE(term.wait_for([&] { return term.screen_contains("78"); }, "the byte read"));
+  EXPECT_EQ(term.row_text(1).find('x'), std::string::npos) << term.dump();
+}
+
+TEST(PtyHarness, WaitReadyFailsWhenTheProgramKeepsTheLineSettings) {
+  TempDir dir;
+  PtyTerminal term(shell(dir, "sleep 5"));
+  EXPECT_FALSE(term.wait_ready(300ms));
 }
 
 TEST(PtyHarness, WaitForFailsWithTheScreenWhenTheTimeoutPasses) {

@@ -62,7 +62,6 @@ struct StoppedJob {
     if (!menu) return menu;
     auto renamed = rename(*term, texts, 1, "Sky");
     if (!renamed) return renamed;
-    if (!term->wait_quiet(100ms)) return ::testing::AssertionFailure() << "output never stops";
     term->signal(stop);
     const std::optional<int> stopped_by = term->wait_stopped();
     if (stopped_by != stop) {
@@ -116,6 +115,7 @@ TEST(JobControl, ContinuedInTheBackgroundItStopsAgainUntilBroughtToTheForeground
   EXPECT_TRUE(*stopped_by == SIGTTOU || *stopped_by == SIGTTIN) << strsignal(*stopped_by);
   const std::optional<ProcessState> before = process_state(term.pid());
   ASSERT_TRUE(before.has_value());
+  // Timed rule: stopped, it spends no processor time over a while.
   term.pump_for(300ms);
   const std::optional<ProcessState> after = process_state(term.pid());
   ASSERT_TRUE(after.has_value());

@@ -19,6 +19,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // Longer than the Esc delay: whatever is pending has been settled by then.
+// Only keys whose effect is the delay itself wait for it; every other step
+// waits for what it expects, or for a sentinel key after it.
 constexpr Milliseconds kSettled = kEscapeDelay + 150ms;
 
 // Bytes a terminal sends for one key, and the key's name.
@@ -34,12 +36,6 @@ using Renames = std::vector<std::pair<int, std::string>>;
 // The name a typed line gives entry k: cut to its field's width.
 std::string cut_to_field(int k, const std::string& text) {
   return text.substr(0, kDefaultNames[static_cast<std::size_t>(k - 1)].size());
-}
-
-// Waits until the prompt row holds the prompt and exactly line after it.
-::testing::AssertionResult prompt_holds(PtyTerminal& term, const std::string& line) {
-  return term.wait_for_text(
-      22, 3, kPromptText + line + std::string(78 - kPromptText.size() - line.size(), ' '));
 }
 
 // Moves the highlight from item to the next one.
@@ -84,9 +80,7 @@ std::string cut_to_field(int k, const std::string& text) {
   if (auto erased = prompt_holds(term, ""); !erased) return erased << " (Esc did not erase)";
   term.send("d\r");
   texts[1] = "01. d";
-  if (auto menu = wait_for_menu(term, texts, 1); !menu) return menu;
-  if (!term.wait_quiet(100ms)) return ::testing::AssertionFailure() << "output never stops";
-  return ::testing::AssertionSuccess();
+  return wait_for_menu(term, texts, 1);
 }
 
 // Under tmux and screen the keypad is in application mode: keypad Enter is
@@ -153,34 +147,36 @@ TEST(Keys, AnArrowWhoseBytesArriveApartStillMoves) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+      // Timed rule: the Esc delay (pieces within it are still one key).
       if (i > 0) term->pump_for(c.gap);
       term->send(c.pieces[i]);
     }
+    // An Esc taken alone would end the menu: the next case, and the
+    // sentinel after the last, would then fail.
     ASSERT_TRUE(wait_for_menu(*term, texts, ++item));
-    term->pump_for(kSettled);
-    ASSERT_TRUE(term->running()) << "ended after " << c.name;
-    ASSERT_TRUE(wait_for_menu(*term, texts, item));
   }
+  ASSERT_TRUE(menu_still_on(*term, texts, item));
   EXPECT_TRUE(esc_leaves_file_untouched(*term, sample));
 }
 
 // Keys the console does not have arrive as Alt with a key, or as sequences
 // it does not know: in the menu they neither end it nor move the highlight,
-// and in the prompt nothing of them is typed.
+// and in the prompt nothing of them is typed. (Which byte streams decode to
+// nothing is the key decoder's own test; here one of each kind goes through
+// the program's menu and prompt.)
 TEST(Keys, AltKeysAndUnknownSequencesDoNothing) {
-  const Sequence kCases[] = {
-      {"Alt+x", "\x1bx"},
-      {"Alt+q", "\x1bq"},
-      {"Alt+Enter", "\x1b\r"},
-      {"Alt+Down as rxvt sends it", "\x1b\x1b[B"},
-      {"Alt+[", "\x1b["},
-      {"Alt+O", "\x1bO"},
-      {"an unknown function key", "\x1b[99~"},
-      {"Shift+Tab", "\x1b[Z"},
-      {"a mouse report", "\x1b[<0;12;5M"},
-      {"keypad 5 without Num Lock",
-       "\x1bO"
-       "E"},
+  struct Case {
+    const char* name;
+    std::string bytes;
+    // Whether the sequence stays unfinished until the Esc delay settles it.
+    bool settles_after_the_delay;
+  };
+  const Case kCases[] = {
+      {"Alt+x", "\x1bx", false},
+      {"Alt+Enter", "\x1b\r", false},
+      {"Alt+[", "\x1b[", true},
+      {"Alt+O", "\x1bO", true},
+      {"a mouse report", "\x1b[<0;12;5M", false},
   };
   SampleDir sample;
   auto term = start_program(sample.dir);
@@ -188,20 +184,22 @@ TEST(Keys, AltKeysAndUnknownSequencesDoNothing) {
   ASSERT_TRUE(wait_for_menu(*term, texts, 1));
   press(*term, VTERM_KEY_DOWN);
   ASSERT_TRUE(wait_for_menu(*term, texts, 2));
-  for (const Sequence& c : kCases) {
+  for (const Case& c : kCases) {
     SCOPED_TRACE(std::string("menu: ") + c.name);
     term->send(c.bytes);
-    term->pump_for(kSettled);
-    ASSERT_TRUE(term->running());
-    ASSERT_TRUE(wait_for_menu(*term, texts, 2));
+    // Timed rule: the Esc delay settles an unfinished sequence.
+    if (c.settles_after_the_delay) term->pump_for(kSettled);
+    ASSERT_TRUE(menu_still_on(*term, texts, 2));
   }
   term->send("\r");
   ASSERT_TRUE(prompt_holds(*term, ""));
-  for (const Sequence& c : kCases) {
+  for (const Case& c : kCases) {
     SCOPED_TRACE(std::string("prompt: ") + c.name);
     term->send("a");
     term->send(c.bytes);
-    term->pump_for(kSettled);  // Alt+[ and Alt+O settle only after the delay
+    // Timed rule: the Esc delay settles an unfinished sequence; "b" right
+    // after it would end the sequence instead.
+    if (c.settles_after_the_delay) term->pump_for(kSettled);
     term->send("b");
     ASSERT_TRUE(prompt_holds(*term, "ab"));
     term->send("\b\b");
@@ -273,6 +271,9 @@ TEST(Keys, OtherTerminalsSequencesLeaveTheLineAsTyped) {
       if (bytewise) {
         for (const char b : typed) {
           term->send(std::string(1, b));
+          // Timed rule: the Esc delay holds a sequence whose bytes come in
+          // reads of their own; only a pause, well within it, makes the
+          // reads separate.
           term->pump_for(20ms);
         }
       } else {
@@ -351,9 +352,10 @@ TEST(Keys, TypedGlyphsOfControlBytesRingAndDoNotAct) {
     term->send(c.glyph);
     ASSERT_TRUE(
         term->wait_for([&] { return term->bell_count() == bells + 1; }, "the bell in the menu"));
-    term->pump_for(kSettled);
-    ASSERT_TRUE(term->running());
-    ASSERT_TRUE(wait_for_menu(*term, texts, item));
+    // Timed rule: ← taken as Esc would end the menu only after the Esc
+    // delay, and a sentinel key right after it would make it Alt+key.
+    if (c.glyph == "\u2190") term->pump_for(kSettled);
+    ASSERT_TRUE(menu_still_on(*term, texts, item));
 
     term->send("\r");
     ASSERT_TRUE(prompt_holds(*term, ""));
@@ -371,8 +373,7 @@ TEST(Keys, TypedGlyphsOfControlBytesRingAndDoNotAct) {
   const int bells = term->bell_count();
   term->send("\u266A");
   ASSERT_TRUE(term->wait_for([&] { return term->bell_count() == bells + 1; }, "the bell on Done"));
-  term->pump_for(kSettled);
-  ASSERT_TRUE(term->running()) << "a typed note saved and ended";
+  ASSERT_TRUE(menu_still_on(*term, texts, kDone)) << "a typed note saved and ended";
   EXPECT_TRUE(sample.file_is(sample.bytes));
   term->send("\r");
   EXPECT_TRUE(ended_cleanly(*term));

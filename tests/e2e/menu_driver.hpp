@@ -20,6 +20,9 @@ namespace tibrask::e2e {
 
 inline constexpr int kDone = 56;
 
+// A 1-based row, column or item number as an index.
+constexpr std::size_t index_of(int number) { return static_cast<std::size_t>(number); }
+
 // What the rename prompt shows before the typed line, from row 22, column 3.
 inline const std::string kPromptText = "Type a new name: ";
 
@@ -40,7 +43,7 @@ struct MenuTexts {
     for (int k = 1; k <= 55; ++k) {
       char prefix[8];
       std::snprintf(prefix, sizeof prefix, "%02d. ", k);
-      text[static_cast<std::size_t>(k)] = prefix + std::string(kDefaultNames[k - 1]);
+      text[index_of(k)] = prefix + std::string(kDefaultNames[index_of(k - 1)]);
     }
     text[kDone] = "    Done";
   }
@@ -53,18 +56,18 @@ inline std::array<std::string, 25> menu_rows(const MenuTexts& texts) {
   std::array<std::u32string, 25> grid;
   grid[0] = U"\u250C" + std::u32string(78, U'\u2500') + U"\u2510";
   for (int row = 2; row <= 20; ++row)
-    grid[row - 1] = U"\u2502" + std::u32string(78, U' ') + U"\u2502";
+    grid[index_of(row - 1)] = U"\u2502" + std::u32string(78, U' ') + U"\u2502";
   grid[20] = U"\u2514" + std::u32string(78, U'\u2500') + U"\u2518";
-  for (int row = 22; row <= 25; ++row) grid[row - 1] = std::u32string(80, U' ');
+  for (int row = 22; row <= 25; ++row) grid[index_of(row - 1)] = std::u32string(80, U' ');
   for (int k = 1; k <= kDone; ++k) {
     const CursorPosition at = item_place(k);
     const std::string& t = texts[k];
     for (std::size_t i = 0; i < t.size(); ++i) {
-      grid[at.row - 1][at.column - 1 + i] = static_cast<unsigned char>(t[i]);
+      grid[index_of(at.row - 1)][index_of(at.column - 1) + i] = static_cast<unsigned char>(t[i]);
     }
   }
   std::array<std::string, 25> rows;
-  for (int r = 0; r < 25; ++r) {
+  for (std::size_t r = 0; r < rows.size(); ++r) {
     for (char32_t c : grid[r]) rows[r] += test::utf8(c);
   }
   return rows;
@@ -83,29 +86,29 @@ inline std::string menu_mismatch(const PtyTerminal& term, const MenuTexts& texts
                                  ColourOf colour_of = foreground_of) {
   const auto rows = menu_rows(texts);
   for (int row = 1; row <= 25; ++row) {
-    if (term.text(row, 1, 80) != rows[row - 1]) {
-      return "row " + std::to_string(row) + " should be\n  |" + rows[row - 1] + "|";
+    if (term.text(row, 1, 80) != rows[index_of(row - 1)]) {
+      return "row " + std::to_string(row) + " should be\n  |" + rows[index_of(row - 1)] + "|";
     }
   }
   // Colour expected at each non-blank cell.
   std::array<std::array<int, 81>, 26> colour{};
-  for (int column = 1; column <= 80; ++column) colour[1][column] = colour[21][column] = 7;
-  for (int row = 2; row <= 20; ++row) colour[row][1] = colour[row][80] = 7;
+  for (std::size_t column = 1; column <= 80; ++column) colour[1][column] = colour[21][column] = 7;
+  for (std::size_t row = 2; row <= 20; ++row) colour[row][1] = colour[row][80] = 7;
   for (int k = 1; k <= kDone; ++k) {
     const CursorPosition at = item_place(k);
     for (std::size_t i = 0; i < texts[k].size(); ++i) {
-      colour[at.row][at.column + static_cast<int>(i)] = k == selected ? 15 : 8;
+      colour[index_of(at.row)][index_of(at.column) + i] = k == selected ? 15 : 8;
     }
   }
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const CellInfo c = term.cell(row, column);
       if (c.utf8 == " ") continue;
-      if (colour_of(c) != colour[row][column]) {
+      const int expected = colour[index_of(row)][index_of(column)];
+      if (colour_of(c) != expected) {
         return "cell " + std::to_string(row) + "," + std::to_string(column) + " \"" + c.utf8 +
                "\" has colour " + std::to_string(colour_of(c)) + ", not " +
-               std::to_string(colour[row][column]) + " (highlight on item " +
-               std::to_string(selected) + ")";
+               std::to_string(expected) + " (highlight on item " + std::to_string(selected) + ")";
       }
     }
   }
@@ -135,7 +138,7 @@ inline std::vector<std::uint8_t> renamed(const SampleOptions& options,
         static_cast<std::size_t>(options.marker_position - 1 + kBaseOffset + field.offset);
     for (int i = 0; i < field.width; ++i) {
       bytes[first + static_cast<std::size_t>(i)] =
-          i < static_cast<int>(name.size()) ? static_cast<std::uint8_t>(name[i]) : ' ';
+          i < static_cast<int>(name.size()) ? static_cast<std::uint8_t>(name[index_of(i)]) : ' ';
     }
   }
   return bytes;
@@ -173,6 +176,21 @@ struct SampleDir {
   }
 };
 
+// Shows that the keys typed last did nothing to the menu, whose highlight
+// stays on item: a sentinel pair of keys (Down and Up, or Up and Down on
+// Done) moves the highlight off item and back, and once each has shown,
+// everything typed before them has been read.
+inline ::testing::AssertionResult menu_still_on(PtyTerminal& term, const MenuTexts& texts, int item,
+                                                ColourOf colour_of = foreground_of) {
+  const bool on_done = item == kDone;
+  term.send_key(on_done ? VTERM_KEY_UP : VTERM_KEY_DOWN);
+  auto away =
+      wait_for_menu(term, texts, on_done ? kDone - 1 : item + 1, kDefaultTimeout, colour_of);
+  if (!away) return away << " (the sentinel key after keys that should do nothing)";
+  term.send_key(on_done ? VTERM_KEY_DOWN : VTERM_KEY_UP);
+  return wait_for_menu(term, texts, item, kDefaultTimeout, colour_of);
+}
+
 // Types key n times.
 inline void press(PtyTerminal& term, VTermKey key, int n = 1) {
   for (int i = 0; i < n; ++i) term.send_key(key);
@@ -199,6 +217,12 @@ inline ::testing::AssertionResult go_to_done(PtyTerminal& term, const MenuTexts&
 inline ::testing::AssertionResult open_prompt(PtyTerminal& term) {
   term.send("\r");
   return term.wait_for_text(22, 3, kPromptText);
+}
+
+// Waits until the prompt row holds the prompt and exactly line after it.
+inline ::testing::AssertionResult prompt_holds(PtyTerminal& term, const std::string& line) {
+  return term.wait_for_text(
+      22, 3, kPromptText + line + std::string(78 - kPromptText.size() - line.size(), ' '));
 }
 
 // Enter on entry k (selected), types text at the prompt and accepts it; the
@@ -237,6 +261,7 @@ inline ::testing::AssertionResult esc_leaves_file_untouched(PtyTerminal& term,
 inline void double_tap_esc(PtyTerminal& term) {
   using namespace std::chrono_literals;
   term.send("\x1b");
+  // Timed rule: the Esc delay (a second Esc within it makes one Esc).
   term.pump_for(60ms);
   term.send("\x1b");
 }

@@ -25,7 +25,8 @@ TEST_P(Menu, ShowsTheBoxAndAllNamesWithTheFirstHighlighted) {
   auto term = start(sample.dir);
   MenuTexts texts;
   ASSERT_TRUE(menu_shows(*term, texts, 1));
-  ASSERT_TRUE(term->wait_quiet(200ms));
+  // Nothing else comes after the first screen.
+  ASSERT_TRUE(still_on(*term, texts, 1));
 
   // Spot checks that do not depend on the helpers above.
   EXPECT_EQ(term->text(1, 1, 3), "┌──");
@@ -104,6 +105,7 @@ TEST_P(Menu, ArrowKeysMoveTheHighlightOverTheThreeColumnsAndDone) {
   auto term = start(sample.dir);
   const MenuTexts texts;
   ASSERT_TRUE(menu_shows(*term, texts, 1));
+  int selected = 1;
   for (const Step& step : kWalk) {
     SCOPED_TRACE(step.name);
     if (step.bytes != nullptr) {
@@ -111,8 +113,12 @@ TEST_P(Menu, ArrowKeysMoveTheHighlightOverTheThreeColumnsAndDone) {
     } else {
       press(*term, step.key, step.count);
     }
-    ASSERT_TRUE(term->wait_quiet(100ms));
-    ASSERT_TRUE(menu_shows(*term, texts, step.selected_after));
+    if (step.selected_after == selected) {
+      ASSERT_TRUE(still_on(*term, texts, selected));
+    } else {
+      ASSERT_TRUE(menu_shows(*term, texts, step.selected_after));
+    }
+    selected = step.selected_after;
   }
   EXPECT_TRUE(esc_leaves_file_untouched(*term, sample));
 }
@@ -172,7 +178,6 @@ TEST_P(Menu, EscTwiceInQuickSuccessionEndsItAndLeavesNothingBehind) {
   auto term = start(sample.dir);
   MenuTexts texts;
   ASSERT_TRUE(menu_shows(*term, texts, 1));
-  ASSERT_TRUE(term->wait_quiet(100ms));
   double_tap_esc(*term);
   EXPECT_TRUE(ended_cleanly(*term));
   EXPECT_EQ(term->unread_input(), 0);
@@ -239,7 +244,11 @@ TEST_P(Menu, LongTypedLineWrapsScrollsAndIsCutToTheFieldWidth) {
   // 61 bytes fit after the prompt, 80 on each of rows 23 and 24, and the last
   // 34 go on a new row 24 after everything above has moved up one row.
   ASSERT_TRUE(term->wait_for_text(24, 1, line.substr(221) + std::string(46, ' ')));
-  ASSERT_TRUE(term->wait_quiet(200ms));
+  ASSERT_TRUE(term->wait_for(
+      [&] {
+        return term->cursor() == CursorPosition{24, 35};
+      },
+      "the cursor after the line"));
   EXPECT_EQ(term->row_text(21), "  " + kPromptText + line.substr(0, 61));
   EXPECT_EQ(term->row_text(22), line.substr(61, 80));
   EXPECT_EQ(term->row_text(23), line.substr(141, 80));
@@ -257,8 +266,10 @@ TEST_P(Menu, LongTypedLineWrapsScrollsAndIsCutToTheFieldWidth) {
   const int bells = term->bell_count();
   term->send("Z");
   ASSERT_TRUE(term->wait_for([&] { return term->bell_count() > bells; }, "the bell"));
-  ASSERT_TRUE(term->wait_quiet(100ms));
-  EXPECT_EQ(term->row_text(24), line.substr(221) + std::string(46, ' '));
+  // Backspace after it: the row loses the line's last letter, not a Z.
+  term->send_key(VTERM_KEY_BACKSPACE);
+  EXPECT_TRUE(term->wait_for_text(24, 1, line.substr(221, 33) + std::string(47, ' ')));
+  line.pop_back();
 
   term->send("\r");
   texts[12] = "12. " + line.substr(0, 18);
@@ -305,6 +316,9 @@ TEST_P(Menu, OneKeySendsOnlyTheChangedItemsAndIdleSendsNothing) {
   auto term = start(sample.dir);
   const MenuTexts texts;
   ASSERT_TRUE(menu_shows(*term, texts, 1));
+  // Timed rule: an idle menu writes nothing. Silence is the only sign that
+  // a frame has ended, so the counts are taken after quiet periods, and the
+  // idle second is the rule itself.
   ASSERT_TRUE(term->wait_quiet(300ms));
   const std::size_t whole_screen = term->bytes_total();
 
@@ -315,7 +329,7 @@ TEST_P(Menu, OneKeySendsOnlyTheChangedItemsAndIdleSendsNothing) {
   term->mark();
   press(*term, VTERM_KEY_DOWN);
   ASSERT_TRUE(menu_shows(*term, texts, 2));
-  ASSERT_TRUE(term->wait_quiet(300ms));
+  ASSERT_TRUE(term->wait_quiet(300ms));  // the end of the key's frame (see above)
   const std::size_t one_key = term->bytes_since_mark();
   EXPECT_GT(one_key, 0u);
   EXPECT_LT(one_key, 200u) << escape_bytes(term->output_since_mark());
@@ -362,9 +376,17 @@ TEST_P(Menu, ControlBytesInNamesAreShownAsGlyphsAndNeverSentAsControls) {
     PtyTerminal term(run);
     ASSERT_TRUE(term.wait_for_text(2, 3, c.first));
     ASSERT_TRUE(term.wait_for_text(3, 3, c.second));
-    ASSERT_TRUE(term.wait_quiet(200ms));
-    EXPECT_EQ(term.cell(2, 3).foreground, 15);
-    EXPECT_EQ(term.cell(3, 3).foreground, 8);
+    EXPECT_TRUE(term.wait_for(
+        [&] { return term.cell(2, 3).foreground == 15 && term.cell(3, 3).foreground == 8; },
+        "the first entry highlighted"));
+    // Down as a sentinel: once the highlight has moved, all that the first
+    // screen wrote has been read.
+    term.send_key(VTERM_KEY_DOWN);
+    ASSERT_TRUE(term.wait_for(
+        [&] { return term.cell(2, 3).foreground == 8 && term.cell(3, 3).foreground == 15; },
+        "the highlight moved to the second entry"));
+    EXPECT_TRUE(term.wait_for_text(2, 3, c.first));
+    EXPECT_TRUE(term.wait_for_text(3, 3, c.second));
     // The rest of the menu stands: nothing was cleared or reset.
     EXPECT_EQ(term.text(2, 31, 15), "20. Upside Down");
     EXPECT_EQ(term.text(20, 63, 4), "Done");

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -41,6 +45,25 @@ inline ::testing::AssertionResult gave_terminal_back(const PtyTerminal& term) {
   if (term.alt_screen()) return ::testing::AssertionFailure() << "alternate screen not left";
   if (!term.cursor_visible()) return ::testing::AssertionFailure() << "cursor left hidden";
   return term.termios_restored();
+}
+
+// Makes the search in dir slow at no cost: elma.res is a sparse file of
+// mib MiB without the marker (its holes read as zeros), and each read of it
+// waits read_ms first (the preloaded tests/support/slow_pread.cpp); the
+// search reads it in blocks of 1 MiB, so it takes about mib x read_ms.
+// Unix, and wine on Unix.
+inline void make_search_slow(PtyOptions& options, const TempDir& dir, int read_ms, int mib) {
+  const std::string path = std::filesystem::canonical(dir.path()).string() + "/elma.res";
+  std::ofstream(path, std::ios::binary).put('x');
+  std::filesystem::resize_file(path, static_cast<std::uintmax_t>(mib) << 20);
+  options.extra_env.push_back(std::string("LD_PRELOAD=") + TIBRASK_SLOW_PREAD);
+  options.extra_env.push_back("SLOW_PREAD_FILE=" + path);
+  options.extra_env.push_back("SLOW_PREAD_MS=" + std::to_string(read_ms));
+  // AddressSanitizer would refuse a library loaded before its own.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.extra_env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                              (asan != nullptr && *asan != '\0' ? ":" : "") +
+                              "verify_asan_link_order=0");
 }
 
 // The program ended with exit status 0 and gave the terminal back: normal
@@ -115,11 +138,10 @@ inline std::string error_screen_row(int row) {
   return padded_row(1, "");
 }
 
-// Waits until the error screen stands complete and nothing more is written.
+// Waits until the error screen stands complete.
 inline ::testing::AssertionResult wait_for_error_screen(PtyTerminal& term,
                                                         Milliseconds timeout = kDefaultTimeout) {
-  using namespace std::chrono_literals;
-  auto shown = term.wait_for(
+  return term.wait_for(
       [&] {
         for (int row = 1; row <= 25; ++row) {
           if (term.row_text(row) != error_screen_row(row)) return false;
@@ -127,13 +149,21 @@ inline ::testing::AssertionResult wait_for_error_screen(PtyTerminal& term,
         return true;
       },
       "the error screen", timeout);
-  if (!shown) return shown;
-  if (!term.wait_quiet(200ms)) return ::testing::AssertionFailure() << "output never stops";
-  return ::testing::AssertionSuccess();
 }
 
-// Presses a key every half second until the program ends (the failure
-// report waits a moment before it takes its key); then it must end cleanly.
+// Shows that the keys typed last did not end the program, on a screen that
+// any key (or any key but Esc) ends: there no key can be a sentinel, so a
+// pause, far longer than the program takes to read them, stands in for one.
+inline ::testing::AssertionResult still_running_after_the_keys(PtyTerminal& term) {
+  using namespace std::chrono_literals;
+  term.pump_for(300ms);
+  if (term.running()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the keys ended the program\n" << term.dump();
+}
+
+// Presses a key every half second until the program ends; then it must end
+// cleanly. Timed rule: the failure report's pause (it takes no key until
+// a moment has passed); each wait ends as soon as the program does.
 inline ::testing::AssertionResult keep_pressing_until_the_end(PtyTerminal& term) {
   using namespace std::chrono_literals;
   for (int i = 0; i < 10 && term.running(); ++i) {

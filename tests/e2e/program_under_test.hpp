@@ -37,6 +37,11 @@ struct ProgramUnderTest {
   const char* no_console_line;
   // What the notice of a window too small asks the user to enlarge.
   const char* notice_surface;
+  // Whether bytes typed on the terminal before the start are the program's
+  // input from its start, for it to throw away. wine's console moves them
+  // into console input on its own time, which may come after the program
+  // has emptied its input; under wine no test can type "before the start".
+  bool typed_ahead_is_input_at_the_start;
 };
 
 // The program this test binary runs; each binary defines it once.
@@ -71,6 +76,10 @@ class ProgramTest : public ::testing::TestWithParam<const ProgramUnderTest*> {
   ::testing::AssertionResult move_down(PtyTerminal& term, const MenuTexts& texts, int from,
                                        int to) const {
     return go_down_to(term, texts, from, to, program().foreground);
+  }
+  // Shows that the keys typed last left the highlight on item.
+  ::testing::AssertionResult still_on(PtyTerminal& term, const MenuTexts& texts, int item) const {
+    return menu_still_on(term, texts, item, program().foreground);
   }
   // Renames entry k (selected) to text through the prompt.
   ::testing::AssertionResult rename_to(PtyTerminal& term, MenuTexts& texts, int k,

@@ -54,8 +54,16 @@ std::vector<std::string> child_environment(const PtyOptions& options) {
   env.push_back("HOME=" + options.directory);
   env.push_back("LANG=" + options.lang);
   if (options.term) env.push_back("TERM=" + *options.term);
+  // extra_env may set a passed variable anew.
+  const auto given = [&](const std::string& name) {
+    for (const std::string& pair : options.extra_env) {
+      if (pair.starts_with(name + "=")) return true;
+    }
+    return false;
+  };
   for (const char* name : kPassedVariables) {
-    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    const char* value = std::getenv(name);
+    if (value != nullptr && !given(name)) env.push_back(std::string(name) + "=" + value);
   }
   env.insert(env.end(), options.extra_env.begin(), options.extra_env.end());
   return env;
@@ -271,6 +279,8 @@ void PtyTerminal::start(const PtyOptions& options) {
     _exit(127);
   }
   job_pid_ = pid_;
+  ready_ = options.type_before_ready;
+  ready_after_first_output_ = options.ready_after_first_output;
   if (options.capture_stderr) {
     ::close(error_pipe[1]);
     stderr_fd_ = error_pipe[0];
@@ -289,6 +299,16 @@ void PtyTerminal::start(const PtyOptions& options) {
 }
 
 void PtyTerminal::send(std::string_view bytes) {
+  if (!ready_) {
+    // A program that never takes the terminal shows it in its test's own
+    // checks; the keys then go as they are.
+    ready_ = true;
+    wait_ready();
+  }
+  write_input(bytes);
+}
+
+void PtyTerminal::write_input(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(master_, bytes.data(), bytes.size());
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -300,7 +320,26 @@ void PtyTerminal::send(std::string_view bytes) {
   }
 }
 
-void PtyTerminal::send_key(VTermKey key) { vterm_keyboard_key(vterm_, key, VTERM_MOD_NONE); }
+void PtyTerminal::send_key(VTermKey key) {
+  // The emulator writes the key's bytes through on_output, which waits for
+  // nothing: the wait is made here, before them.
+  send("");
+  vterm_keyboard_key(vterm_, key, VTERM_MOD_NONE);
+}
+
+bool PtyTerminal::terminal_taken() const {
+  termios now{};
+  return tcgetattr(master_, &now) == 0 && (now.c_lflag & (ECHO | ICANON)) == 0;
+}
+
+::testing::AssertionResult PtyTerminal::wait_ready(Milliseconds timeout) {
+  return wait_for(
+      [&] { return terminal_taken() && (!ready_after_first_output_ || !output_.empty()); },
+      ready_after_first_output_
+          ? "the program to take the terminal (echo and canonical input off) and write"
+          : "the program to take the terminal (echo and canonical input off)",
+      timeout);
+}
 
 // Reads what the child wrote within timeout and feeds it to the emulator.
 bool PtyTerminal::pump_once(Milliseconds timeout) {
@@ -402,7 +441,7 @@ void PtyTerminal::drain() {
                                                       Milliseconds timeout) {
   // Count code points so that multi-byte characters compare cell by cell.
   int cells = 0;
-  for (unsigned char c : text) cells += (c & 0xC0) != 0x80;
+  for (const char c : text) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   std::ostringstream what;
   what << "\"" << text << "\" at row " << row << ", column " << column;
   return wait_for([&] { return this->text(row, column, cells) == text; }, what.str(), timeout);
@@ -578,7 +617,7 @@ int PtyTerminal::on_bell(void* user) {
 // The emulator's answers (to queries, and the keys typed through it) go to
 // the program as input.
 void PtyTerminal::on_output(const char* bytes, std::size_t length, void* user) {
-  static_cast<PtyTerminal*>(user)->send(std::string_view(bytes, length));
+  static_cast<PtyTerminal*>(user)->write_input(std::string_view(bytes, length));
 }
 
 std::string describe(const std::optional<ExitStatus>& status) {
@@ -589,7 +628,8 @@ std::string describe(const std::optional<ExitStatus>& status) {
 
 std::string escape_bytes(std::string_view bytes) {
   std::string out;
-  for (unsigned char c : bytes) {
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
     switch (c) {
       case '\x1b':
         out += "\\e";

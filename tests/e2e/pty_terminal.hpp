@@ -58,6 +58,13 @@ struct PtyOptions {
   // stop is reported to wait_stopped as the first was. The shell ends as
   // the program does, with its status or by its signal.
   bool as_job = false;
+  // Lets the first key go to the terminal whatever its line settings, for a
+  // test of a program that never takes the terminal.
+  bool type_before_ready = false;
+  // Counts the program ready only once it has also written something: wine's
+  // console takes the terminal as it starts, before the program in it has
+  // set up its console, which its first frame shows.
+  bool ready_after_first_output = false;
 };
 
 // One cell of the emulated screen.
@@ -94,11 +101,22 @@ class PtyTerminal {
   PtyTerminal(const PtyTerminal&) = delete;
   PtyTerminal& operator=(const PtyTerminal&) = delete;
 
-  // Writes bytes to the terminal as if typed.
+  // Writes bytes to the terminal as if typed. The first key of a run waits
+  // until the program has taken the terminal (see wait_ready), as a person
+  // cannot type before the program shows itself.
   void send(std::string_view bytes);
   // Types a key the way the emulated terminal encodes it in its current mode
   // (so arrows follow the application cursor-key mode the program set).
   void send_key(VTermKey key);
+  // Waits, reading output, until the program has taken the terminal: the
+  // line settings, read from the master side, have echo and canonical input
+  // off (and, with ready_after_first_output, the first output has come).
+  // Until then the line discipline would echo keys and hold them for a
+  // whole line. Fails when the program ends first or timeout passes.
+  ::testing::AssertionResult wait_ready(Milliseconds timeout = kDefaultTimeout);
+  // Whether the terminal is in the program's hands now (echo and canonical
+  // input off).
+  bool terminal_taken() const;
 
   // Reads the program's output until predicate holds; fails with a dump of
   // the screen when the timeout passes or the program ends first.
@@ -165,6 +183,8 @@ class PtyTerminal {
 
  private:
   void start(const PtyOptions& options);
+  // Writes bytes to the master side: keys and the emulator's answers.
+  void write_input(std::string_view bytes);
   // Reads whatever is ready within timeout; true when output arrived.
   bool pump_once(Milliseconds timeout);
   void feed(const char* bytes, std::size_t length);
@@ -185,6 +205,9 @@ class PtyTerminal {
   int job_events_ = -1;
   int job_control_ = -1;
   std::size_t stops_ = 0;
+  // Whether keys may go without waiting for the program to take the terminal.
+  bool ready_ = false;
+  bool ready_after_first_output_ = false;
   std::optional<ExitStatus> exit_;
   termios before_{};
 

@@ -44,6 +44,7 @@ inline ::testing::AssertionResult save_fails_with(PtyTerminal& term, const MenuT
 
 // Presses key on the report once its pause is over (a key typed during it
 // is dropped): again until the program answers by drawing something.
+// Timed rule: the report's pause; each try ends as soon as the answer shows.
 inline ::testing::AssertionResult answer_report(PtyTerminal& term, const std::string& key) {
   for (int i = 0; i < 10; ++i) {
     term.mark();

@@ -1,8 +1,8 @@
 // The save of the real program, as runs of it meet one another and the
 // file: no change made meanwhile is overwritten unseen, nor a file that was
 // replaced, cut short or deleted, a refused write leaves the file as it
-// was, the renames of a failed save survive, and --list and --apply never
-// create a file.
+// was, and the renames of a failed save survive. (That --list and --apply
+// never create a file: cli_files_test.cpp, on both programs.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -85,7 +85,7 @@ bool locked_by_another(const std::string& path) {
 bool wait_until_locked(const std::string& path, Milliseconds timeout = 10s) {
   for (const auto end = Clock::now() + timeout; Clock::now() < end;) {
     if (locked_by_another(path)) return true;
-    std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(5ms);  // polls for the lock
   }
   return false;
 }
@@ -103,27 +103,6 @@ PtyOptions capturing_stderr(const SampleDir& sample) {
   auto menu = wait_for_menu(term, texts, 1);
   if (!menu) return menu;
   return rename(term, texts, 1, "Renamed");
-}
-
-// --list and --apply with no PATH where there is no elma.res: an error,
-// and no file made.
-TEST(Save, ListAndApplyCreateNoFile) {
-  TempDir names;
-  write_file_text(names.file("names.txt"), "07. Sky High\n");
-  const std::vector<std::string> kCommands[] = {
-      {"--list"},
-      {"--apply", names.file("names.txt")},
-      {"--apply", "-"},
-  };
-  for (const auto& command : kCommands) {
-    SCOPED_TRACE(command.back());
-    TempDir dir;
-    BackgroundRun run(program(command), dir.path(), no_terminal("07. Sky High\n"));
-    EXPECT_EQ(run.wait(), 1);
-    EXPECT_EQ(run.out(), "");
-    EXPECT_EQ(run.err(), "tibrask: elma.res: No such file or directory\n");
-    EXPECT_TRUE(fs::is_empty(dir.path())) << "a file was made";
-  }
 }
 
 // What elma.res holds; nothing: it does not exist.
@@ -246,6 +225,7 @@ TEST(Save, ApplyWaitsForTheLockOfAnotherRun) {
     const auto start = Clock::now();
     BackgroundRun apply(program({"--apply", "-"}), sample.dir.path(), no_terminal("08. Tog\n"));
     if (c.held) {
+      // Timed rule: the lock wait (a lock let go within it is waited for).
       std::this_thread::sleep_for(*c.held);
       EXPECT_TRUE(apply.running()) << "it did not wait";
       ::close(held);

@@ -170,7 +170,6 @@ TEST(JobControl, StoppedResizedAndContinuedTheProgramRedrawsAtTheNewSize) {
     } else {
       ASSERT_TRUE(reach(term, c.showing));
     }
-    ASSERT_TRUE(term.wait_quiet(100ms));
 
     term.signal(c.stop);
     const std::optional<int> stopped_by = term.wait_stopped();
@@ -212,12 +211,20 @@ TEST(JobControl, WithNoShellToContinueItTheProgramGoesOn) {
   auto term = start_program(sample.dir);
   MenuTexts texts;
   ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+  term->mark();
   term->signal(SIGTSTP);
-  ASSERT_TRUE(term->wait_quiet(200ms));
-  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
-  EXPECT_TRUE(term->alt_screen());
+  // It gives the terminal back and takes it again: the alternate screen
+  // anew, the menu drawn whole on it, echo and canonical input off.
+  ASSERT_TRUE(term->wait_for(
+      [&] {
+        return term->output_since_mark().find("\x1b[?1049h") != std::string::npos &&
+               menu_mismatch(*term, texts, 1).empty() && term->terminal_taken();
+      },
+      "the menu drawn again on the terminal taken back"));
+  // Down as a sentinel: a stopped program would never move the highlight.
   press(*term, VTERM_KEY_DOWN);
   ASSERT_TRUE(wait_for_menu(*term, texts, 2));
+  EXPECT_TRUE(term->alt_screen());
   EXPECT_TRUE(esc_leaves_file_untouched(*term, sample));
 }
 
@@ -276,20 +283,22 @@ TEST(Signals, CommandLineIntoAClosedPipeEndsBySigpipe) {
 
 constexpr const char* kTitleWait = "Please wait - checking your elma.res-file...";
 
-// A search through an endless file stops at once on a signal.
-TEST(Signals, StopASearchThatWouldNeverEnd) {
+// A search that would go on for seconds (each read of the file held, see
+// make_search_slow) stops at once on a signal.
+TEST(Signals, StopASearchThatWouldNotEndSoon) {
   using Clock = std::chrono::steady_clock;
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(strsignal(sig));
     TempDir dir;
-    std::filesystem::create_symlink("/dev/zero", dir.file("elma.res"));
-    auto term = start_program(dir);
-    ASSERT_TRUE(term->wait_for_text(4, 19, kTitleWait));
-    term->pump_for(100ms);  // well into the search
-    ASSERT_TRUE(term->running());
+    PtyOptions options = program_options(dir);
+    // 64 reads of 100 ms each: over six seconds. The ending signals may
+    // wait for the read under way to end.
+    make_search_slow(options, dir, 100, 64);
+    PtyTerminal term(options);
+    ASSERT_TRUE(term.wait_for_text(4, 19, kTitleWait));
     const auto sent = Clock::now();
-    term->signal(sig);
-    EXPECT_TRUE(ended_by_signal(*term, sig, 2000ms));
+    term.signal(sig);
+    EXPECT_TRUE(ended_by_signal(term, sig, 2000ms));
     // Far less in practice; the bound only keeps a loaded machine from failing.
     EXPECT_LT(Clock::now() - sent, 1000ms);
   }

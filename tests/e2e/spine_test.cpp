@@ -34,7 +34,7 @@ TEST_P(ErrorScreen, MissingFileShowsCentredLinesInLightGreyOnBlackAndLeavesTheFo
     }
   }
   EXPECT_EQ(term->alt_screen(), program().alternate_screen);
-  EXPECT_FALSE(term->cursor_visible());
+  EXPECT_TRUE(term->wait_for([&] { return !term->cursor_visible(); }, "the cursor hidden"));
   // No elma.res is made: the folder stays as it was.
   EXPECT_TRUE(fs::is_empty(dir.path()));
 
@@ -87,13 +87,15 @@ TEST_P(ErrorScreen, ShortFileIsLeftUnchanged) {
 // Keys typed before the program starts are thrown away: the error screen
 // still waits for a key of its own.
 TEST_P(ErrorScreen, KeysTypedBeforeTheStartDoNotDismissIt) {
+  if (!program().typed_ahead_is_input_at_the_start) {
+    GTEST_SKIP() << "keys typed before the start reach this program's console at no set time";
+  }
   TempDir dir;
   PtyOptions run = options(dir);
   run.typed_ahead = "abc\r \x1b[B\x1b";
   PtyTerminal term(run);
   ASSERT_TRUE(wait_for_error_screen(term));
-  term.pump_for(300ms);
-  ASSERT_TRUE(term.running()) << "a key typed before the start ended the program";
+  ASSERT_TRUE(still_running_after_the_keys(term)) << "a key typed before the start";
   term.send(" ");
   EXPECT_TRUE(ended_cleanly(term));
 }
@@ -102,11 +104,11 @@ TEST_P(ErrorScreen, KeysTypedBeforeTheStartDoNotDismissIt) {
 TEST_P(ErrorScreen, KeysTypedDuringTheTitleDoNotDismissIt) {
   using Clock = std::chrono::steady_clock;
   TempDir dir;
-  // A large file without the marker keeps the search busy for a while; it
-  // is sparse, so it costs no disk space.
-  std::ofstream(dir.file("elma.res"), std::ios::binary).put('x');
-  fs::resize_file(dir.file("elma.res"), std::uintmax_t{2} << 30);
-  auto term = start(dir);
+  // A search of about 8 x 60 ms: long enough to type during the title and
+  // leave a clear gap before the error screen.
+  PtyOptions run = options(dir);
+  make_search_slow(run, dir, 60, 8);
+  auto term = std::make_unique<PtyTerminal>(run);
   ASSERT_TRUE(term->wait_for_text(4, 19, "Please wait - checking your elma.res-file..."));
   const auto title_seen = Clock::now();
   auto last_key = title_seen;
@@ -114,7 +116,7 @@ TEST_P(ErrorScreen, KeysTypedDuringTheTitleDoNotDismissIt) {
     term->send("k\r");
     term->send_key(VTERM_KEY_DOWN);
     last_key = Clock::now();
-    term->pump_for(2ms);
+    term->pump_for(2ms);  // keys spread over the title's first 20 ms
   }
   ASSERT_TRUE(
       term->wait_for([&] { return term->screen_contains("ERROR!"); }, "the error screen", 60s));
@@ -124,8 +126,7 @@ TEST_P(ErrorScreen, KeysTypedDuringTheTitleDoNotDismissIt) {
     GTEST_SKIP() << "the search ended too soon after the last key to tell";
   }
   ASSERT_TRUE(wait_for_error_screen(*term));
-  term->pump_for(300ms);
-  ASSERT_TRUE(term->running()) << "a key typed during the title ended the program";
+  ASSERT_TRUE(still_running_after_the_keys(*term)) << "a key typed during the title";
   term->send(" ");
   EXPECT_TRUE(ended_cleanly(*term));
 }
@@ -138,13 +139,14 @@ TEST_P(FatalError, UnreadableResourceFileIsReportedUnderTheTitle) {
   fs::create_directory(dir.file("elma.res"));
   auto term = start(dir);
   ASSERT_TRUE(term->wait_for_text(8, 1, "Hit any key to return to system"));
-  ASSERT_TRUE(term->wait_quiet(200ms));
 
   for (const ScreenLine& line : kTitleScreen) {
     EXPECT_EQ(term->row_text(line.row), padded_row(line.column, line.text)) << term->dump();
   }
   const std::regex report(
       "Path/File access error in module QRX      at address [0-9A-F]{4}:[0-9A-F]{4} *");
+  EXPECT_TRUE(term->wait_for([&] { return std::regex_match(term->row_text(6), report); },
+                             "the report's line"));
   EXPECT_TRUE(std::regex_match(term->row_text(6), report)) << term->dump();
   for (int row : {3, 5, 7, 9, 10, 25}) {
     EXPECT_EQ(term->row_text(row), padded_row(1, "")) << "row " << row << "\n" << term->dump();
@@ -182,12 +184,10 @@ TEST_P(ScreenSize, ASmallerTerminalShowsTheNoticeWhichOnlyEscLeaves) {
         term.wait_for([&] { return term.row_text(1).starts_with(first_line); }, "the notice"));
     ASSERT_TRUE(term.wait_for([&] { return term.screen_contains("Esc quits without saving."); },
                               "the notice's way out"));
-    ASSERT_TRUE(term.wait_quiet(200ms));
-    EXPECT_FALSE(term.screen_contains("Warm Up"));
     term.send("x\r");
     press(term, VTERM_KEY_DOWN);
-    term.pump_for(300ms);
-    EXPECT_TRUE(term.running()) << "a key other than Esc ended the program behind the notice";
+    EXPECT_TRUE(still_running_after_the_keys(term)) << "a key other than Esc behind the notice";
+    EXPECT_FALSE(term.screen_contains("Warm Up"));
     term.send("\x1b");
     EXPECT_TRUE(ended_cleanly(term));
     EXPECT_TRUE(sample.file_is(sample.bytes));
@@ -203,16 +203,16 @@ TEST_P(ScreenSize, ALargerTerminalShowsTheScreenAtTheTopLeft) {
   PtyTerminal term(run);
   const MenuTexts texts;
   ASSERT_TRUE(menu_shows(term, texts, 1));
-  ASSERT_TRUE(term.wait_quiet(200ms));
+  EXPECT_EQ(term.cell(2, 3).foreground, 15);
+  // Down as a sentinel: once it shows, the first screen has been read whole.
+  press(term, VTERM_KEY_DOWN);
+  ASSERT_TRUE(menu_shows(term, texts, 2));
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(term.text(row, 81, 20), std::string(20, ' ')) << "row " << row;
   }
   for (int row = 26; row <= 30; ++row) {
     EXPECT_EQ(term.row_text(row), std::string(100, ' ')) << "row " << row;
   }
-  EXPECT_EQ(term.cell(2, 3).foreground, 15);
-  press(term, VTERM_KEY_DOWN);
-  ASSERT_TRUE(menu_shows(term, texts, 2));
   term.send("\x1b");
   EXPECT_TRUE(ended_cleanly(term));
 }

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,7 +79,7 @@ class Started {
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
       }
       if (std::chrono::steady_clock::now() >= deadline) return -2;
-      std::this_thread::sleep_for(10ms);
+      std::this_thread::sleep_for(10ms);  // polls for the end
     }
   }
   pid_t pid() const { return pid_; }
@@ -123,17 +124,26 @@ TEST(Streams, AClosedStandardErrorGetsNoneOfTheResourceFile) {
   EXPECT_EQ(test::read_file_text(out), "");
 }
 
-// True once pid sleeps writing
-// into a pipe (as /proc shows it), or after a second where /proc does not.
+// True once pid sleeps writing into a pipe, as /proc shows it: the call
+// under way (/proc/PID/syscall) is a write to standard error, or the kernel names the place
+// it sleeps in (/proc/PID/wchan). Where /proc shows neither, true after a
+// second. The loop polls for the event.
 bool wait_until_writing_to_pipe(pid_t pid) {
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   const auto at_least = std::chrono::steady_clock::now() + 1s;
+  const std::string proc = "/proc/" + std::to_string(pid);
   while (std::chrono::steady_clock::now() < deadline) {
-    std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+    std::ifstream syscall(proc + "/syscall");
+    long number = -1;
+    std::string fd;
+    if (syscall >> number >> fd && number == SYS_write && fd == "0x2") return true;
+    const bool syscall_shown = number >= 0;
+    std::ifstream wchan(proc + "/wchan");
     std::string where;
     std::getline(wchan, where);
     if (where.find("pipe_write") != std::string::npos) return true;
-    if ((where.empty() || where == "0") && std::chrono::steady_clock::now() >= at_least) {
+    if (!syscall_shown && (where.empty() || where == "0") &&
+        std::chrono::steady_clock::now() >= at_least) {
       return true;
     }
     std::this_thread::sleep_for(20ms);

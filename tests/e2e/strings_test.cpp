@@ -7,19 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/key_decoder.hpp"
 #include "tests/e2e/menu_driver.hpp"
 
 namespace tibrask::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Waits until the prompt row holds the prompt and exactly line after it.
-::testing::AssertionResult prompt_holds(PtyTerminal& term, const std::string& line) {
-  return term.wait_for_text(
-      22, 3, kPromptText + line + std::string(78 - kPromptText.size() - line.size(), ' '));
-}
 
 // Each string form, each ended as terminals end it, then a letter, typed
 // at the prompt of one entry after another; the letters alone are typed
@@ -73,9 +66,8 @@ TEST(Strings, EveryStringFormInTheRenameLineTypesOnlyTheLetterAfterIt) {
     ASSERT_TRUE(open_prompt(*term));
     term->send(c.string + c.letter);
     ASSERT_TRUE(prompt_holds(*term, c.letter));
-    // Nothing of the string comes late either.
-    ASSERT_TRUE(term->wait_quiet(kEscapeDelay + 100ms));
-    ASSERT_TRUE(prompt_holds(*term, c.letter));
+    // Enter is the sentinel: whatever of the string came late would stand
+    // in the name before it.
     term->send("\r");
     texts[item] = texts[item].substr(0, 4) + c.letter;
     renames.emplace_back(item, c.letter);
@@ -99,6 +91,8 @@ TEST(Strings, AltBracketThenLettersAMomentLaterTypesTheLetters) {
   ASSERT_TRUE(wait_for_menu(*term, texts, 1));
   ASSERT_TRUE(open_prompt(*term));
   term->send("\x1b]");
+  // Timed rule: a string's silence (nothing within the Esc delay makes
+  // Alt+] a key); the letters come well after it.
   term->pump_for(400ms);
   term->send("xy");
   ASSERT_TRUE(prompt_holds(*term, "xy"));

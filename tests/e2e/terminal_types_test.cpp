@@ -47,7 +47,8 @@ std::string look_mismatch(const PtyTerminal& term, const MenuTexts& texts, int s
   const auto rows = menu_rows(texts);
   for (int row = 1; row <= 25; ++row) {
     if (term.row_text(row) != rows[static_cast<std::size_t>(row - 1)]) {
-      return "row " + std::to_string(row) + " should be\n  |" + rows[row - 1] + "|";
+      return "row " + std::to_string(row) + " should be\n  |" +
+             rows[static_cast<std::size_t>(row - 1)] + "|";
     }
   }
   const auto check = [&](int row, int column, const Look& look) -> std::string {

@@ -53,10 +53,10 @@ inline std::vector<std::string> check_list_round_trip(const LevelNameTable& orig
   const std::vector<std::string> want = saved_fields(original);
   const std::vector<std::string> got = saved_fields(applied.table);
   for (int entry = 1; entry <= kEntryCount; ++entry) {
-    if (got[entry - 1] != want[entry - 1]) {
-      failures.push_back("entry " + std::to_string(entry) + " saves as \"" +
-                         spell_name(got[entry - 1]) + "\", not \"" + spell_name(want[entry - 1]) +
-                         "\"");
+    const auto k = static_cast<std::size_t>(entry - 1);
+    if (got[k] != want[k]) {
+      failures.push_back("entry " + std::to_string(entry) + " saves as \"" + spell_name(got[k]) +
+                         "\", not \"" + spell_name(want[k]) + "\"");
     }
   }
   // Applied to the table it came from, the list changes nothing at all.

@@ -94,7 +94,8 @@ RoundTripCase make_case(Source& source) {
   for (std::size_t i = bulk; i < length; ++i) {
     const std::uint64_t r = next();
     const bool marker_byte = ((r >> 8) & 7) < marker_rate;
-    bytes[i] = static_cast<std::uint8_t>(marker_byte ? kMarkerBytes[(r >> 4) & 3] : r >> 24);
+    bytes[i] = marker_byte ? static_cast<std::uint8_t>(kMarkerBytes[(r >> 4) & 3])
+                           : static_cast<std::uint8_t>(r >> 24);
   }
 
   // Whole or partial markers at chosen places: near the scan start, near the

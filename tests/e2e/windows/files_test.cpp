@@ -1,5 +1,6 @@
 // tibrask.exe under wine, as Windows users meet it: a quoted folder before a
-// redirection in a batch file, and device names refused at once. wine maps
+// redirection in a batch file (device names refused: cli_files_test.cpp).
+// wine maps
 // the root of the Unix file system as drive Z:. (A list typed on the
 // console cannot be ended here: wine's console drops the Ctrl+Z from the
 // line that ReadConsoleW returns, so where typed text ends is tested on
@@ -7,10 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "table/name_table.hpp"
@@ -24,7 +23,6 @@ namespace tibrask::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using test::read_file_bytes;
 using test::write_file_text;
 
@@ -57,36 +55,6 @@ TEST(WindowsFiles, AQuotedFolderBeforeARedirectionInABatchFile) {
   EXPECT_EQ(std::count(names.begin(), names.end(), '\n'), kEntryCount);
   EXPECT_EQ(test::read_file_text(dir.file("applied.txt")), "07. Hi Flyer -> Sky\r\n");
   EXPECT_EQ(read_file_bytes(dir.file("My Levels/elma.res")), renamed(options, {{7, "Sky"}}));
-}
-
-// Device names as PATH are refused at once with one line, by --list and
-// --apply: before, --list COM1 or AUX hung reading the device.
-TEST(WindowsFiles, DeviceNamesAsPathAreRefusedAtOnce) {
-  TempDir dir;
-  write_file_text(dir.file("sky.txt"), "07. Sky\r\n");
-  for (const char* device : {"CON", "COM1", "aux", "NUL", "\\\\.\\COM1"}) {
-    for (const bool apply : {false, true}) {
-      SCOPED_TRACE(std::string(device) + (apply ? ", --apply" : ", --list"));
-      std::vector<std::string> argv = {kWine, kProgram};
-      if (apply) {
-        argv.insert(argv.end(), {"--apply", "sky.txt", device});
-      } else {
-        argv.insert(argv.end(), {"--list", device});
-      }
-      std::vector<std::string> env = wine_environment();
-      env.push_back("TERM");
-      test::BackgroundRun run(argv, dir.path(), {.env = env});
-      const auto deadline = std::chrono::steady_clock::now() + 20s;
-      while (run.running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-      }
-      ASSERT_FALSE(run.running()) << "still waiting on " << device;
-      EXPECT_EQ(run.wait(), 1);
-      EXPECT_EQ(unix_lines(run.err()),
-                "tibrask: " + std::string(device) + ": Not a regular file (a device)\n");
-      EXPECT_EQ(run.out(), "");
-    }
-  }
 }
 
 }  // namespace

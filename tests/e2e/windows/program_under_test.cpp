@@ -23,6 +23,7 @@ PtyOptions wine_options(const TempDir& dir) {
   options.argv = {kWine, kProgram};
   options.directory = dir.path();
   options.extra_env = wine_environment();
+  options.ready_after_first_output = true;
   return options;
 }
 
@@ -56,6 +57,7 @@ const ProgramUnderTest& program_under_test() {
       .alternate_screen = false,
       .no_console_line = "tibrask: standard input is not a console\r\n",
       .notice_surface = "window",
+      .typed_ahead_is_input_at_the_start = false,
   };
   return kWindows;
 }

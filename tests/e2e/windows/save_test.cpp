@@ -1,8 +1,8 @@
 // The save of tibrask.exe under wine: it reads back what it loaded before
 // it writes, offers R after a failed save, hands the renames back on
 // standard error, as a list --apply takes, and waits for a key before its
-// console window closes only when standard error is that window; and
-// --list and --apply create no file. The lock between runs is tested on the
+// console window closes only when standard error is that window. (That
+// --list and --apply create no file: cli_files_test.cpp.) The lock between runs is tested on the
 // byte file under wine, with the unit tests.
 #include <gtest/gtest.h>
 
@@ -33,22 +33,6 @@ PtyOptions wine_options(const TempDir& dir, const std::vector<std::string>& argu
   options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
   options.capture_stderr = true;
   return options;
-}
-
-TEST(WindowsSave, ListAndApplyCreateNoFile) {
-  const std::vector<std::string> kCommands[] = {{"--list"}, {"--apply", "-"}};
-  for (const auto& command : kCommands) {
-    SCOPED_TRACE(command.front());
-    TempDir dir;
-    PtyOptions options = wine_options(dir, command);
-    options.stdin_from_null = true;
-    PtyTerminal term(options);
-    const auto status = term.wait_exit();
-    ASSERT_TRUE(status) << term.dump();
-    EXPECT_EQ(status->code, 1);
-    EXPECT_EQ(unix_lines(term.stderr_text()), "tibrask: elma.res: No such file or directory\n");
-    EXPECT_TRUE(fs::is_empty(dir.path())) << "a file was made";
-  }
 }
 
 // Entry 7 written by another program while the menu waits: Done writes
@@ -131,6 +115,8 @@ TEST(WindowsSave, TheOwnWindowAsksForAKeyBeforeItCloses) {
   ASSERT_TRUE(term.wait_for([&] { return term.screen_contains(kCloseQuestion); },
                             "the question before the window closes"));
   EXPECT_TRUE(term.screen_contains("01. Renamed"));
+  // No key can be a sentinel on a question that any key answers: a pause
+  // shows that it waits.
   term.pump_for(Milliseconds(300));
   EXPECT_TRUE(term.running()) << "it ended without waiting for a key";
   term.send("y");
