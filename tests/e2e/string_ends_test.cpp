@@ -16,12 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits until the prompt row holds the prompt and exactly line after it.
-::testing::AssertionResult prompt_holds(PtyTerminal& term, const std::string& line) {
-  return term.wait_for_text(
-      22, 3, kPromptText + line + std::string(78 - kPromptText.size() - line.size(), ' '));
-}
-
 // An OSC of 64 KiB whose body is letters with a CR after every 1,000 and
 // no end: the end is added by each case.
 std::string long_osc() {
