@@ -8,7 +8,6 @@
 #include "menu/menu_screen.hpp"
 #include "platform/byte_file.hpp"
 #include "platform/fatal_error.hpp"
-#include "platform/stop.hpp"
 #include "platform/text_console.hpp"
 #include "table/load_save.hpp"
 #include "table/name_list.hpp"
@@ -77,6 +76,14 @@ MenuEnd save_with_retries(TextConsole& console, ByteFile& files, const std::file
   }
 }
 
+// Searches path for the table as find_table does, Ctrl+C ending the program
+// meanwhile as an interrupt ends a program that reads no keys.
+std::optional<FilePosition> find_table_interruptible(TextConsole& console, ByteFile& files,
+                                                     const std::filesystem::path& path) {
+  const InterruptKeys interrupt(console);
+  return find_table(files, path);
+}
+
 // The phases from the title screen to the menu and the save, or to the
 // error screen. unsaved receives the renames the file does not hold.
 void run_phases(TextConsole& console, ByteFile& files, const std::filesystem::path& path,
@@ -85,9 +92,10 @@ void run_phases(TextConsole& console, ByteFile& files, const std::filesystem::pa
   show_lines(console, kTitleScreen);
   // The title stays up while the search reads the file.
   console.present();
-  const std::optional<FilePosition> base = find_table(files, path);
-  // A request to stop ends the search; the program ends without a screen more.
-  if (pending_stop() != 0) return;
+  const std::optional<FilePosition> base = find_table_interruptible(console, files, path);
+  // A request to stop ends the search (Ctrl+C makes one then); the program
+  // ends without a screen more.
+  if (console.stop_requested()) return;
   console.clear_screen();
   if (!base) {
     show_lines(console, kErrorScreen);

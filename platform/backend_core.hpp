@@ -29,6 +29,8 @@ class BackendCore final : public ConsoleBackend {
   Key read_key(bool wait) override;
   void wait_for_input() override;
   void discard_typeahead() override;
+  void set_interrupt_keys(bool on) override { system_->set_interrupt_keys(on); }
+  bool stop_requested() const override { return system_->stop_requested(); }
   void bell() override;
   void pause() override;
 

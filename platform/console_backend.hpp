@@ -53,6 +53,12 @@ class ConsoleBackend {
   virtual void wait_for_input() = 0;
   // Drops every key typed so far, including any still in the input queue.
   virtual void discard_typeahead() = 0;
+  // While on, Ctrl+C (and Ctrl+\ on Unix) interrupt the program as they do
+  // one that reads no keys: a stop request, not a key.
+  virtual void set_interrupt_keys(bool on) = 0;
+  // True once a stop request came: a signal or console control event asked
+  // the program to end. Reads no key.
+  virtual bool stop_requested() const = 0;
   virtual void bell() = 0;
   // The short pause before fatal_error waits for its key.
   virtual void pause() = 0;

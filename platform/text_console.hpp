@@ -56,6 +56,11 @@ class TextConsole {
   void wait_for_input();
   // Drops every key typed so far, showing nothing.
   void discard_keys();
+  // While on, Ctrl+C (and Ctrl+\ on Unix) end the program as they end one
+  // that reads no keys, by a stop request, instead of being typed.
+  void set_interrupt_keys(bool on) { backend_.set_interrupt_keys(on); }
+  // True once a stop request came, whether or not a key read has reported it.
+  bool stop_requested() const { return backend_.stop_requested(); }
   // Reports a failure and waits for a key, which it returns; the caller then
   // ends the program. An offer, when given, is one more line above "Hit any
   // key to return to system" that tells of a key the caller acts on instead.
@@ -81,6 +86,20 @@ class TextConsole {
   std::uint8_t colour_ = kStartColour;
   // Set by the first ending key read; every read returns it from then on.
   std::optional<ConsoleEnd> end_;
+};
+
+// The interrupt keys on for as long as it lives (TextConsole::set_interrupt_keys).
+class InterruptKeys {
+ public:
+  explicit InterruptKeys(TextConsole& console) : console_(console) {
+    console_.set_interrupt_keys(true);
+  }
+  ~InterruptKeys() { console_.set_interrupt_keys(false); }
+  InterruptKeys(const InterruptKeys&) = delete;
+  InterruptKeys& operator=(const InterruptKeys&) = delete;
+
+ private:
+  TextConsole& console_;
 };
 
 }  // namespace tibrask

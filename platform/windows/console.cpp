@@ -99,6 +99,7 @@ class WindowsConsole final : public ConsoleSystem {
   ConsoleEvents wait() override;
   void sleep_for(std::chrono::milliseconds time) override;
   void flush_input() override;
+  void set_interrupt_keys(bool on) override;
   bool stop_requested() const override { return pending_stop() != 0; }
   Clock::time_point now() const override { return Clock::now(); }
 
@@ -121,6 +122,7 @@ class WindowsConsole final : public ConsoleSystem {
   void lose_console();
 
   UniqueHandle input_;
+  DWORD input_mode_ = 0;  // ours, without processed input
   UniqueHandle output_;
   UniqueHandle buffer_;
   SavedConsole saved_;
@@ -157,9 +159,9 @@ WindowsConsole::WindowsConsole() {
 
   // Keys one by one, unprocessed (Ctrl+C is a key), with window-size events;
   // quick edit keeps the user's setting.
-  const DWORD mode = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
-                     (saved_.input_mode & ENABLE_QUICK_EDIT_MODE);
-  if (!SetConsoleMode(input_.get(), mode)) setup_failed("setting the input mode");
+  input_mode_ = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
+                (saved_.input_mode & ENABLE_QUICK_EDIT_MODE);
+  if (!SetConsoleMode(input_.get(), input_mode_)) setup_failed("setting the input mode");
 
   const CONSOLE_CURSOR_INFO hidden{saved_.have_cursor ? saved_.cursor.dwSize : 25, FALSE};
   if (!SetConsoleCursorInfo(buffer_.get(), &hidden)) setup_failed("hiding the cursor");
@@ -345,6 +347,14 @@ void WindowsConsole::sleep_for(std::chrono::milliseconds time) {
 void WindowsConsole::flush_input() {
   if (!lost_ && !FlushConsoleInputBuffer(input_.get())) lose_console();
   take_break_keys();
+}
+
+// Processed input makes Ctrl+C the control event on Windows itself; the
+// handler then takes it for a stop request.
+void WindowsConsole::set_interrupt_keys(bool on) {
+  if (on) set_ctrl_c_interrupts(true);
+  if (!lost_) SetConsoleMode(input_.get(), on ? input_mode_ | ENABLE_PROCESSED_INPUT : input_mode_);
+  if (!on) set_ctrl_c_interrupts(false);
 }
 
 }  // namespace

@@ -145,6 +145,55 @@ TEST_F(MainFlowTest, EachScreenReachesTheBackendAsOneFrame) {
   EXPECT_EQ(row_text(keys.at_reads.back(), 1).substr(37, 6), "ERROR!");
 }
 
+// Ctrl+C while the search runs ends the program by a stop request, as an
+// interrupt ends a program that reads no keys: no screen after the title,
+// nothing handed back, the file as it was. After the search it is a key
+// again, which dismisses the error screen as any key does.
+TEST_F(MainFlowTest, CtrlCDuringTheSearchEndsTheProgramAndAfterItIsAKey) {
+  const Key kCtrlC = Key::character(key_byte::kBreak);
+  struct Case {
+    const char* what;
+    bool table;                 // the file holds a table, else it is missing
+    std::vector<Key> searched;  // typed during the search
+    std::vector<Key> after;     // typed after it, as the next screen waits
+    bool interrupted;
+  };
+  const Case cases[] = {
+      {"during a search that finds nothing", false, {key_char('a'), kCtrlC, kDown}, {kEnter}, true},
+      {"during a search that finds the table", true, {kCtrlC}, {kDown, kEnter, kEsc}, true},
+      {"on the error screen", false, {key_char('a')}, {kCtrlC}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir scratch;
+    const fs::path path = scratch.file("elma.res");
+    if (c.table) write_sample(path.string(), SampleOptions{});
+    const auto before = test::read_file_bytes(path);
+    ScriptedKeyboard script;
+    for (const Key key : c.searched) script.type(key);
+    script.gap();
+    for (const Key key : c.after) script.type(key);
+    TextConsole screen(script);
+    ByteFile handle;
+    EXPECT_EQ(run_program(screen, handle, path).unsaved, "");
+    EXPECT_EQ(script.interrupt_keys_turned_on, 1);
+    EXPECT_FALSE(script.interrupt_keys) << "still on when the program ended";
+    EXPECT_EQ(screen.stop_requested(), c.interrupted);
+    EXPECT_EQ(test::read_file_bytes(path), before);
+    EXPECT_FALSE(fs::exists(path) && !c.table) << "the missing file was created";
+    const std::string top = row_text(screen.screen(), 1);
+    if (c.interrupted) {
+      for (const Screen& frame : script.frames) {
+        EXPECT_EQ(row_text(frame, 1).substr(35, 11), "Tibrask 1.0") << "a screen after the title";
+      }
+      EXPECT_TRUE(script.at_reads.empty()) << "a key was read after the search";
+    } else {
+      EXPECT_EQ(top.substr(37, 6), "ERROR!");
+      EXPECT_EQ(script.keys_left(), 0u);
+    }
+  }
+}
+
 TEST_F(MainFlowTest, AFileWithoutTheTableShowsTheErrorScreenAndIsNotChanged) {
   write_sample(resource.string(), SampleOptions{.marker_position = 700000, .size = 760000});
   const auto before = test::read_file_bytes(resource);

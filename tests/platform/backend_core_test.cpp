@@ -126,6 +126,9 @@ class ScriptedSystem final : public ConsoleSystem {
     if (++s_.sleeps == s_.stop_in_sleep) s_.stop = true;
   }
   void flush_input() override { s_.log.push_back("flush"); }
+  void set_interrupt_keys(bool on) override {
+    s_.log.push_back(on ? "interrupt keys on" : "interrupt keys off");
+  }
   bool stop_requested() const override { return s_.stop; }
   Clock::time_point now() const override { return s_.clock; }
 
