@@ -55,8 +55,10 @@ bool is_retry(Key key) {
          key.is(static_cast<std::uint8_t>(kRetryKey - 'A' + 'a'));
 }
 
-// Saves table, offering after each failure to try the whole save again.
-// kSaved once it is saved; otherwise how the user left the failure report.
+// Saves table, offering after each failure to try the whole save again,
+// except after finding the file changed since the load, which a second try
+// would find again. kSaved once it is saved; otherwise how the user left
+// the failure report.
 MenuEnd save_with_retries(TextConsole& console, ByteFile& files, const std::filesystem::path& path,
                           const LevelNameTable& table, FilePosition base,
                           LevelNameTable& expected) {
@@ -69,9 +71,11 @@ MenuEnd save_with_retries(TextConsole& console, ByteFile& files, const std::file
       return MenuEnd::kSaved;
     } catch (const FatalError& failure) {
       // save_names has closed the file: the report waits with it closed.
-      const Key key = console.fatal_error(failure.message, failure.location, kRetryOffer);
+      const bool changed = failure.location == location::kSaveCheck;
+      const Key key = console.fatal_error(failure.message, failure.location,
+                                          changed ? kRenamesKeptNote : kRetryOffer);
       if (key.is_ending()) return menu_end(key.ending());
-      if (!is_retry(key)) return MenuEnd::kSaveFailed;
+      if (changed || !is_retry(key)) return MenuEnd::kSaveFailed;
     }
   }
 }

@@ -179,8 +179,7 @@ Key TextConsole::hit_any_key() {
   return key;
 }
 
-Key TextConsole::fatal_error(std::string_view message, std::uint32_t where,
-                             std::string_view offer) {
+Key TextConsole::fatal_error(std::string_view message, std::uint32_t where, std::string_view note) {
   screen_.cursor_visible = false;
   line_end();
   std::string module(kModule);
@@ -192,9 +191,9 @@ Key TextConsole::fatal_error(std::string_view message, std::uint32_t where,
   write_bytes(" at address ");
   write_bytes(location_text(where));
   line_end();
-  if (!offer.empty()) {
+  if (!note.empty()) {
     line_end();
-    write_bytes(offer);
+    write_bytes(note);
   }
   return hit_any_key();
 }

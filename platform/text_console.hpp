@@ -62,9 +62,10 @@ class TextConsole {
   // True once a stop request came, whether or not a key read has reported it.
   bool stop_requested() const { return backend_.stop_requested(); }
   // Reports a failure and waits for a key, which it returns; the caller then
-  // ends the program. An offer, when given, is one more line above "Hit any
-  // key to return to system" that tells of a key the caller acts on instead.
-  Key fatal_error(std::string_view message, std::uint32_t location, std::string_view offer = {});
+  // ends the program. A note, when given, is one more line above "Hit any
+  // key to return to system": a key the caller acts on instead, or what
+  // becomes of the user's work.
+  Key fatal_error(std::string_view message, std::uint32_t location, std::string_view note = {});
 
   const Screen& screen() const { return screen_; }
 

@@ -271,24 +271,46 @@ void rename_12_then_to_done(ScriptedKeyboard& keys) {
   for (int i = 0; i < 6; ++i) keys.type(kDown);  // 12 -> 50 -> 56
 }
 
-// A failed save keeps its report's two lines with the offer between them;
-// R tries the whole save again, any other key ends with the renames handed
-// back unsaved.
-TEST_F(MainFlowTest, AFailedSaveOffersRAndKeepsTheRenames) {
+// A failed save keeps its report's two lines with a note between them. A
+// file that cannot be opened (a folder in its place) gets the offer of R,
+// which tries the whole save again; any other key ends with the renames
+// handed back unsaved. A file changed since the load (here deleted) gets
+// no R, which would find it changed again, but the note that the renames
+// are kept: every key ends with them handed back.
+TEST_F(MainFlowTest, AFailedSaveOffersRUnlessTheFileChangedAndKeepsTheRenames) {
+  enum class Failure { kFolder, kChanged };
   struct Case {
     const char* what;
+    Failure failure;
     std::vector<Key> after_report;  // each typed after a gap, as the report waits
-    bool file_back_on_retry;        // the file is put back as the first R is read
+    bool file_back_on_retry;        // the file is put back as the first key is read
     bool saved;
     int reports;
   };
   const Case cases[] = {
-      {"R once the file is back saves", {key_char('R')}, true, true, 1},
-      {"lower-case r works too", {key_char('r')}, true, true, 1},
-      {"R while it is still gone fails again", {key_char('R'), key_char('x')}, false, false, 2},
-      {"another key ends unsaved", {key_char('x')}, false, false, 1},
-      {"a stop request ends unsaved", {Key::ending(ConsoleEnd::kStopRequest)}, false, false, 1},
-      {"the console gone ends unsaved", {}, false, false, 1},
+      {"R once the file is back saves", Failure::kFolder, {key_char('R')}, true, true, 1},
+      {"lower-case r works too", Failure::kFolder, {key_char('r')}, true, true, 1},
+      {"R while it is still a folder fails again",
+       Failure::kFolder,
+       {key_char('R'), key_char('x')},
+       false,
+       false,
+       2},
+      {"another key ends unsaved", Failure::kFolder, {key_char('x')}, false, false, 1},
+      {"R after a change ends unsaved", Failure::kChanged, {key_char('R')}, true, false, 1},
+      {"another key after a change ends unsaved",
+       Failure::kChanged,
+       {key_char('x')},
+       false,
+       false,
+       1},
+      {"a stop request ends unsaved",
+       Failure::kChanged,
+       {Key::ending(ConsoleEnd::kStopRequest)},
+       false,
+       false,
+       1},
+      {"the console gone ends unsaved", Failure::kChanged, {}, false, false, 1},
   };
   const SampleOptions options{};
   for (const Case& c : cases) {
@@ -299,8 +321,12 @@ TEST_F(MainFlowTest, AFailedSaveOffersRAndKeepsTheRenames) {
     const std::vector<std::uint8_t> original = *test::read_file_bytes(path);
     KeyboardWithActions script;
     rename_12_then_to_done(script);
-    // Gone between the load and Done: the save finds the file changed.
-    script.on(kF1, [&] { fs::remove(path); });
+    // Between the load and Done: gone, which the save finds a change, or a
+    // folder in its place, which it cannot open.
+    script.on(kF1, [&] {
+      fs::remove(path);
+      if (c.failure == Failure::kFolder) fs::create_directory(path);
+    });
     script.type(kEnter);
     for (const Key& key : c.after_report) {
       script.gap();
@@ -311,7 +337,10 @@ TEST_F(MainFlowTest, AFailedSaveOffersRAndKeepsTheRenames) {
       }
     }
     if (c.file_back_on_retry) {
-      script.on(c.after_report.front(), [&] { test::write_file_bytes(path, original); });
+      script.on(c.after_report.front(), [&] {
+        fs::remove(path);
+        test::write_file_bytes(path, original);
+      });
     }
     TextConsole screen(script);
     ByteFile handle;
@@ -320,6 +349,7 @@ TEST_F(MainFlowTest, AFailedSaveOffersRAndKeepsTheRenames) {
     EXPECT_EQ(script.pauses, c.reports);
     EXPECT_EQ(script.keys_left(), 0u);
 
+    const auto row = [&](int r) { return row_text(screen.screen(), r); };
     if (c.saved) {
       EXPECT_EQ(ended.unsaved, "");
       const auto after = test::read_file_bytes(path);
@@ -327,16 +357,26 @@ TEST_F(MainFlowTest, AFailedSaveOffersRAndKeepsTheRenames) {
       EXPECT_EQ(after->size(), original.size());
       const FilePosition base = options.marker_position + kBaseOffset;
       EXPECT_EQ(test::byte_at(*after, base + field_spec(12).offset), 'A');
-      EXPECT_EQ(row_text(screen.screen(), 2), std::string(80, ' ')) << "no report after the save";
-    } else {
-      EXPECT_EQ(ended.unsaved, "12. Abc\n");
-      EXPECT_FALSE(fs::exists(path)) << "the file was created again";
-      const auto row = [&](int r) { return row_text(screen.screen(), r); };
+      EXPECT_EQ(row(2), std::string(80, ' ')) << "no report after the save";
+      continue;
+    }
+    EXPECT_EQ(ended.unsaved, "12. Abc\n");
+    const std::string_view note = c.failure == Failure::kChanged ? kRenamesKeptNote : kRetryOffer;
+    if (c.failure == Failure::kChanged) {
       EXPECT_EQ(row(2).substr(0, 72),
                 "File changed since it was loaded in module QRX      at address 0E01:0100");
-      EXPECT_EQ(row(3), std::string(80, ' '));
-      EXPECT_EQ(row(4).substr(0, kRetryOffer.size() + 1), std::string(kRetryOffer) + " ");
-      EXPECT_EQ(row(5).substr(0, 31), "Hit any key to return to system");
+    } else {
+      EXPECT_EQ(row(2).substr(0, 33), "Path/File access error in module ");
+    }
+    EXPECT_EQ(row(3), std::string(80, ' '));
+    EXPECT_EQ(row(4).substr(0, note.size()), note);
+    EXPECT_EQ(row(4).substr(note.size()), std::string(80 - note.size(), ' '));
+    EXPECT_EQ(row(5).substr(0, 31), "Hit any key to return to system");
+    if (c.failure == Failure::kChanged && !c.file_back_on_retry) {
+      EXPECT_FALSE(fs::exists(path)) << "the file was created again";
+    }
+    if (c.file_back_on_retry) {
+      EXPECT_EQ(test::read_file_bytes(path), original);
     }
   }
 }
@@ -357,7 +397,7 @@ TEST_F(MainFlowTest, EscOnTheNoticeOverAFailedSavesReportThrowsTheRenamesAway) {
   ByteFile handle;
   const ProgramEnd ended = run_program(screen, handle, path);
   EXPECT_EQ(script.pauses, 1);
-  EXPECT_EQ(row_text(screen.screen(), 4).substr(0, kRetryOffer.size()), kRetryOffer);
+  EXPECT_EQ(row_text(screen.screen(), 4).substr(0, kRenamesKeptNote.size()), kRenamesKeptNote);
   EXPECT_EQ(ended.unsaved, "");
   EXPECT_FALSE(fs::exists(path)) << "the file was created again";
 }
