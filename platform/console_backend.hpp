@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,8 +61,8 @@ class ConsoleBackend {
   // the program to end. Reads no key.
   virtual bool stop_requested() const = 0;
   virtual void bell() = 0;
-  // The short pause before fatal_error waits for its key.
-  virtual void pause() = 0;
+  // The short pause, time long, before a report takes its key.
+  virtual void pause(std::chrono::milliseconds time) = 0;
 };
 
 // Why the program cannot show its console here (no terminal, or one that

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,11 @@
 #include "platform/key.hpp"
 
 namespace tibrask {
+
+// How long the closing line of a report stands before the report takes its
+// key: keys typed until then are dropped, so that one typed on for the
+// screen before does not dismiss it unread.
+inline constexpr std::chrono::milliseconds kReportPause{500};
 
 // The last row that scrolls; row 25 never does.
 inline constexpr int kScrollBottom = 24;
@@ -33,7 +39,9 @@ struct TypedLine {
 // as one frame whenever the program waits (for a key, or by present()).
 class TextConsole {
  public:
-  explicit TextConsole(ConsoleBackend& backend);
+  // report_pause: how long a report's closing line stands before the report
+  // takes its key (kReportPause for the program).
+  TextConsole(ConsoleBackend& backend, std::chrono::milliseconds report_pause);
 
   // Every cell a space in the current colour; cursor to row 1, column 1.
   void clear_screen();
@@ -83,6 +91,7 @@ class TextConsole {
   void echo_line(LineEdit& edit, std::size_t old_length);
 
   ConsoleBackend& backend_;
+  std::chrono::milliseconds report_pause_;
   Screen screen_;
   std::uint8_t colour_ = kStartColour;
   // Set by the first ending key read; every read returns it from then on.

@@ -49,7 +49,7 @@ TEST(CenterText, ColumnsFollowTheTiesToEvenRule) {
   };
   for (const Case& c : cases) {
     ScriptedKeyboard keys;
-    TextConsole console(keys);
+    TextConsole console(keys, test::kTestPause);
     console.clear_screen();
     center_text(console, 5, c.text);
     EXPECT_EQ(centred_column(c.text.size()), c.column) << c.text;
@@ -92,7 +92,7 @@ struct MainFlowTest : ::testing::Test {
   fs::path resource = dir.file("elma.res");
   KeyboardWithActions keys;
   ByteFile files;
-  TextConsole console{keys};
+  TextConsole console{keys, test::kTestPause};
   ProgramEnd end;
 
   std::string row(int r) const {
@@ -173,7 +173,7 @@ TEST_F(MainFlowTest, CtrlCDuringTheSearchEndsTheProgramAndAfterItIsAKey) {
     for (const Key key : c.searched) script.type(key);
     script.gap();
     for (const Key key : c.after) script.type(key);
-    TextConsole screen(script);
+    TextConsole screen(script, test::kTestPause);
     ByteFile handle;
     EXPECT_EQ(run_program(screen, handle, path).unsaved, "");
     EXPECT_EQ(script.interrupt_keys_turned_on, 1);
@@ -342,7 +342,7 @@ TEST_F(MainFlowTest, AFailedSaveOffersRUnlessTheFileChangedAndKeepsTheRenames) {
         test::write_file_bytes(path, original);
       });
     }
-    TextConsole screen(script);
+    TextConsole screen(script, test::kTestPause);
     ByteFile handle;
     const ProgramEnd ended = run_program(screen, handle, path);
     EXPECT_FALSE(handle.is_open(kResourceFileNumber));
@@ -393,7 +393,7 @@ TEST_F(MainFlowTest, EscOnTheNoticeOverAFailedSavesReportThrowsTheRenamesAway) {
   script.type(kEnter);
   script.gap();
   script.escape_on_notice();
-  TextConsole screen(script);
+  TextConsole screen(script, test::kTestPause);
   ByteFile handle;
   const ProgramEnd ended = run_program(screen, handle, path);
   EXPECT_EQ(script.pauses, 1);
@@ -450,7 +450,7 @@ TEST_F(MainFlowTest, RenamesNotSavedAreHandedBackUnlessEscThrewThemAway) {
         script.type(key);
       }
     }
-    TextConsole screen(script);
+    TextConsole screen(script, test::kTestPause);
     ByteFile handle;
     EXPECT_EQ(run_program(screen, handle, path).unsaved, c.unsaved);
     EXPECT_EQ(test::read_file_bytes(path), original);

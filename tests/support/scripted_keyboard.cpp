@@ -127,9 +127,10 @@ Key ScriptedKeyboard::read_key(bool wait) {
   return core_->read_key(wait);
 }
 
-void ScriptedKeyboard::pause() {
+void ScriptedKeyboard::pause(std::chrono::milliseconds time) {
   ++pauses;
-  core_->pause();
+  last_pause = time;
+  core_->pause(time);
 }
 
 }  // namespace tibrask::test

@@ -28,6 +28,10 @@ namespace tibrask::test {
 // The ordinary key of a character, for key tables.
 constexpr Key key_char(char c) { return Key::character(static_cast<std::uint8_t>(c)); }
 
+// The pause of the reports in tests: short, and not the program's, so that
+// a test can tell it was passed on.
+inline constexpr std::chrono::milliseconds kTestPause{20};
+
 // The keys the tests type most.
 namespace keys {
 inline constexpr Key kUp = Key::extended(scan::kUp);
@@ -69,7 +73,7 @@ class ScriptedKeyboard : public ConsoleBackend {
   void set_interrupt_keys(bool on) override { core_->set_interrupt_keys(on); }
   bool stop_requested() const override { return core_->stop_requested(); }
   void bell() override { core_->bell(); }
-  void pause() override;
+  void pause(std::chrono::milliseconds time) override;
 
   // What is left of the script, gaps included.
   std::size_t keys_left() const { return script_.size(); }
@@ -81,6 +85,7 @@ class ScriptedKeyboard : public ConsoleBackend {
 
   int bells = 0;
   int pauses = 0;
+  std::chrono::milliseconds last_pause{0};
   int discards = 0;
   // Whether the interrupt keys are on, and how often they were turned on.
   bool interrupt_keys = false;
