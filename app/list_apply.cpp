@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "app/arguments.hpp"
+#include "app/resource_path.hpp"
 #include "platform/byte_file.hpp"
 #include "platform/fatal_error.hpp"
 #include "platform/host.hpp"
@@ -78,14 +77,12 @@ ListText read_name_list(const std::string& names_file, std::FILE* in) {
   const PathStatus status = path_status(path);
   if (std::string problem = path_problem(status, shown); !problem.empty()) return {"", problem};
   if (status.type == PathStatus::Type::kDirectory) return {"", shown + ": Is a directory"};
-  std::ifstream file(openable_path(path), std::ios::binary);
-  if (!file) return {"", shown + ": cannot be opened: " + std::strerror(errno)};
-  ListText list = read_limited(shown, [&file](char* buffer, std::size_t size) {
-    file.read(buffer, static_cast<std::streamsize>(size));
-    return static_cast<std::size_t>(file.gcount());
-  });
-  if (list.error.empty() && file.bad()) list.error = shown + ": read error";
-  return list;
+  TextFile file = read_text_file(openable_path(path), kMaxListBytes);
+  if (!file.error.empty()) return {"", shown + ": " + file.error};
+  if (file.text.size() > kMaxListBytes) {
+    return {"", shown + ": longer than a name list can be (over 1 MiB)"};
+  }
+  return {std::move(file.text), ""};
 }
 
 // The table found, or nothing once it is reported that there is none.
@@ -95,10 +92,10 @@ std::optional<FoundTable> reported_if_missing(std::optional<FoundTable> found,
   return found;
 }
 
-// Saves the changed table into the file read_table_locked left open. A stop
-// request (a signal) that arrives during the save is held until the save is
-// done; a file-size limit becomes a write error instead of killing the
-// program half-way.
+// Saves the changed table into the file read_table_locked_for_writing left
+// open. A stop request (a signal) that arrives during the save is held until
+// the save is done; a file-size limit becomes a write error instead of
+// killing the program half-way.
 void save_holding_stops(ByteFile& files, const FoundTable& loaded, const LevelNameTable& table) {
   install_stop_handlers();
   LevelNameTable expected = loaded.table;
@@ -166,8 +163,8 @@ void report(std::FILE* stream, std::string_view text) { write_text(stream, messa
 int run_list(const ResourcePath& resource, Streams streams) {
   try {
     ByteFile files;
-    const std::optional<FoundTable> found =
-        reported_if_missing(read_table(files, resource.path), resource, streams.err);
+    const std::optional<FoundTable> found = reported_if_missing(
+        read_table_read_only(files, resource.path, kLockWait), resource, streams.err);
     if (!found) return 1;
     return print_output(format_name_list(found->table), streams);
   } catch (const FatalError& failure) {
@@ -188,9 +185,10 @@ int run_apply(const ResourcePath& resource, const std::string& names_file, Strea
   {
     ByteFile files;
     try {
-      const std::optional<FoundTable> found = mode == ApplyMode::kDryRun
-                                                  ? read_table(files, resource.path)
-                                                  : read_table_locked(files, resource.path);
+      const std::optional<FoundTable> found =
+          mode == ApplyMode::kDryRun
+              ? read_table_read_only(files, resource.path, kLockWait)
+              : read_table_locked_for_writing(files, resource.path, kLockWait);
       if (found) {
         outcome = apply_list(files, *found, list, source, resource.shown, mode);
       } else {

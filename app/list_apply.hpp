@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/arguments.hpp"
+#include "app/resource_path.hpp"
 
 namespace tibrask {
 

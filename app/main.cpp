@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/arguments.hpp"
+#include "app/command_line.hpp"
 #include "app/list_apply.hpp"
 #include "app/main_flow.hpp"
+#include "app/resource_path.hpp"
 #include "platform/byte_file.hpp"
 #include "platform/console_backend.hpp"
 #include "platform/fatal_error.hpp"

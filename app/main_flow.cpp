@@ -67,7 +67,7 @@ MenuEnd save_with_retries(TextConsole& console, ByteFile& files, const std::file
     console.clear_screen();
     console.present();
     try {
-      save_names(files, path, table, base, expected);
+      save_names(files, path, table, base, expected, kLockWait);
       return MenuEnd::kSaved;
     } catch (const FatalError& failure) {
       // save_names has closed the file: the report waits with it closed.
@@ -80,12 +80,29 @@ MenuEnd save_with_retries(TextConsole& console, ByteFile& files, const std::file
   }
 }
 
-// Searches path for the table as find_table does, Ctrl+C ending the program
-// meanwhile as an interrupt ends a program that reads no keys.
+// Gives the search of files the console's stop requests as its check for
+// when to give up, for as long as it lives.
+class GiveUpOnStop {
+ public:
+  GiveUpOnStop(ByteFile& files, const TextConsole& console) : files_(files) {
+    files_.set_give_up([&console] { return console.stop_requested(); });
+  }
+  ~GiveUpOnStop() { files_.set_give_up({}); }
+  GiveUpOnStop(const GiveUpOnStop&) = delete;
+  GiveUpOnStop& operator=(const GiveUpOnStop&) = delete;
+
+ private:
+  ByteFile& files_;
+};
+
+// Searches path for the table as find_table_read_only does; it gives up at
+// a stop request of the console, and Ctrl+C meanwhile makes one, as an
+// interrupt ends a program that reads no keys.
 std::optional<FilePosition> find_table_interruptible(TextConsole& console, ByteFile& files,
                                                      const std::filesystem::path& path) {
+  const GiveUpOnStop give_up(files, console);
   const InterruptKeys interrupt(console);
-  return find_table(files, path);
+  return find_table_read_only(files, path);
 }
 
 // The phases from the title screen to the menu and the save, or to the
@@ -108,7 +125,7 @@ void run_phases(TextConsole& console, ByteFile& files, const std::filesystem::pa
     console.wait_key();
     return;
   }
-  const LevelNameTable loaded = load_names(files, path, *base);
+  const LevelNameTable loaded = load_names_read_only(files, path, *base, kLockWait);
   LevelNameTable table = loaded;
   draw_menu(console, table);
   // Every end decides here what becomes of the renames; Done saves, and

@@ -5,18 +5,13 @@
 // TIBRASK_BENCH_DIR names a directory, kept there for other tools to read.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "table/load_save.hpp"
 #include "table/locate.hpp"
@@ -29,12 +24,10 @@ namespace {
 
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 
-constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
-
 // What fills a search file around its table.
 enum class Filler {
   kPlain,  // sample filler: no "?" at all
-  kDense,  // sample filler with one byte in 64 turned into "?"
+  kDense,  // dense sample filler: "?" as one byte in 64
 };
 
 struct SearchFile {
@@ -58,72 +51,29 @@ SampleOptions search_file_options(const SearchFile& file) {
   options.size = file.size;
   options.include_marker = file.marker;
   options.marker_position = file.size - (kBaseOffset + kTableExtent - 1 + kSampleTailLength);
+  options.dense_question_marks = file.filler == Filler::kDense;
   return options;
 }
 
-// Turns the filler bytes below 4 (one in 64) into "?" and every "u" into "v",
-// so that "?" is common but no marker can form; bytes 0-based from table_begin
-// to table_end (the marker and the names) stay as they are.
-void make_dense(std::int64_t offset, std::uint8_t* bytes, std::size_t count,
-                std::int64_t table_begin, std::int64_t table_end) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::int64_t index = offset + static_cast<std::int64_t>(i);
-    if (index >= table_begin && index < table_end) continue;
-    if (bytes[i] < 4) {
-      bytes[i] = static_cast<std::uint8_t>(kMarker[0]);
-    } else if (bytes[i] == kMarker[1]) {
-      bytes[i] = static_cast<std::uint8_t>(kMarker[1] + 1);
-    }
-  }
-}
-
-// Writes the dense variant of the sample in chunks; throws std::runtime_error
-// when the file cannot be written.
-void write_dense(const std::string& path, const SampleOptions& options) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) throw std::runtime_error(path + ": " + std::strerror(errno));
-  const std::int64_t size = sample_size(options);
-  const std::int64_t table_begin = options.marker_position - 1;
-  const std::int64_t table_end = table_begin + kBaseOffset + kTableExtent;
-  std::vector<std::uint8_t> chunk(kWriteChunk);
-  bool ok = true;
-  for (std::int64_t offset = 0; ok && offset < size;
-       offset += static_cast<std::int64_t>(kWriteChunk)) {
-    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(size - offset, kWriteChunk));
-    fill_sample(options, offset, chunk.data(), count);
-    make_dense(offset, chunk.data(), count, table_begin, table_end);
-    ok = std::fwrite(chunk.data(), 1, count, out) == count;
-  }
-  if (std::fclose(out) != 0 || !ok) throw std::runtime_error(path + ": write failed");
-}
-
 // Makes the file unless it is there with the right size; returns its path.
-std::string ensure_file(const std::string& name, const SampleOptions& options,
-                        Filler filler = Filler::kPlain) {
+std::string ensure_file(const std::string& name, const SampleOptions& options) {
   const std::filesystem::path path = g_dir / name;
   std::error_code error;
   const auto size = static_cast<std::uintmax_t>(sample_size(options));
-  if (std::filesystem::file_size(path, error) != size) {
-    if (filler == Filler::kDense) {
-      write_dense(path.string(), options);
-    } else {
-      write_sample(path.string(), options);
-    }
-  }
+  if (std::filesystem::file_size(path, error) != size) write_sample(path.string(), options);
   return path.string();
 }
 
 // One search of a file per iteration, opened afresh as the program does.
 void locate(benchmark::State& state, SearchFile file) {
   const SampleOptions options = search_file_options(file);
-  const std::string path = ensure_file(search_file_name(file), options, file.filler);
+  const std::string path = ensure_file(search_file_name(file), options);
   // -1 stands for "not found".
   const FilePosition want = file.marker ? options.marker_position + kBaseOffset : -1;
   for (auto _ : state) {
     ByteFile files;
-    files.open_bytes(path, kResourceFileNumber);
+    const ScopedOpen opened = ScopedOpen::read_only(files, path, kResourceFileNumber);
     const std::optional<FilePosition> found = locate_table(files, kResourceFileNumber);
-    files.close_all();
     benchmark::DoNotOptimize(found);
     if (found.value_or(-1) != want) {
       state.SkipWithError("wrong search result");
@@ -143,9 +93,9 @@ void load_and_save(benchmark::State& state) {
   const FilePosition base = options.marker_position + kBaseOffset;
   ByteFile files;
   for (auto _ : state) {
-    const LevelNameTable table = load_names(files, path, base);
+    const LevelNameTable table = load_names_read_only(files, path, base, kLockWait);
     LevelNameTable expected = table;
-    save_names(files, path, table, base, expected);
+    save_names(files, path, table, base, expected, kLockWait);
   }
   state.SetBytesProcessed(state.iterations() * 2 * kNameBytes);  // read and written
 }

@@ -11,12 +11,16 @@ set(CPACK_STRIP_FILES ON)
 # Refuses, when cpack runs, a package this build does not make.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_generators.cmake)
 
-# The source package: the checkout without build folders, scratch files or git.
+# The source package: the files the checkout tracks (cmake/cpack_generators.cmake
+# works out what to leave out when cpack runs, with git).
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME tibrask-${PROJECT_VERSION})
-# (Regular expressions, escaped twice: CPack reads them back as CMake code.)
-set(CPACK_SOURCE_IGNORE_FILES
-  "/\\\\.git$" "/\\\\.git/" "/build[^/]*/" "/scratch/" "/\\\\.cache/" "~$" "\\\\.swp$")
+find_package(Git QUIET)
+set(CPACK_TIBRASK_GIT "${GIT_EXECUTABLE}")
+set(CPACK_TIBRASK_BINARY_DIR "${PROJECT_BINARY_DIR}")
+# Set again by cpack_generators.cmake; CPack's default here would leave out
+# any path with "CVS" or ".svn" in it, and the folder above the checkout too.
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/")
 
 if(WIN32)
   tibrask_windows_resources(tibrask "Tibrask: renames the level names in elma.res")
@@ -73,17 +77,36 @@ install(FILES ${tibrask.1_installed} ${tibrask-sample.1_installed}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${changelog_installed} ${TIBRASK_GENERATED}/copyright ${README.md_installed}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The shell completions made from the option table, where Debian's
+# bash-completion, zsh and fish look for those of packages.
+install(FILES ${TIBRASK_COMPLETIONS}/tibrask
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${TIBRASK_COMPLETIONS}/_tibrask DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${TIBRASK_COMPLETIONS}/tibrask.fish
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 # What `cmake --install` installed, kept where cpack's own installs into its
 # staging folders do not write (they rewrite install_manifest.txt), and the
-# `uninstall` target that removes exactly those files.
+# `uninstall` target that removes exactly those files. The installed paths
+# are listed without DESTDIR, as install_manifest.txt lists them, after the
+# DESTDIR as given and made absolute (a relative one is taken from the
+# folder the install ran in), so that uninstall removes them under it alone.
+# It comes after every install rule, as it lists what they installed.
 set(TIBRASK_INSTALLED ${PROJECT_BINARY_DIR}/tibrask-installed.txt)
 install(CODE "
-  set(tibrask_root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(tibrask_destdir \"\$ENV{DESTDIR}\")
+  set(tibrask_root \"\${tibrask_destdir}\${CMAKE_INSTALL_PREFIX}\")
   string(FIND \"\${tibrask_root}\" \"${PROJECT_BINARY_DIR}/_CPack_Packages/\" tibrask_staged)
   if(NOT tibrask_staged EQUAL 0)
+    set(tibrask_destdir_root \"\")
+    if(NOT tibrask_destdir STREQUAL \"\")
+      execute_process(COMMAND pwd OUTPUT_VARIABLE tibrask_here OUTPUT_STRIP_TRAILING_WHITESPACE)
+      get_filename_component(tibrask_destdir_root \"\${tibrask_destdir}\" ABSOLUTE
+        BASE_DIR \"\${tibrask_here}\")
+    endif()
     string(REPLACE \";\" \"\\n\" tibrask_files \"\${CMAKE_INSTALL_MANIFEST_FILES}\")
-    file(WRITE \"${TIBRASK_INSTALLED}\" \"\${tibrask_files}\\n\")
+    file(WRITE \"${TIBRASK_INSTALLED}\"
+      \"DESTDIR=\${tibrask_destdir}\\nROOT=\${tibrask_destdir_root}\\n\${tibrask_files}\\n\")
   endif()")
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DTIBRASK_INSTALLED=${TIBRASK_INSTALLED}

@@ -41,14 +41,20 @@ if(NOT TIBRASK_RELEASE_DATE)
 endif()
 
 # The header behind --version and --help. The documentation line names what
-# the system's build ships beside the program.
+# the system's build ships beside the program, in the folder the install
+# rules put it in.
 if(WIN32)
   set(TIBRASK_DOCUMENTATION "Documentation: README.txt, beside tibrask.exe.")
 else()
+  include(GNUInstallDirs)
   set(TIBRASK_DOCUMENTATION
-    "Documentation: 'man tibrask', and README.md (in share/doc/tibrask, compressed).")
+    "Documentation: 'man tibrask', and README.md (in ${CMAKE_INSTALL_DOCDIR}, compressed).")
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/version.hpp.in ${TIBRASK_GENERATED}/version.hpp @ONLY)
+# The line where the texts made from the option table go stays in the
+# configured templates (tibrask.1.in, README.txt.in); the build fills it in
+# (cmake/option_texts.cmake).
+set(TIBRASK_OPTIONS "@TIBRASK_OPTIONS@")
 add_library(tibrask_version INTERFACE)
 target_include_directories(tibrask_version INTERFACE ${TIBRASK_GENERATED})
 
@@ -57,10 +63,19 @@ if(WIN32)
   return()
 endif()
 
-# The manual pages, dated with the release.
-foreach(page tibrask.1 tibrask-sample.1)
-  configure_file(${PROJECT_SOURCE_DIR}/doc/${page}.in ${TIBRASK_GENERATED}/${page} @ONLY)
-endforeach()
+# The manual pages, dated with the release; tibrask.1 gets its OPTIONS at
+# build time. Its FILES name the documentation folder as --help does; a
+# relative one is under the prefix.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_DOCDIR}")
+  set(TIBRASK_DOCDIR_WHERE "the full documentation, compressed.")
+else()
+  set(TIBRASK_DOCDIR_WHERE "the full documentation, compressed, under the prefix the program is installed in
+.RI ( /usr
+for the Debian package).")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/doc/tibrask.1.in ${TIBRASK_GENERATED}/tibrask.1.in @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/doc/tibrask-sample.1.in ${TIBRASK_GENERATED}/tibrask-sample.1
+  @ONLY)
 
 # --- The Debian changelog, made from NEWS.md --------------------------------
 # Sets out to the day of the week of the date, as Debian writes it ("Thu").

@@ -1,8 +1,9 @@
 # The Windows build's release files: the README and licence for Windows users
 # with CRLF line ends, and each exe's resources (version information and an
 # application manifest).
+# (README.txt gets its option list at build time: cmake/option_texts.cmake.)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
-  ${TIBRASK_GENERATED}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  ${TIBRASK_GENERATED}/README.txt.in @ONLY NEWLINE_STYLE CRLF)
 configure_file(${TIBRASK_LICENSE} ${TIBRASK_GENERATED}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 set(TIBRASK_WINDOWS_TEXTS ${TIBRASK_GENERATED}/README.txt ${TIBRASK_GENERATED}/LICENSE.txt)
 

@@ -23,8 +23,11 @@ std::filesystem::path path_from_argument(std::string_view text);
 // True for the help option this system's users type besides -h and --help:
 // "/?" and "-?" on Windows, none on Unix.
 bool is_system_help_option(std::string_view argument);
-// That option as --help lists it ("/?" on Windows), or "" where there is none.
-std::string_view system_help_option_name();
+// True where there are such options (Windows), which --help then lists.
+bool has_system_help_option();
+// What this system's users call the window the menu runs in: "terminal" on
+// Unix, "console" on Windows.
+std::string_view console_word();
 
 // What a path names, as the system's own calls see it.
 struct PathStatus {

@@ -9,7 +9,11 @@
 // dropped whole instead of leaking its tail as typed characters. The
 // terminal strings (OSC ESC ], DCS ESC P, SOS ESC X, PM ESC ^, APC ESC _,
 // and their 8-bit forms) run to ST (ESC \, or the 8-bit 0x9C) and OSC also
-// to BEL; they are replies and reports, never keys, and are dropped whole.
+// to BEL; they are replies and reports, never keys, and are dropped whole,
+// however long, up to their end or to the Esc delay's silence. Typed
+// characters, and those inside a string that may be the 8-bit ST, are
+// decoded one at a time with the text module's UTF-8 decoding or the
+// locale's.
 #include "platform/key_decoder.hpp"
 
 #include <algorithm>
@@ -35,9 +39,7 @@ constexpr char32_t kC1Sos = 0x98;
 constexpr char32_t kC1Osc = 0x9D;
 constexpr char32_t kC1Pm = 0x9E;
 constexpr char32_t kC1Apc = 0x9F;
-constexpr std::uint8_t kC1St = 0x9C;
-// UTF-8's lead byte of U+0080-U+00BF, so C2 9C is the 8-bit ST in UTF-8.
-constexpr std::uint8_t kUtf8C1Lead = 0xC2;
+constexpr char32_t kC1St = 0x9C;
 // An ESC and a byte from 0x40 to 0x5F is the 8-bit control 0x40 above it.
 constexpr char32_t kEscToC1 = 0x40;
 // Longest parameter or intermediate string kept; a longer one is no key.
@@ -218,12 +220,10 @@ void KeyDecoder::settle(Clock::time_point now, std::vector<KeyEvent>& out) {
     // A lone ESC, or a quick double tap of Esc: one Esc, not Alt+Esc.
     alt_ = false;
     finish(KeyEvent::of(Key::character(key_byte::kEscape)), out);
-  } else if (state_ == State::kUtf8) {
-    finish(KeyEvent::ring(), out);  // a character cut short
   } else if (state_ == State::kCharacter) {
     settle_character(out);
   } else {
-    // Alt+[, Alt+O, a sequence cut short, or a string that stopped coming
+    // Alt+[, Alt+O, a sequence cut short, or a string left unfinished
     // (Alt+] and then typing a moment later types).
     finish(std::nullopt, out);
   }
@@ -243,7 +243,7 @@ void KeyDecoder::reset() {
   intermediates_.clear();
   malformed_ = false;
   mouse_left_ = 0;
-  continuation_left_ = 0;
+  character_length_ = 0;
 }
 
 // Takes one byte in the current state.
@@ -267,9 +267,6 @@ void KeyDecoder::take(std::uint8_t byte, std::vector<KeyEvent>& out) {
     case State::kMouse:
       if (--mouse_left_ == 0) finish(std::nullopt, out);  // any byte counts, dropped whole
       break;
-    case State::kUtf8:
-      take_utf8(byte, out);
-      break;
     case State::kString:
       take_string(byte, out);
       break;
@@ -285,7 +282,6 @@ void KeyDecoder::take(std::uint8_t byte, std::vector<KeyEvent>& out) {
 // A byte outside any sequence.
 void KeyDecoder::take_ground(std::uint8_t byte, std::vector<KeyEvent>& out) {
   if (byte == kEsc) return start_sequence(State::kEscape);
-  if (byte >= 0x80 && settings_.input == InputMode::kUtf8) return start_utf8(byte, out);
   if (byte >= 0x80) return start_character(byte, out);
   Key key = Key::character(byte);
   if (byte == 0) {
@@ -372,76 +368,62 @@ void KeyDecoder::take_linux_key(std::uint8_t byte, std::vector<KeyEvent>& out) {
   }
 }
 
-// The first byte of a UTF-8 sequence; a byte that cannot begin one rings.
-void KeyDecoder::start_utf8(std::uint8_t byte, std::vector<KeyEvent>& out) {
-  const std::optional<Utf8Start> start = utf8_start(byte);
-  if (!start || start->length == 1) return finish(KeyEvent::ring(), out);
-  continuation_left_ = start->length - 1;
-  code_point_ = start->bits;
-  length_ = start->length;
-  state_ = State::kUtf8;
-}
-
-// A byte that should continue a UTF-8 sequence.
-void KeyDecoder::take_utf8(std::uint8_t byte, std::vector<KeyEvent>& out) {
-  if (!is_utf8_continuation(byte)) {
-    // The character was cut short; the byte begins something new.
-    finish(KeyEvent::ring(), out);
-    take_ground(byte, out);
-    return;
-  }
-  code_point_ = add_utf8_continuation(code_point_, byte);
-  if (--continuation_left_ == 0) finish_utf8(out);
-}
-
-// A complete UTF-8 sequence: a character, the 8-bit CSI or SS3, or a bell
-// for an overlong form, a surrogate or a code point past Unicode.
-void KeyDecoder::finish_utf8(std::vector<KeyEvent>& out) {
-  if (!is_valid_utf8(code_point_, length_)) return finish(KeyEvent::ring(), out);
-  if (code_point_ == kC1Csi) return start_sequence(State::kCsi);
-  if (code_point_ == kC1Ss3) return start_sequence(State::kSs3);
-  if (begins_string(code_point_)) return start_string(code_point_ == kC1Osc);
-  finish(character_key(code_point_), out);
-}
-
 // Begins a terminal string; osc: it is an OSC, which BEL also ends.
 void KeyDecoder::start_string(bool osc) {
   state_ = State::kString;
   osc_ = osc;
-  string_bytes_ = 0;
-  string_c2_ = false;
-  string_held_c2_ = false;
+  character_length_ = 0;
 }
 
 // A byte inside a terminal string: ST or, for OSC, BEL ends it; an ESC may
-// begin ST; any other byte is dropped with the string.
+// begin ST; a byte from 0x80 may begin the 8-bit ST; any other byte is
+// dropped with the string, which keeps nothing of it.
 void KeyDecoder::take_string(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  if (character_length_ > 0) return take_string_character(byte, out);
+  take_string_byte(byte, out);
+}
+
+// A byte inside a terminal string outside any character begun there.
+void KeyDecoder::take_string_byte(std::uint8_t byte, std::vector<KeyEvent>& out) {
   if (byte == kEsc) {
     state_ = State::kStringEscape;
     return;
   }
   if (osc_ && byte == kBel) return finish(std::nullopt, out);
-  // 0x9C is ST after C2 in UTF-8, or alone where each byte is a character;
-  // elsewhere it may be part of a character of the string.
-  const bool raw_c1 = settings_.input == InputMode::kBytes;
-  if (byte == kC1St && (string_c2_ || raw_c1)) return finish(std::nullopt, out);
-  const bool utf8 = settings_.input == InputMode::kUtf8 ||
-                    settings_.input == InputMode::kUtf8OrBytes;
-  if (string_bytes_ == kMaxStringBytes) {
-    // At the limit a C2 may still begin ST, and waits for the next byte.
-    if (byte == kUtf8C1Lead && utf8 && !string_held_c2_) {
-      string_held_c2_ = true;
-      string_c2_ = true;
-      return;
-    }
-    // Too long to be a reply still under way: reading goes on from here.
-    const bool held = string_held_c2_;
-    finish(std::nullopt, out);
-    if (held) take_ground(kUtf8C1Lead, out);
-    return take(byte, out);
+  if (byte < 0x80) return;
+  // Where each byte is a character, 0x9C alone is ST.
+  if (settings_.input == InputMode::kBytes) {
+    if (byte == kC1St) finish(std::nullopt, out);
+    return;
   }
-  ++string_bytes_;
-  string_c2_ = byte == kUtf8C1Lead && utf8;
+  take_string_character(byte, out);
+}
+
+// A byte of a character inside a terminal string: the 8-bit ST ends the
+// string, any other character is dropped. A broken character is dropped
+// too (in the C and POSIX locales its bytes are read one by one, so that a
+// raw 0x9C that is no part of valid UTF-8 is ST) and the byte that broke it
+// is read again.
+void KeyDecoder::take_string_character(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  using Status = DecodedCharacter::Status;
+  character_[character_length_++] = byte;
+  const std::span<const std::uint8_t> bytes(character_.data(), character_length_);
+  const DecodedCharacter decoded = decode(bytes);
+  if (decoded.status == Status::kIncomplete && character_length_ < character_.size()) return;
+  const std::array<std::uint8_t, 8> taken = character_;
+  const std::size_t length = character_length_;
+  character_length_ = 0;
+  if (decoded.status == Status::kComplete) {
+    if (decoded.ch == kC1St) return finish(std::nullopt, out);
+    const std::size_t used = std::clamp<std::size_t>(decoded.length, 1, length);
+    return retake({taken.data() + used, length - used}, out);
+  }
+  if (settings_.input == InputMode::kUtf8OrBytes) {
+    if (taken[0] == kC1St) return finish(std::nullopt, out);
+    return retake({taken.data() + 1, length - 1}, out);
+  }
+  const std::size_t broken = length == 1 ? 1 : length - 1;
+  retake({taken.data() + broken, length - broken}, out);
 }
 
 // The byte after an ESC inside a terminal string: a backslash completes ST; any
@@ -454,16 +436,17 @@ void KeyDecoder::take_string_escape(std::uint8_t byte, std::vector<KeyEvent>& ou
 }
 
 // A byte from 0x80 read as a character of its own, its code page 437 byte;
-// the 8-bit CSI and SS3 begin their sequences.
+// the 8-bit CSI and SS3 begin their sequences, and the 8-bit string
+// introducers their strings.
 void KeyDecoder::take_byte_rule(std::uint8_t byte, std::vector<KeyEvent>& out) {
   state_ = State::kGround;
   if (byte == kC1Csi) return start_sequence(State::kCsi);
   if (byte == kC1Ss3) return start_sequence(State::kSs3);
+  if (begins_string(byte)) return start_string(byte == kC1Osc);
   finish(KeyEvent::of(Key::character(byte)), out);
 }
 
-// The first byte from 0x80 of a typed character where the input is not
-// plain UTF-8.
+// The first byte from 0x80 of a typed character.
 void KeyDecoder::start_character(std::uint8_t byte, std::vector<KeyEvent>& out) {
   if (settings_.input == InputMode::kBytes) return take_byte_rule(byte, out);
   state_ = State::kCharacter;
@@ -471,57 +454,59 @@ void KeyDecoder::start_character(std::uint8_t byte, std::vector<KeyEvent>& out) 
   take_character(byte, out);
 }
 
-// A further byte of the typed character under way.
+// A further byte of the typed character under way: a complete character is
+// taken. A broken one rings once for the bytes that began it, in UTF-8 as
+// in a locale of its own, or in the C locale is read byte by byte; the
+// bytes after it are read again.
 void KeyDecoder::take_character(std::uint8_t byte, std::vector<KeyEvent>& out) {
-  character_[character_length_++] = byte;
-  decode_pending_character(out);
-}
-
-// Decodes the bytes gathered so far: a complete character is taken; an
-// invalid start rings in a locale of its own, or in the C locale is read
-// byte by byte; the bytes after it are read again.
-void KeyDecoder::decode_pending_character(std::vector<KeyEvent>& out) {
   using Status = DecodedCharacter::Status;
+  character_[character_length_++] = byte;
   const std::span<const std::uint8_t> bytes(character_.data(), character_length_);
-  const bool locale = settings_.input == InputMode::kLocale;
-  const DecodedCharacter decoded = locale ? settings_.decode_character(bytes)
-                                          : decode_utf8_character(bytes);
+  const DecodedCharacter decoded = decode(bytes);
   if (decoded.status == Status::kIncomplete && character_length_ < character_.size()) return;
   const std::array<std::uint8_t, 8> taken = character_;
   const std::size_t length = character_length_;
+  character_length_ = 0;
   state_ = State::kGround;
   std::size_t used = 1;
   if (decoded.status == Status::kComplete) {
     used = std::clamp<std::size_t>(decoded.length, 1, length);
     finish_character(decoded.ch, out);
-  } else if (locale) {
-    finish(KeyEvent::ring(), out);
-  } else {
+  } else if (settings_.input == InputMode::kUtf8OrBytes) {
     take_byte_rule(taken[0], out);
+  } else {
+    // The bytes before the last began a character the last byte broke.
+    if (length > 1) used = length - 1;
+    finish(KeyEvent::ring(), out);
   }
   retake({taken.data() + used, length - used}, out);
 }
 
 // A typed character decoded: its code page 437 byte or a bell, or the 8-bit
-// control that begins a sequence (and, where it came as UTF-8, a string).
+// control that begins a sequence or a string.
 void KeyDecoder::finish_character(char32_t ch, std::vector<KeyEvent>& out) {
   if (ch == kC1Csi) return start_sequence(State::kCsi);
   if (ch == kC1Ss3) return start_sequence(State::kSs3);
-  if (settings_.input == InputMode::kUtf8OrBytes && begins_string(ch)) {
-    return start_string(ch == kC1Osc);
-  }
+  if (begins_string(ch)) return start_string(ch == kC1Osc);
   finish(character_key(ch), out);
 }
 
-// A typed character cut short by silence: a bell in a locale of its own; in
-// the C locale its bytes are read one by one.
+// A typed character cut short by silence: a bell in UTF-8 and in a locale
+// of its own; in the C locale its bytes are read one by one.
 void KeyDecoder::settle_character(std::vector<KeyEvent>& out) {
   const std::array<std::uint8_t, 8> taken = character_;
   const std::size_t length = character_length_;
+  character_length_ = 0;
   state_ = State::kGround;
-  if (settings_.input == InputMode::kLocale) return finish(KeyEvent::ring(), out);
+  if (settings_.input != InputMode::kUtf8OrBytes) return finish(KeyEvent::ring(), out);
   take_byte_rule(taken[0], out);
   retake({taken.data() + 1, length - 1}, out);
+}
+
+// The character at the start of bytes, in UTF-8 or in the locale's set.
+DecodedCharacter KeyDecoder::decode(std::span<const std::uint8_t> bytes) const {
+  if (settings_.input == InputMode::kLocale) return settings_.decode_character(bytes);
+  return decode_utf8_character(bytes);
 }
 
 // Reads bytes again, in whatever state the decoder is in now.
@@ -537,10 +522,11 @@ void KeyDecoder::start_sequence(State state) {
   malformed_ = false;
 }
 
-// Ends the key under way with event (none: nothing to give); a key that
-// followed an ESC as Alt is dropped.
+// Ends the key or string under way with event (none: nothing to give); a
+// key that followed an ESC as Alt is dropped.
 void KeyDecoder::finish(std::optional<KeyEvent> event, std::vector<KeyEvent>& out) {
   state_ = State::kGround;
+  character_length_ = 0;
   if (event && !alt_) out.push_back(*event);
   alt_ = false;
 }

@@ -28,11 +28,6 @@ namespace tibrask {
 // another key that quickly.
 inline constexpr std::chrono::milliseconds kEscapeDelay{100};
 
-// The longest terminal string (OSC, DCS, APC, PM, SOS) read as one: past
-// it, the string is dropped up to there and reading goes on, so that a lost
-// terminator cannot swallow typing for ever.
-inline constexpr std::size_t kMaxStringBytes = 4096;
-
 // How bytes from 0x80 are read.
 enum class InputMode : std::uint8_t {
   // A UTF-8 locale: UTF-8 sequences.
@@ -41,10 +36,11 @@ enum class InputMode : std::uint8_t {
   // any other byte as kBytes reads it.
   kUtf8OrBytes,
   // Each byte a character of its own, its code page 437 byte; the 8-bit CSI
-  // (0x9B) and SS3 (0x8F) begin sequences.
+  // (0x9B), SS3 (0x8F) and string introducers begin sequences and strings.
   kBytes,
   // Another locale: characters as KeyDecoderSettings::decode_character
-  // decodes them; U+009B and U+008F begin sequences.
+  // decodes them; U+009B, U+008F and the string introducers begin sequences
+  // and strings.
   kLocale,
 };
 
@@ -101,7 +97,6 @@ class KeyDecoder {
     kCsiBracket,
     kSs3,
     kMouse,
-    kUtf8,
     kString,
     kStringEscape,
     kCharacter,
@@ -113,19 +108,18 @@ class KeyDecoder {
   void take_csi(std::uint8_t byte, std::vector<KeyEvent>& out);
   void take_ss3(std::uint8_t byte, std::vector<KeyEvent>& out);
   void take_linux_key(std::uint8_t byte, std::vector<KeyEvent>& out);
-  void take_utf8(std::uint8_t byte, std::vector<KeyEvent>& out);
-  void start_utf8(std::uint8_t byte, std::vector<KeyEvent>& out);
-  void finish_utf8(std::vector<KeyEvent>& out);
   void start_sequence(State state);
   void start_string(bool osc);
   void take_string(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void take_string_byte(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void take_string_character(std::uint8_t byte, std::vector<KeyEvent>& out);
   void take_string_escape(std::uint8_t byte, std::vector<KeyEvent>& out);
   void take_byte_rule(std::uint8_t byte, std::vector<KeyEvent>& out);
   void start_character(std::uint8_t byte, std::vector<KeyEvent>& out);
   void take_character(std::uint8_t byte, std::vector<KeyEvent>& out);
-  void decode_pending_character(std::vector<KeyEvent>& out);
   void finish_character(char32_t ch, std::vector<KeyEvent>& out);
   void settle_character(std::vector<KeyEvent>& out);
+  DecodedCharacter decode(std::span<const std::uint8_t> bytes) const;
   void retake(std::span<const std::uint8_t> bytes, std::vector<KeyEvent>& out);
   void finish(std::optional<KeyEvent> event, std::vector<KeyEvent>& out);
 
@@ -144,21 +138,13 @@ class KeyDecoder {
   // Bytes still to come of an X10 mouse report (ESC [ M and three bytes).
   int mouse_left_ = 0;
 
-  // The UTF-8 sequence under way.
-  char32_t code_point_ = 0;
-  int continuation_left_ = 0;
-  int length_ = 0;
-
-  // The terminal string under way: OSC (which BEL also ends) or another,
-  // its bytes so far, and whether its last byte was C2, which with 9C is
-  // the 8-bit ST in UTF-8.
+  // The terminal string under way: an OSC (which BEL also ends) or another.
+  // Nothing of it is kept but the bytes of a character begun inside it,
+  // which may be the 8-bit ST.
   bool osc_ = false;
-  std::size_t string_bytes_ = 0;
-  bool string_c2_ = false;
-  // A C2 that came once the string reached its limit, not yet read.
-  bool string_held_c2_ = false;
 
-  // The bytes of the typed character under way in kUtf8OrBytes and kLocale.
+  // The bytes of the character under way, typed or inside a string. A
+  // character that holds 8 bytes and is still incomplete is broken.
   std::array<std::uint8_t, 8> character_{};
   std::size_t character_length_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/size_notice.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/console_backend.hpp"
 
@@ -11,16 +12,27 @@ namespace {
 // The notice is wrapped to a line of this many columns at most.
 constexpr int kNoticeWidth = 80;
 
+// Stands for a space that the wrapping must not break at.
+constexpr wchar_t kNoBreakSpace = L'\u00A0';
+
+// The notice's paragraphs, with the spaces inside "(it is C × R)" written as
+// keep, so that a line never ends inside the window's size.
+std::vector<std::wstring> notice_paragraphs(int columns, int rows, const NoticeWording& wording,
+                                            wchar_t keep) {
+  const std::wstring times = wording.unicode ? L" \u00D7 " : L" x ";
+  const std::wstring kept_times = std::wstring(1, keep) + times[1] + keep;
+  return {L"Tibrask: enlarge the " + std::wstring(wording.surface) + L" to " +
+              std::to_wstring(kColumns) + times + std::to_wstring(kRows) + L" (it" + keep + L"is" +
+              keep + std::to_wstring(columns) + kept_times + std::to_wstring(rows) + L")",
+          L"Esc quits without saving."};
+}
+
 }  // namespace
 
 bool window_too_small(int columns, int rows) { return columns < kColumns || rows < kRows; }
 
 std::vector<std::wstring> size_notice(int columns, int rows, const NoticeWording& wording) {
-  const std::wstring times = wording.unicode ? L" \u00D7 " : L" x ";
-  return {L"Tibrask: enlarge the " + std::wstring(wording.surface) + L" to " +
-              std::to_wstring(kColumns) + times + std::to_wstring(kRows) + L" (it is " +
-              std::to_wstring(columns) + times + std::to_wstring(rows) + L")",
-          L"Esc quits without saving."};
+  return notice_paragraphs(columns, rows, wording, L' ');
 }
 
 std::vector<std::wstring> wrap_words(std::wstring_view text, int width) {
@@ -54,10 +66,11 @@ std::vector<std::wstring> wrap_words(std::wstring_view text, int width) {
 
 SizeNotice make_size_notice(int columns, int rows, const NoticeWording& wording) {
   SizeNotice notice{columns, rows, {}};
-  for (const std::wstring& paragraph : size_notice(columns, rows, wording)) {
-    const std::vector<std::wstring> wrapped =
-        wrap_words(paragraph, std::min(columns, kNoticeWidth));
-    notice.lines.insert(notice.lines.end(), wrapped.begin(), wrapped.end());
+  for (const std::wstring& paragraph : notice_paragraphs(columns, rows, wording, kNoBreakSpace)) {
+    for (std::wstring line : wrap_words(paragraph, std::min(columns, kNoticeWidth))) {
+      std::replace(line.begin(), line.end(), kNoBreakSpace, L' ');
+      notice.lines.push_back(std::move(line));
+    }
   }
   return notice;
 }

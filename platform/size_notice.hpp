@@ -29,7 +29,8 @@ std::vector<std::wstring> size_notice(int columns, int rows, const NoticeWording
 std::vector<std::wstring> wrap_words(std::wstring_view text, int width);
 
 // The notice of a window of columns x rows, each paragraph wrapped to the
-// window's width (80 at most) and starting a line of its own.
+// window's width (80 at most) and starting a line of its own; the window's
+// size, "(it is C x R)", stays whole on one line wherever it fits in one.
 struct SizeNotice {
   int columns = 0;
   int rows = 0;

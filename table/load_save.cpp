@@ -124,7 +124,7 @@ bool put_back(ByteFile& files, const CheckedRegion& old, int last) {
                                       bool restored, LevelNameTable& expected) {
   if (restored) throw first;
   try {
-    expected = read_names(files, base);
+    expected = read_names_in_open_file(files, base);
   } catch (const FatalError&) {
     // Unreadable as well: a later save finds the file changed.
   }
@@ -136,26 +136,34 @@ bool put_back(ByteFile& files, const CheckedRegion& old, int last) {
 std::optional<FoundTable> search_and_read(ByteFile& files) {
   const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber);
   if (!base) return std::nullopt;
-  return FoundTable{*base, read_names(files, *base)};
+  return FoundTable{*base, read_names_in_open_file(files, *base)};
+}
+
+// Reads the 55 fields of the file open read-only under the shared lock,
+// so that no save of another run is half-way through them. The search
+// before needs no lock: a save never writes the marker.
+LevelNameTable read_names_shared(ByteFile& files, FilePosition base,
+                                 std::chrono::milliseconds lock_wait) {
+  files.lock_shared(kResourceFileNumber, lock_wait);
+  return read_names_in_open_file(files, base);
 }
 
 }  // namespace
 
-std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::path& path) {
+std::optional<FilePosition> find_table_read_only(ByteFile& files,
+                                                 const std::filesystem::path& path) {
   try {
-    files.open_bytes(path, kResourceFileNumber, false);
+    const ScopedOpen opened = ScopedOpen::read_only(files, path, kResourceFileNumber);
+    return locate_table(files, kResourceFileNumber);
   } catch (const FatalError&) {
     if (path_status(path).type == PathStatus::Type::kMissing) return std::nullopt;
     throw;
   }
-  const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber);
-  files.close_all();
-  return base;
 }
 
 // One block read per field; the zeros past the end of the file keep every
 // name at its field's full width.
-LevelNameTable read_names(ByteFile& files, FilePosition base) {
+LevelNameTable read_names_in_open_file(ByteFile& files, FilePosition base) {
   LevelNameTable table;
   std::string name;
   for (const FieldSpec& field : kFieldSpecs) {
@@ -167,40 +175,27 @@ LevelNameTable read_names(ByteFile& files, FilePosition base) {
   return table;
 }
 
-LevelNameTable load_names(ByteFile& files, const std::filesystem::path& path, FilePosition base) {
-  files.open_bytes(path, kResourceFileNumber, false);
-  try {
-    LevelNameTable table = read_names(files, base);
-    files.close_all();
-    return table;
-  } catch (const FatalError&) {
-    files.close_all();
-    throw;
-  }
+LevelNameTable load_names_read_only(ByteFile& files, const std::filesystem::path& path,
+                                    FilePosition base, std::chrono::milliseconds lock_wait) {
+  const ScopedOpen opened = ScopedOpen::read_only(files, path, kResourceFileNumber);
+  return read_names_shared(files, base, lock_wait);
 }
 
-std::optional<FoundTable> read_table(ByteFile& files, const std::filesystem::path& path) {
-  files.open_read_only(path, kResourceFileNumber);
-  const std::optional<FoundTable> found = search_and_read(files);
-  files.close_all();
+std::optional<FoundTable> read_table_read_only(ByteFile& files, const std::filesystem::path& path,
+                                               std::chrono::milliseconds lock_wait) {
+  const ScopedOpen opened = ScopedOpen::read_only(files, path, kResourceFileNumber);
+  const std::optional<FilePosition> base = locate_table(files, kResourceFileNumber);
+  if (!base) return std::nullopt;
+  return FoundTable{*base, read_names_shared(files, *base, lock_wait)};
+}
+
+std::optional<FoundTable> read_table_locked_for_writing(ByteFile& files,
+                                                        const std::filesystem::path& path,
+                                                        std::chrono::milliseconds lock_wait) {
+  ScopedOpen opened = ScopedOpen::locked_for_writing(files, path, kResourceFileNumber, lock_wait);
+  std::optional<FoundTable> found = search_and_read(files);
+  if (found) opened.keep_open();
   return found;
-}
-
-std::optional<FoundTable> read_table_locked(ByteFile& files, const std::filesystem::path& path) {
-  open_locked(files, path);
-  const std::optional<FoundTable> found = search_and_read(files);
-  if (!found) files.close_all();
-  return found;
-}
-
-void open_locked(ByteFile& files, const std::filesystem::path& path) {
-  files.open_bytes(path, kResourceFileNumber, false);
-  try {
-    files.lock(kResourceFileNumber, kLockWait);
-  } catch (const FatalError&) {
-    files.close_all();
-    throw;
-  }
 }
 
 // One write per field text, so that the marker, the gap byte and the
@@ -234,21 +229,16 @@ void write_names(ByteFile& files, FilePosition base, const LevelNameTable& table
 }
 
 void save_names(ByteFile& files, const std::filesystem::path& path, const LevelNameTable& table,
-                FilePosition base, LevelNameTable& expected) {
+                FilePosition base, LevelNameTable& expected, std::chrono::milliseconds lock_wait) {
   // The file must still be the one loaded: a missing one is not created.
+  std::optional<ScopedOpen> opened;
   try {
-    open_locked(files, path);
+    opened.emplace(ScopedOpen::locked_for_writing(files, path, kResourceFileNumber, lock_wait));
   } catch (const FatalError&) {
     if (path_status(path).type == PathStatus::Type::kMissing) fail_changed();
     throw;
   }
-  try {
-    write_names(files, base, table, expected);
-  } catch (const FatalError&) {
-    files.close_all();
-    throw;
-  }
-  files.close_all();
+  write_names(files, base, table, expected);
 }
 
 }  // namespace tibrask

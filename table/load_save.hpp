@@ -19,13 +19,23 @@ inline constexpr int kResourceFileNumber = 1;
 // Opens path, searches it for the marker and closes it again; the base
 // position, or nothing when the file holds no table. A missing file holds
 // none: it is never created.
-std::optional<FilePosition> find_table(ByteFile& files, const std::filesystem::path& path);
+std::optional<FilePosition> find_table_read_only(ByteFile& files,
+                                                 const std::filesystem::path& path);
 
 // Reads the 55 fields from base of the file open as kResourceFileNumber;
 // bytes past the end of the file are zero.
-LevelNameTable read_names(ByteFile& files, FilePosition base);
-// Opens path (never creating it), reads the 55 fields from base and closes it.
-LevelNameTable load_names(ByteFile& files, const std::filesystem::path& path, FilePosition base);
+LevelNameTable read_names_in_open_file(ByteFile& files, FilePosition base);
+
+// The lock wait the program passes to the functions below: how long a save
+// waits for another run of ours to give up the file's lock, and a read for
+// a save to give it up.
+inline constexpr std::chrono::milliseconds kLockWait{2000};
+
+// Opens path read-only (never creating it), takes the lock shared, waiting
+// up to lock_wait for a save of another run, reads the 55 fields from base
+// and closes it, releasing the lock.
+LevelNameTable load_names_read_only(ByteFile& files, const std::filesystem::path& path,
+                                    FilePosition base, std::chrono::milliseconds lock_wait);
 
 // A table found in a file: where it lies and the 55 names it holds.
 struct FoundTable {
@@ -34,22 +44,18 @@ struct FoundTable {
 };
 
 // Opens path read-only, so that it is neither created nor changed, searches
-// it, reads the 55 fields as load_names does and closes it; nothing when the
-// file holds no table.
-std::optional<FoundTable> read_table(ByteFile& files, const std::filesystem::path& path);
-
-// How long a save waits for another run of ours to give up the file's lock.
-inline constexpr std::chrono::milliseconds kLockWait{2000};
+// it, reads the 55 fields under the shared lock as load_names_read_only does
+// and closes it; nothing when the file holds no table.
+std::optional<FoundTable> read_table_read_only(ByteFile& files, const std::filesystem::path& path,
+                                               std::chrono::milliseconds lock_wait);
 
 // Opens path as kResourceFileNumber, never creating it, and takes its lock,
-// waiting up to kLockWait for another run that holds it. On failure the
-// file is closed again.
-void open_locked(ByteFile& files, const std::filesystem::path& path);
-
-// open_locked, then searches the file and reads the 55 fields, leaving it
-// open and locked for write_names; nothing, and the file closed, when it
-// holds no table.
-std::optional<FoundTable> read_table_locked(ByteFile& files, const std::filesystem::path& path);
+// waiting up to lock_wait for another run that holds it, then searches the
+// file and reads the 55 fields, leaving it open and locked for write_names;
+// nothing, and the file closed, when it holds no table.
+std::optional<FoundTable> read_table_locked_for_writing(ByteFile& files,
+                                                        const std::filesystem::path& path,
+                                                        std::chrono::milliseconds lock_wait);
 
 // Writes table at base into the file open and locked as kResourceFileNumber,
 // so that the file either ends with exactly the fields of table or stays as
@@ -67,10 +73,11 @@ std::optional<FoundTable> read_table_locked(ByteFile& files, const std::filesyst
 void write_names(ByteFile& files, FilePosition base, const LevelNameTable& table,
                  LevelNameTable& expected);
 
-// The whole save: open_locked, write_names and the close, also on failure.
-// A missing file is not created again but fails with kFileChangedMessage.
+// The whole save: the locked open (waiting up to lock_wait), write_names
+// and the close, also on failure. A missing file is not created again but
+// fails with kFileChangedMessage.
 void save_names(ByteFile& files, const std::filesystem::path& path, const LevelNameTable& table,
-                FilePosition base, LevelNameTable& expected);
+                FilePosition base, LevelNameTable& expected, std::chrono::milliseconds lock_wait);
 
 // The failure of a save into a file that changed since it was loaded.
 inline constexpr std::string_view kFileChangedMessage = "File changed since it was loaded";

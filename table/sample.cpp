@@ -24,17 +24,29 @@ std::uint64_t mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
+// Stands in for a "u" in dense filler, so that no "?" there begins a marker.
+constexpr std::uint8_t kSecondByteStandIn = 'v';
+
+// A filler byte drawn by the generator as it lands in the file: a drawn "?"
+// never, and in dense filler each byte below 4 a "?" and a "u" never.
+std::uint8_t filler_byte(std::uint8_t drawn, bool dense) {
+  if (drawn == kMarker[0]) return kQuestionMarkStandIn;
+  if (!dense) return drawn;
+  if (drawn < 4) return static_cast<std::uint8_t>(kMarker[0]);
+  return drawn == kMarker[1] ? kSecondByteStandIn : drawn;
+}
+
 // Filler bytes for 0-based indices offset to offset + count - 1. Each byte
 // depends only on the seed and its index, so any range can be made alone.
-void fill_filler(std::uint64_t seed, std::int64_t offset, std::uint8_t* out, std::size_t count) {
+void fill_filler(std::uint64_t seed, bool dense, std::int64_t offset, std::uint8_t* out,
+                 std::size_t count) {
   const std::uint64_t key = mix(seed);
   std::uint64_t index = static_cast<std::uint64_t>(offset);
   for (std::size_t i = 0; i < count;) {
     const std::uint64_t word = mix(key ^ (index / 8));
     for (auto lane = static_cast<unsigned>(index % 8); lane < 8 && i < count;
          ++lane, ++i, ++index) {
-      const auto byte = static_cast<std::uint8_t>(word >> (8 * lane));
-      out[i] = byte == kMarker[0] ? kQuestionMarkStandIn : byte;
+      out[i] = filler_byte(static_cast<std::uint8_t>(word >> (8 * lane)), dense);
     }
   }
 }
@@ -63,7 +75,7 @@ std::int64_t sample_size(const SampleOptions& options) {
 // inside the window.
 void fill_sample(const SampleOptions& options, std::int64_t offset, std::uint8_t* out,
                  std::size_t count) {
-  fill_filler(options.seed, offset, out, count);
+  fill_filler(options.seed, options.dense_question_marks, offset, out, count);
   const std::int64_t marker_index = options.marker_position - 1;
   if (options.include_marker) overlay(marker_index, kMarker, offset, out, count);
   const std::int64_t base_index = marker_index + kBaseOffset;
@@ -74,7 +86,7 @@ void fill_sample(const SampleOptions& options, std::int64_t offset, std::uint8_t
 
 std::vector<std::uint8_t> make_filler(std::size_t size, std::uint64_t seed) {
   std::vector<std::uint8_t> bytes(size);
-  fill_filler(seed, 0, bytes.data(), bytes.size());
+  fill_filler(seed, false, 0, bytes.data(), bytes.size());
   return bytes;
 }
 

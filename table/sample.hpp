@@ -21,6 +21,10 @@ struct SampleOptions {
   // When false, the marker's four bytes are filler too and the file holds no
   // marker anywhere.
   bool include_marker = true;
+  // When true, about one filler byte in 64 is "?" and none is "u", so that
+  // "?" is common but still begins no marker: the case where a search that
+  // looks for "?" alone stops often.
+  bool dense_question_marks = false;
 };
 
 // Filler bytes after field 55 when size is 0.
@@ -31,7 +35,8 @@ std::int64_t sample_size(const SampleOptions& options);
 // Bytes offset to offset + count - 1 (0-based) of the sample file.
 void fill_sample(const SampleOptions& options, std::int64_t offset, std::uint8_t* out,
                  std::size_t count);
-// size bytes of the filler alone for seed; it holds no "?" at all.
+// size bytes of the filler alone for seed (not dense); it holds no "?" at
+// all.
 std::vector<std::uint8_t> make_filler(std::size_t size, std::uint64_t seed);
 
 // The bytes of a sample file. When size cuts the table short, the file simply

@@ -11,9 +11,11 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$(realpath -m "${1:-$repo/build-windows}")
+# shellcheck source=portable.sh
+source "$repo/tools/portable.sh"
+build=$(absolute_path "${1:-$repo/build-windows}")
 tests=${TIBRASK_WINDOWS_TESTS:-ON}
-jobs=${TIBRASK_JOBS:-$(nproc)}
+jobs=$(job_count)
 
 fail() {
   echo "build_windows.sh: $*" >&2
@@ -35,7 +37,7 @@ for exe in "$build/tibrask.exe" "$build/tools/tibrask-sample.exe"; do
   dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
   allowed='^(kernel32|msvcrt)\.dll$'
   foreign=$(grep -viE "$allowed" <<<"$dlls" || true)
-  [ -z "$foreign" ] || fail "$name imports DLLs it must not:" $foreign
+  [ -z "$foreign" ] || fail "$name imports DLLs it must not:" "$(tr '\n' ' ' <<<"$foreign")"
   # The resources: the version information (UTF-16 strings) and the
   # manifest, as resource 1 of type 24 (RT_MANIFEST).
   grep -q 'The .rsrc Resource Directory section' <<<"$headers" || fail "$name has no resources"
@@ -43,7 +45,8 @@ for exe in "$build/tibrask.exe" "$build/tools/tibrask-sample.exe"; do
   grep -A2 'Entry: ID: 0x000018,' <<<"$headers" | grep -q 'Entry: ID: 0x000001,' ||
     fail "$name has no manifest resource 1"
   grep -q longPathAware <<<"$(strings "$exe")" || fail "$name has no long-path manifest"
-  echo "$name (as built, unstripped): $(stat -c %s "$exe") bytes, imports $(echo $dlls), with version information and manifest"
+  echo "$name (as built, unstripped): $(file_size "$exe") bytes," \
+    "imports $(tr '\n' ' ' <<<"$dlls" | sed 's/ $//'), with version information and manifest"
 done
 
 # The release: cpack's .zip of the stripped exe and the texts for Windows
@@ -62,7 +65,7 @@ mkdir -p "$unpacked"
 for text in README.txt LICENSE.txt; do
   ! grep -q -v $'\r$' "$unpacked/$text" || fail "$text in the .zip has lines without CR LF"
 done
-echo "release: $zip ($(stat -c %s "$zip") bytes: $contents)"
+echo "release: $zip ($(file_size "$zip") bytes: $contents)"
 # The exe users get is the stripped one in the .zip, not the build's.
-echo "tibrask.exe in the release: $(stat -c %s "$unpacked/tibrask.exe") bytes," \
-  "SHA-256 of the .zip: $(sha256sum "$zip" | cut -d' ' -f1)"
+echo "tibrask.exe in the release: $(file_size "$unpacked/tibrask.exe") bytes," \
+  "SHA-256 of the .zip: $(file_sha256 "$zip")"

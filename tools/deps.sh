@@ -10,7 +10,8 @@
 #   check    that, and the native build's test, benchmark, fuzz and format
 #            tools
 #   test     everything tools/test.sh needs for all its legs: check,
-#            package, windows and wine
+#            package, windows and wine, and shellcheck and mandoc for the
+#            checks of the scripts and the manual pages
 #   package  that, and what CPack's Debian package and its checks need
 #   windows  the mingw-w64 cross compiler and GoogleTest's source
 #   wine     wine, to run the Windows programs
@@ -46,6 +47,8 @@ cmd:x86_64-w64-mingw32-objdump|the mingw-w64 binutils|binutils-mingw-w64-x86-64|
 cmd:strings|strings|binutils|binutils|binutils
 file:/usr/src/googletest/CMakeLists.txt|GoogleTest'"'"'s source in /usr/src/googletest|googletest|-|-'
 wine_needs='cmd:wine|wine, 64-bit|wine wine64|wine|wine'
+test_needs='cmd:shellcheck|shellcheck, for the scripts'"'"' test|shellcheck|ShellCheck|shellcheck
+cmd:mandoc|mandoc, for the manual pages'"'"' lint|mandoc|mandoc|mandoc'
 measure_needs='cmd:hyperfine|hyperfine|hyperfine|hyperfine|hyperfine
 cmd:tmux|tmux|tmux|tmux|tmux
 cmd:strace|strace|strace|strace|strace'
@@ -55,7 +58,10 @@ for mode in "${@:-run}"; do
   case $mode in
     run) ;;
     check) needs+=$'\n'$check_needs ;;
-    test) needs+=$'\n'$check_needs$'\n'$package_needs$'\n'$windows_needs$'\n'$wine_needs ;;
+    test)
+      needs+=$'\n'$check_needs$'\n'$package_needs$'\n'$windows_needs$'\n'$wine_needs
+      needs+=$'\n'$test_needs
+      ;;
     package) needs+=$'\n'$package_needs ;;
     windows) needs+=$'\n'$windows_needs ;;
     wine) needs+=$'\n'$wine_needs ;;

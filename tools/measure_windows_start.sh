@@ -10,7 +10,9 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$(realpath -m "${1:-$repo/build-windows}")
+# shellcheck source=portable.sh
+source "$repo/tools/portable.sh"
+build=$(absolute_path "${1:-$repo/build-windows}")
 runs=${TIBRASK_RUNS:-50}
 
 [ -x "$build/tibrask.exe" ] || {

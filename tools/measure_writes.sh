@@ -6,8 +6,10 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=portable.sh
+source "$repo/tools/portable.sh"
 "$repo/tools/deps.sh" measure
-program=$(realpath "${1:-$repo/build/tibrask}")
+program=$(absolute_path "${1:-$repo/build/tibrask}")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tibrask-writes-XXXXXX")
 session="tibrask-writes-$$"
 trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$scratch"' EXIT

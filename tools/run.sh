@@ -9,12 +9,24 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$(realpath -m "${TIBRASK_BUILD_DIR:-$repo/build-run}")
-jobs=${TIBRASK_JOBS:-$(nproc)}
+# shellcheck source=portable.sh
+source "$repo/tools/portable.sh"
+build=$(absolute_path "${TIBRASK_BUILD_DIR:-$repo/build-run}")
+jobs=$(job_count)
 
 "$repo/tools/deps.sh" run
+# The first build takes a while (about 30 seconds on one core); later ones
+# only rebuild what changed, silently.
+first=0
+[ -x "$build/tibrask" ] && [ -x "$build/tools/tibrask-sample" ] || first=1
+if [ $first = 1 ]; then
+  echo "run.sh: building tibrask in $build with $jobs jobs; the first build takes a while..." >&2
+fi
 cmake -S "$repo" --preset release -B "$build" -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --parallel "$jobs" --target tibrask tibrask-sample >/dev/null
+if [ $first = 1 ]; then
+  echo "run.sh: built $build/tibrask" >&2
+fi
 
 if [ "${1:-}" = --sample ]; then
   shift

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/fatal_error.hpp"
 
@@ -66,39 +67,50 @@ std::string_view kind_of(mode_t mode) {
   return "a character device";
 }
 
-// Keeps fd when it is a regular file's, and gives it back blocking; else
-// closes it and fails: a folder as an access error, anything else (a
-// device, a FIFO, a socket) as not a regular file.
-void refuse_all_but_files(int fd) {
+// The message for what mode shows is not a file on disk.
+std::string not_a_file(mode_t mode) {
+  return std::string(kNotAFileMessage) + " (" + std::string(kind_of(mode)) + ")";
+}
+
+// The status of what path names, taken before it is opened, so that nothing
+// but a file on disk is ever opened: opening a FIFO would release a writer
+// blocked on it, and the close after would cut it off. A folder fails as an
+// access error, a device, a FIFO or a socket as not a regular file, and a
+// status that cannot be had with its error, as the open would.
+struct stat file_status_before_open(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) fail_errno(errno, true, location::kOpen);
+  if (S_ISDIR(info.st_mode)) fail(kAccessError, location::kOpen, EISDIR);
+  if (!S_ISREG(info.st_mode)) fail(not_a_file(info.st_mode), location::kOpen, ENODEV);
+  return info;
+}
+
+// True when status is that of the same file as before, seen again.
+bool same_file(const struct stat& status, const struct stat& before) {
+  return status.st_dev == before.st_dev && status.st_ino == before.st_ino &&
+         (status.st_mode & S_IFMT) == (before.st_mode & S_IFMT);
+}
+
+// Keeps fd when it is still the file whose status was taken before it was
+// opened, and gives it back blocking; else closes it and fails: something
+// that is not a file on disk, swapped in meanwhile, as not a regular file,
+// another file as an access error.
+void keep_if_unchanged(int fd, const struct stat& before) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     const int error = errno;
     ::close(fd);
     fail_errno(error, true, location::kOpen);
   }
-  if (S_ISDIR(info.st_mode)) {
+  if (!same_file(info, before)) {
     ::close(fd);
-    fail(kAccessError, location::kOpen, EISDIR);
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    fail(std::string(kNotAFileMessage) + " (" + std::string(kind_of(info.st_mode)) + ")",
-         location::kOpen, ENODEV);
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+      fail(not_a_file(info.st_mode), location::kOpen, ENODEV);
+    }
+    fail(kAccessError, location::kOpen, ESTALE);
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-}
-
-// Fails for an open of path refused with error: as not a regular file when
-// path names one of the things that are not (a socket cannot be opened at
-// all), else with the message of error.
-[[noreturn]] void fail_open(const std::filesystem::path& path, int error) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-    fail(std::string(kNotAFileMessage) + " (" + std::string(kind_of(info.st_mode)) + ")",
-         location::kOpen, error);
-  }
-  fail_errno(error, true, location::kOpen);
 }
 
 // The byte our runs lock with a POSIX record lock besides the flock: the one
@@ -106,7 +118,8 @@ void refuse_all_but_files(int fd) {
 // keep each other out of one file. Far past the end of any real file.
 constexpr off_t kLockOffset = off_t{1} << 62;
 
-// A record lock of the one byte at kLockOffset: type F_WRLCK or F_UNLCK.
+// A record lock of the one byte at kLockOffset: type F_RDLCK, F_WRLCK or
+// F_UNLCK.
 struct flock record_lock(short type) {
   struct flock lock {};
   lock.l_type = type;
@@ -118,6 +131,39 @@ struct flock record_lock(short type) {
 
 }  // namespace
 
+TextFile read_text_file(const std::filesystem::path& path, std::size_t limit) {
+  const auto cannot_open = [](int error) {
+    return TextFile{"", std::string("cannot be opened: ") + std::strerror(error)};
+  };
+  struct stat before {};
+  if (::stat(path.c_str(), &before) != 0) return cannot_open(errno);
+  if (S_ISDIR(before.st_mode)) return {"", "Is a directory"};
+  if (!S_ISREG(before.st_mode) && !S_ISFIFO(before.st_mode))
+    return {"", not_a_file(before.st_mode)};
+  // Blocking: a FIFO is read once its writer comes.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return cannot_open(errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !same_file(info, before)) {
+    ::close(fd);
+    return {"", "cannot be opened: it was replaced while it was being opened"};
+  }
+  TextFile file;
+  std::array<char, 64 * 1024> buffer{};
+  while (file.text.size() <= limit) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      file.error = "read error";
+      break;
+    }
+    if (got == 0) break;
+    file.text.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return file;
+}
+
 std::string_view file_error_message(int error, bool opening) {
   // A full directory when creating the file has no entry free for it.
   if (opening && (error == ENOSPC || error == EDQUOT)) return "Too many files";
@@ -127,36 +173,35 @@ std::string_view file_error_message(int error, bool opening) {
   return kAccessError;
 }
 
-void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool create) {
+void ByteFile::open_bytes(const std::filesystem::path& path, int number) {
   if (is_open(number)) fail("File already open", location::kOpen, 0);
-  // Read-write first; when that is refused, write-only, then read-only. A
-  // missing file is created empty by whichever mode may create it.
+  const struct stat before = file_status_before_open(path);
+  // Read-write first; when that is refused, write-only, then read-only.
   constexpr std::array<int, 3> kModes = {O_RDWR, O_WRONLY, O_RDONLY};
-  // When every mode is refused, the first refusal is the one reported: a
-  // missing file in a folder that cannot be written is an access error, not
-  // the "no such file" of the read-only attempt that follows it.
+  // When every mode is refused, the first refusal is the one reported.
   int fd = -1;
   int error = 0;
   bool read_only = false;
   for (int mode : kModes) {
     read_only = mode == O_RDONLY;
-    const int creating = create && mode != O_RDONLY ? O_CREAT : 0;
-    // Non-blocking, so that a FIFO or a device does not hold up the open.
-    fd = ::open(path.c_str(), mode | creating | O_CLOEXEC | O_NONBLOCK, 0666);
+    // Non-blocking, so that a FIFO or a device swapped in after the status
+    // was taken does not hold up the open.
+    fd = ::open(path.c_str(), mode | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) break;
     if (error == 0) error = errno;
     if (errno != EACCES && errno != EPERM && errno != EROFS && errno != EISDIR) break;
   }
-  if (fd < 0) fail_open(path, error);
-  refuse_all_but_files(fd);
+  if (fd < 0) fail_errno(error, true, location::kOpen);
+  keep_if_unchanged(fd, before);
   open_[number] = OpenFile{fd, read_only ? error : 0};
 }
 
 void ByteFile::open_read_only(const std::filesystem::path& path, int number) {
   if (is_open(number)) fail("File already open", location::kOpen, 0);
+  const struct stat before = file_status_before_open(path);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) fail_open(path, errno);
-  refuse_all_but_files(fd);
+  if (fd < 0) fail_errno(errno, true, location::kOpen);
+  keep_if_unchanged(fd, before);
   open_[number] = OpenFile{fd, 0};
 }
 
@@ -199,17 +244,17 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
   }
 }
 
-ByteFile::LockTry ByteFile::try_lock(OpenFile& open) {
+ByteFile::LockTry ByteFile::try_lock(OpenFile& open, bool shared) {
   const int fd = descriptor(open);
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) break;
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) return {LockTry::Outcome::kBusy, EWOULDBLOCK};
     return {LockTry::Outcome::kNoLocks};
   }
   // The record lock as well: the one a Windows build under wine takes.
   for (;;) {
-    struct flock lock = record_lock(F_WRLCK);
+    struct flock lock = record_lock(shared ? F_RDLCK : F_WRLCK);
     if (::fcntl(fd, F_SETLK, &lock) == 0) return {LockTry::Outcome::kTaken};
     if (errno == EINTR) continue;
     const int error = errno;
@@ -217,8 +262,8 @@ ByteFile::LockTry ByteFile::try_lock(OpenFile& open) {
       ::flock(fd, LOCK_UN);
       return {LockTry::Outcome::kBusy, error};
     }
-    // A file system without record locks (or a file open read-only) still
-    // has the flock.
+    // A file system without record locks (or a file open read-only, for the
+    // exclusive lock) still has the flock.
     return {LockTry::Outcome::kTaken};
   }
 }
@@ -236,11 +281,8 @@ void ByteFile::truncate(int number, FilePosition length) {
   }
 }
 
-void ByteFile::close_all() {
-  // Closing the descriptor releases both locks.
-  for (auto& [number, open] : open_) ::close(descriptor(open));
-  open_.clear();
-}
+// Closing the descriptor releases both locks.
+void ByteFile::close_handle(OpenFile& open) { ::close(descriptor(open)); }
 
 void ByteFile::sync(int number) {
   const int fd = descriptor(file(number));

@@ -3,10 +3,14 @@
 // glyphs (or their narrow stand-ins) in the styles the terminal offers.
 #include "platform/unix/console_output.hpp"
 
+#include <iconv.h>
+#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -57,6 +61,60 @@ std::string crash_reset_bytes() {
   return bytes;
 }
 
+// True when the locale's character set has ch and shows it in one column.
+bool locale_has(char32_t ch) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const auto wide = static_cast<wchar_t>(ch);
+  return std::wcrtomb(bytes, wide, &state) != static_cast<std::size_t>(-1) && wcwidth(wide) == 1;
+}
+
+// The C library's transliteration into the locale's character set, which
+// finds the look-alike of a glyph the set lacks (e for an accented e where
+// the set has no accents). Closed when it goes.
+class Transliteration {
+ public:
+  Transliteration() {
+    const std::string to = std::string(nl_langinfo(CODESET)) + "//TRANSLIT";
+    descriptor_ = iconv_open(to.c_str(), "WCHAR_T");
+  }
+  ~Transliteration() {
+    if (open()) iconv_close(descriptor_);
+  }
+  Transliteration(const Transliteration&) = delete;
+  Transliteration& operator=(const Transliteration&) = delete;
+
+  // The one character of the set that ch becomes, if it becomes one that
+  // the set shows in one column; 0 otherwise (none, several, or the '?' of
+  // a character with no look-alike).
+  char32_t look_alike(char32_t ch) {
+    if (!open()) return 0;
+    auto wide = static_cast<wchar_t>(ch);
+    char bytes[16];
+    char* in = reinterpret_cast<char*>(&wide);
+    char* out = bytes;
+    std::size_t in_left = sizeof wide;
+    std::size_t out_left = sizeof bytes;
+    iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(descriptor_, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) {
+      return 0;
+    }
+    if (iconv(descriptor_, nullptr, nullptr, &out, &out_left) == static_cast<std::size_t>(-1)) {
+      return 0;
+    }
+    const auto length = static_cast<std::size_t>(out - bytes);
+    std::mbstate_t state{};
+    wchar_t result = 0;
+    if (length == 0 || std::mbrtowc(&result, bytes, length, &state) != length) return 0;
+    if (result == L'?' || !locale_has(static_cast<char32_t>(result))) return 0;
+    return static_cast<char32_t>(result);
+  }
+
+ private:
+  bool open() const { return descriptor_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t descriptor_;
+};
+
 }  // namespace
 
 std::string console_problem() {
@@ -65,7 +123,10 @@ std::string console_problem() {
   int error = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
     if (error == 1) return "the terminal is a hardcopy terminal";
-    return "the terminal type is not known (set TERM)";
+    // The caller's report shows TERM in the printable form of outside text.
+    const char* type = std::getenv("TERM");
+    if (type == nullptr || *type == '\0') return "the terminal type is not known (set TERM)";
+    return "the terminal type '" + std::string(type) + "' is not known (set TERM)";
   }
   const bool can_place_cursor = has_capability("cup");
   const std::string name = termname() != nullptr ? termname() : "";
@@ -172,25 +233,34 @@ void TerminalScreen::choose_styles() {
 }
 
 void TerminalScreen::choose_glyphs() {
+  Transliteration transliteration;
   for (std::size_t byte = 0; byte < 256; ++byte) {
     const auto glyph = static_cast<wchar_t>(kCp437Glyphs[byte]);
-    // A glyph the locale cannot show in one column would shift the row.
-    wide_glyphs_[byte] = wcwidth(glyph) == 1 ? glyph : L'?';
-    const NarrowGlyph narrow = narrow_glyph(static_cast<std::uint8_t>(byte));
-    narrow_glyphs_[byte] = narrow.acs != 0
-                               ? NCURSES_ACS(static_cast<unsigned char>(narrow.acs))
-                               : static_cast<chtype>(static_cast<unsigned char>(narrow.ascii));
+    if (unicode_) {
+      // A glyph the locale cannot show in one column would shift the row.
+      wide_glyphs_[byte] = wcwidth(glyph) == 1 ? glyph : L'?';
+      continue;
+    }
+    // Another locale: curses writes a wide character in the locale's own
+    // character set, so each glyph the set has is drawn as itself.
+    LocaleOffer offer;
+    offer.has_glyph = locale_has(kCp437Glyphs[byte]);
+    if (!offer.has_glyph) offer.look_alike = transliteration.look_alike(kCp437Glyphs[byte]);
+    const LocaleGlyph drawn = locale_glyph(static_cast<std::uint8_t>(byte), offer);
+    wide_glyphs_[byte] = drawn.acs != 0 ? L'\0' : static_cast<wchar_t>(drawn.ch);
+    if (drawn.acs != 0) narrow_glyphs_[byte] = NCURSES_ACS(static_cast<unsigned char>(drawn.acs));
   }
 }
 
 void TerminalScreen::draw_cell(int row, int column, const Cell& cell) {
   const std::size_t colour = cell.colour % 32u;
-  if (unicode_) {
+  if (wide_glyphs_[cell.byte] != L'\0') {
     const wchar_t text[2] = {wide_glyphs_[cell.byte], L'\0'};
     cchar_t drawn;
     setcchar(&drawn, text, attributes_[colour], pairs_[colour], nullptr);
     mvwadd_wchnstr(stdscr, row - 1, column - 1, &drawn, 1);
   } else {
+    // The terminal's line drawing.
     const chtype drawn = narrow_glyphs_[cell.byte] | attributes_[colour] |
                          static_cast<chtype>(COLOR_PAIR(pairs_[colour]));
     mvwaddchnstr(stdscr, row - 1, column - 1, &drawn, 1);

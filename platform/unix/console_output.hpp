@@ -72,7 +72,9 @@ class TerminalScreen {
   void draw_cell(int row, int column, const Cell& cell);
 
   bool unicode_;
-  // How each byte and each colour is drawn, worked out once.
+  // How each byte and each colour is drawn, worked out once: a byte is a
+  // character of the locale, or (where that is 0) the terminal's line
+  // drawing.
   std::array<wchar_t, 256> wide_glyphs_{};
   std::array<chtype, 256> narrow_glyphs_{};
   std::array<attr_t, 32> attributes_{};

@@ -26,7 +26,9 @@ std::filesystem::path path_from_argument(std::string_view text) { return path_fr
 
 bool is_system_help_option(std::string_view /*argument*/) { return false; }
 
-std::string_view system_help_option_name() { return ""; }
+bool has_system_help_option() { return false; }
+
+std::string_view console_word() { return "terminal"; }
 
 PathStatus path_status(const std::filesystem::path& path) {
   struct stat info {};

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "platform/cp437.hpp"
+
 namespace tibrask {
 
 namespace {
@@ -86,6 +88,16 @@ NarrowGlyph narrow_glyph(std::uint8_t byte) {
     if (entry.byte == byte) return {'?', entry.acs};
   }
   return {'?', 0};
+}
+
+LocaleGlyph locale_glyph(std::uint8_t byte, const LocaleOffer& offer) {
+  const char32_t glyph = kCp437Glyphs[byte];
+  if (offer.has_glyph) return {glyph, 0};
+  const NarrowGlyph narrow = narrow_glyph(byte);
+  if (narrow.acs != 0) return {U'?', narrow.acs};
+  if (narrow.ascii != '?') return {static_cast<char32_t>(narrow.ascii), 0};
+  if (offer.look_alike != 0) return {offer.look_alike, 0};
+  return {U'?', 0};
 }
 
 }  // namespace tibrask

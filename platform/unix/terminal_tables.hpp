@@ -48,4 +48,26 @@ struct NarrowGlyph {
 // The narrow stand-in of a byte: itself, a line-drawing character or '?'.
 NarrowGlyph narrow_glyph(std::uint8_t byte);
 
+// What a locale that is not UTF-8 offers for one code page 437 glyph, as
+// its C library tells: whether its character set has the glyph (shown in
+// one column), and a character of the set that looks like it (0 for none).
+struct LocaleOffer {
+  bool has_glyph = false;
+  char32_t look_alike = 0;
+};
+
+// How a byte is drawn in such a locale: a character of the locale's set
+// (ch), or (acs non-zero) the terminal's line-drawing character with that
+// letter.
+struct LocaleGlyph {
+  char32_t ch = U'?';
+  char acs = 0;
+  friend bool operator==(const LocaleGlyph&, const LocaleGlyph&) = default;
+};
+
+// The glyph of byte where the locale offers offer for it: the glyph itself
+// when the set has it; else the terminal's line drawing (the box, the
+// shades, the arrows); else the look-alike; else '?'.
+LocaleGlyph locale_glyph(std::uint8_t byte, const LocaleOffer& offer);
+
 }  // namespace tibrask

@@ -1,10 +1,14 @@
 // Byte-positioned file access on Windows file handles: reads and writes at
 // 64-bit offsets, the same open order and the same messages as on Unix.
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/byte_file.hpp"
 #include "platform/fatal_error.hpp"
@@ -62,17 +66,9 @@ constexpr std::string_view kAccessError = "Path/File access error";
 constexpr auto kFallBackErrors = std::to_array<DWORD>(
     {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_WRITE_PROTECT});
 
-// The open modes in the order they are tried, and whether each may create
-// a missing file.
-struct OpenMode {
-  DWORD access;
-  bool may_create;
-};
-constexpr auto kOpenModes = std::to_array<OpenMode>({
-    {GENERIC_READ | GENERIC_WRITE, true},
-    {GENERIC_WRITE, true},
-    {GENERIC_READ, false},
-});
+// The access of each open mode, in the order they are tried.
+constexpr auto kOpenModes =
+    std::to_array<DWORD>({GENERIC_READ | GENERIC_WRITE, GENERIC_WRITE, GENERIC_READ});
 
 // The most one ReadFile or WriteFile call is given.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
@@ -112,13 +108,13 @@ void check_position(FilePosition position) {
   if (position < 1) fail("Bad record number", location::kNumber, 0);
 }
 
-// Opens path with the given access and disposition, shared both ways so that
+// Opens the existing file path with the given access, shared both ways so that
 // the game may keep the file open while we use it; backup semantics open a
 // folder too, so that it is reported as on Unix. A long path opens in its
 // \\?\ form.
-HANDLE open_handle(const std::filesystem::path& path, DWORD access, DWORD disposition) {
+HANDLE open_handle(const std::filesystem::path& path, DWORD access) {
   return CreateFileW(openable_path(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                     nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS,
+                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS,
                      nullptr);
 }
 
@@ -145,7 +141,63 @@ void refuse_all_but_files(HANDLE handle) {
   }
 }
 
+// True when path names the console's input: CON or CONIN$, read as
+// is_device_path reads device names.
+bool is_console_input(std::wstring_view path) {
+  if (!is_device_path(path)) return false;
+  const std::size_t slash = path.find_last_of(L"\\/:");
+  std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+  name = name.substr(0, name.find(L'.'));
+  while (!name.empty() && (name.back() == L' ' || name.back() == L'.')) name.remove_suffix(1);
+  std::wstring upper;
+  for (const wchar_t ch : name) upper += (ch >= L'a' && ch <= L'z') ? ch - L'a' + L'A' : ch;
+  return upper == L"CON" || upper == L"CONIN$";
+}
+
+// Reads stream to its end as bytes, at most limit + 1 of them.
+TextFile read_stream(std::FILE* stream, std::size_t limit) {
+  TextFile file;
+  std::array<char, 64 * 1024> buffer{};
+  while (file.text.size() <= limit) {
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), stream);
+    file.text.append(buffer.data(), got);
+    if (got < buffer.size()) break;
+  }
+  if (std::ferror(stream) != 0) file.error = "read error";
+  return file;
+}
+
 }  // namespace
+
+TextFile read_text_file(const std::filesystem::path& path, std::size_t limit) {
+  const auto cannot_open = [](int error) {
+    return TextFile{"", std::string("cannot be opened: ") + std::strerror(error)};
+  };
+  if (is_console_input(path.native())) {
+    std::FILE* console = _wfopen(L"CONIN$", L"rb");
+    if (console == nullptr) return cannot_open(errno);
+    TypedText typed = read_typed_text(console, limit);
+    std::fclose(console);
+    if (!typed.console) return {"", std::string(kNotAFileMessage) + " (a device)"};
+    if (typed.failed) return {"", "read error"};
+    return {std::move(typed.text), ""};
+  }
+  // A device is refused by its name: opening one may wait on it, and
+  // reading it may never end.
+  if (is_device_path(path.native())) return {"", std::string(kNotAFileMessage) + " (a device)"};
+  std::FILE* stream = _wfopen(path.c_str(), L"rb");
+  if (stream == nullptr) return cannot_open(errno);
+  // What was opened is seen again: only a file on disk or a pipe is read.
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  const DWORD type = GetFileType(handle);
+  if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) {
+    std::fclose(stream);
+    return {"", std::string(kNotAFileMessage) + " (a device)"};
+  }
+  TextFile file = read_stream(stream, limit);
+  std::fclose(stream);
+  return file;
+}
 
 std::string_view file_error_message(int error, bool opening) {
   const auto code = static_cast<DWORD>(error);
@@ -159,20 +211,17 @@ std::string_view file_error_message(int error, bool opening) {
   return kAccessError;
 }
 
-void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool create) {
+void ByteFile::open_bytes(const std::filesystem::path& path, int number) {
   if (is_open(number)) fail("File already open", location::kOpen, 0);
   refuse_device_path(path);
-  // Read-write first; when that is refused, write-only, then read-only. A
-  // missing file is created empty by whichever mode may create it, unless
-  // create is false. When
+  // Read-write first; when that is refused, write-only, then read-only. When
   // every mode is refused, the first refusal is the one reported.
   HANDLE handle = INVALID_HANDLE_VALUE;
   DWORD error = ERROR_SUCCESS;
   bool read_only = false;
-  for (const OpenMode& mode : kOpenModes) {
-    read_only = (mode.access & GENERIC_WRITE) == 0;
-    const DWORD disposition = create && mode.may_create ? OPEN_ALWAYS : OPEN_EXISTING;
-    handle = open_handle(path, mode.access, disposition);
+  for (const DWORD access : kOpenModes) {
+    read_only = (access & GENERIC_WRITE) == 0;
+    handle = open_handle(path, access);
     if (handle != INVALID_HANDLE_VALUE) break;
     const DWORD refusal = GetLastError();
     if (error == ERROR_SUCCESS) error = refusal;
@@ -190,7 +239,7 @@ void ByteFile::open_bytes(const std::filesystem::path& path, int number, bool cr
 void ByteFile::open_read_only(const std::filesystem::path& path, int number) {
   if (is_open(number)) fail("File already open", location::kOpen, 0);
   refuse_device_path(path);
-  const HANDLE handle = open_handle(path, GENERIC_READ, OPEN_EXISTING);
+  const HANDLE handle = open_handle(path, GENERIC_READ);
   if (handle == INVALID_HANDLE_VALUE) fail_error(GetLastError(), true, location::kOpen);
   refuse_all_but_files(handle);
   open_[number] = OpenFile{reinterpret_cast<std::intptr_t>(handle), 0};
@@ -239,10 +288,10 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
   }
 }
 
-ByteFile::LockTry ByteFile::try_lock(OpenFile& open) {
+ByteFile::LockTry ByteFile::try_lock(OpenFile& open, bool shared) {
   OVERLAPPED overlapped = at_offset(kLockOffset);
-  if (LockFileEx(handle_of(open), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                 &overlapped)) {
+  const DWORD kind = shared ? 0 : LOCKFILE_EXCLUSIVE_LOCK;
+  if (LockFileEx(handle_of(open), kind | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &overlapped)) {
     return {LockTry::Outcome::kTaken};
   }
   const DWORD error = GetLastError();
@@ -268,16 +317,13 @@ void ByteFile::truncate(int number, FilePosition length) {
   }
 }
 
-void ByteFile::close_all() {
-  for (auto& [number, open] : open_) {
-    // Released at once, not whenever the system gets round to it after the close.
-    if (open.locked) {
-      OVERLAPPED overlapped = at_offset(kLockOffset);
-      UnlockFileEx(handle_of(open), 0, 1, 0, &overlapped);
-    }
-    CloseHandle(handle_of(open));
+void ByteFile::close_handle(OpenFile& open) {
+  // Released at once, not whenever the system gets round to it after the close.
+  if (open.locked) {
+    OVERLAPPED overlapped = at_offset(kLockOffset);
+    UnlockFileEx(handle_of(open), 0, 1, 0, &overlapped);
   }
-  open_.clear();
+  CloseHandle(handle_of(open));
 }
 
 void ByteFile::sync(int number) {

@@ -1,6 +1,6 @@
 // The command line, paths and the standard streams on Windows: arguments
-// from the wide command line, so that a path in any characters survives,
-// turned into UTF-8; paths are wide, examined and opened through Win32 in
+// from the wide command line (split by command_line.*), so that a path in
+// any characters survives, turned into UTF-8; paths are wide, examined and opened through Win32 in
 // the form that works whatever their length; the streams pass bytes without
 // CRLF translation.
 #include <windows.h>
@@ -16,48 +16,15 @@
 #include <string_view>
 
 #include "platform/host.hpp"
+#include "platform/windows/command_line.hpp"
 #include "platform/windows/host.hpp"
 #include "platform/windows/path.hpp"
 #include "platform/windows/stop.hpp"
 #include "platform/windows/typed_text.hpp"
+#include "platform/windows/wide_text.hpp"
 
 namespace tibrask {
 namespace {
-
-// True for the white space that separates arguments.
-bool is_blank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
-
-// Reads one argument from line at i, up to white space outside quotes.
-std::wstring next_argument(std::wstring_view line, std::size_t& i) {
-  std::wstring argument;
-  bool quoted = false;
-  while (i < line.size() && (quoted || !is_blank(line[i]))) {
-    std::size_t backslashes = 0;
-    while (i < line.size() && line[i] == L'\\') {
-      ++backslashes;
-      ++i;
-    }
-    if (i < line.size() && line[i] == L'"') {
-      argument.append(backslashes / 2, L'\\');
-      if (backslashes % 2 == 1) {
-        argument += L'"';
-        ++i;
-      } else if (quoted && i + 1 < line.size() && line[i + 1] == L'"') {
-        // A doubled quote in quotes is a quote, and ends the quotes.
-        argument += L'"';
-        i += 2;
-        quoted = false;
-      } else {
-        quoted = !quoted;
-        ++i;
-      }
-      continue;
-    }
-    argument.append(backslashes, L'\\');
-    if (i < line.size() && (quoted || !is_blank(line[i]))) argument += line[i++];
-  }
-  return argument;
-}
 
 // GetLastError codes that mean the path names nothing: a missing file or
 // folder, a name no file can have, a drive or share that is not there.
@@ -129,43 +96,6 @@ std::string system_message(unsigned long error) {
   return utf8_of(words);
 }
 
-std::string utf8_of(std::wstring_view wide) {
-  if (wide.empty()) return "";
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
-                      nullptr, nullptr);
-  return text;
-}
-
-std::wstring wide_of(std::string_view text) {
-  if (text.empty()) return L"";
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
-
-std::vector<std::wstring> split_command_line(std::wstring_view line) {
-  std::vector<std::wstring> arguments;
-  std::size_t i = 0;
-  std::wstring name;
-  if (i < line.size() && line[i] == L'"') {
-    for (++i; i < line.size() && line[i] != L'"'; ++i) name += line[i];
-    if (i < line.size()) ++i;
-  } else {
-    for (; i < line.size() && !is_blank(line[i]); ++i) name += line[i];
-  }
-  arguments.push_back(name);
-  for (;;) {
-    while (i < line.size() && is_blank(line[i])) ++i;
-    if (i >= line.size()) return arguments;
-    arguments.push_back(next_argument(line, i));
-  }
-}
-
 std::vector<std::string> utf8_arguments(int /*argc*/, char** /*argv*/) {
   // The narrow argv holds the arguments in the ANSI code page, which loses
   // every character outside it; the wide command line keeps them all.
@@ -189,7 +119,9 @@ bool is_system_help_option(std::string_view argument) {
   return argument == "/?" || argument == "-?";
 }
 
-std::string_view system_help_option_name() { return "/?"; }
+bool has_system_help_option() { return true; }
+
+std::string_view console_word() { return "console"; }
 
 PathStatus path_status(const std::filesystem::path& path) {
   // A device is there; the byte file refuses it, saying what it is.

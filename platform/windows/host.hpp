@@ -1,30 +1,13 @@
-// The Windows command line split into arguments, as the C runtime and
-// CommandLineToArgvW split it. Done here, so that the program need not load
-// shell32, which brings in user32: Windows does not send the logoff and
-// shutdown control events to a console program that has user32 loaded.
-// And UTF-8 to UTF-16 and back, for the system's wide calls.
+// What the Windows host code gives the rest of the Windows folder beside
+// the system-free interface of platform/host.hpp.
 #pragma once
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace tibrask {
 
-// The arguments of a command line, the program name first: white space
-// separates them, double quotes group, 2n backslashes before a quote are n
-// backslashes and the quote groups, 2n + 1 are n and a literal quote, and
-// "" inside quotes is a literal quote that ends the quotes. The program name
-// ends at the next quote or white space, without escapes.
-std::vector<std::wstring> split_command_line(std::wstring_view line);
-
-// UTF-8 of UTF-16 text; an unpaired surrogate becomes U+FFFD.
-std::string utf8_of(std::wstring_view wide);
-// UTF-16 of UTF-8 text; invalid bytes become U+FFFD.
-std::wstring wide_of(std::string_view text);
-
 // The system's own words for an error code (GetLastError), without the
-// final full stop and line end; the number only where the system has no
+// final period and line end; the number only where the system has no
 // text for it.
 std::string system_message(unsigned long error);
 

@@ -51,8 +51,11 @@ bool is_device_path(std::wstring_view path) {
   for (const std::wstring_view reserved : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
     if (upper == reserved) return true;
   }
-  return upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) &&
-         upper[3] >= L'1' && upper[3] <= L'9';
+  if (upper.size() != 4 || !(upper.starts_with(L"COM") || upper.starts_with(L"LPT"))) return false;
+  // Windows takes the superscript digits 1 to 3 for port numbers as well.
+  const wchar_t port = upper[3];
+  return (port >= L'1' && port <= L'9') || port == L'\u00B9' || port == L'\u00B2' ||
+         port == L'\u00B3';
 }
 
 std::wstring long_path_form(std::wstring_view given, std::wstring_view full) {

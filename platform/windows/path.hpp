@@ -17,13 +17,15 @@ inline constexpr std::size_t kMaxPath = 260;
 // A path argument as it was meant. The argument rules take the backslash
 // before a closing quote for an escape, so "C:\Games\" arrives as C:\Games";
 // no Windows file name holds a '"', so a final one stands for that
-// backslash. cmd leaves the blanks before a redirection in the command line
-// ("My Levels\" > names.txt), and they land inside the still open quotes:
-// blanks after that final '"' are dropped.
+// backslash. (split_command_line ends such an argument at a '"' followed by
+// blanks, so that the blanks cmd leaves before a redirection and the
+// arguments after them are not taken in; blanks after a final '"' that
+// still reach here are dropped.)
 std::wstring path_argument(std::wstring_view argument);
 
 // True when path names a device rather than a file: a reserved name (CON,
-// PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, CONIN$, CONOUT$, in any case,
+// PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, COM and LPT with a superscript
+// 1, 2 or 3 (U+00B9, U+00B2, U+00B3), CONIN$, CONOUT$, in any case,
 // with or without an extension or a folder before it) or the \\.\ device
 // namespace, except \\.\C:\... on a drive.
 bool is_device_path(std::wstring_view path);

@@ -1,6 +1,8 @@
 // The program's text on Windows: on a console as UTF-16 characters through
 // WriteConsoleW, which shows them whatever the console's code page; to a
-// file or a pipe as the UTF-8 bytes, as on Unix.
+// file or a pipe as the UTF-8 bytes of Unix, with each line ended by CR LF
+// as Windows text files are (Notepad before Windows 10 shows LF alone as no
+// line end at all).
 #include <windows.h>
 
 #include <io.h>
@@ -12,7 +14,7 @@
 
 #include "platform/text.hpp"
 #include "platform/text_output.hpp"
-#include "platform/windows/host.hpp"
+#include "platform/windows/wide_text.hpp"
 
 namespace tibrask {
 namespace {
@@ -56,6 +58,17 @@ bool write_console(HANDLE console, std::string_view text) {
   return true;
 }
 
+// The text with each LF that has no CR before it made CR LF.
+std::string with_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 bool write_text(std::FILE* stream, std::string_view text) {
@@ -63,7 +76,7 @@ bool write_text(std::FILE* stream, std::string_view text) {
     // Whatever the stream holds goes first, so that the text keeps its order.
     return std::fflush(stream) == 0 && write_console(console, text);
   }
-  return write_bytes(stream, text);
+  return write_bytes(stream, with_crlf(text));
 }
 
 // No signal comes on Windows: a write into a closed pipe only fails.

@@ -46,8 +46,8 @@ Captured capture(const std::string& input, Action action) {
   for (std::FILE* stream : {in, out, err}) {
     if (stream != nullptr) std::fclose(stream);
   }
-  captured.out = read_file_text(io.file("out"));
-  captured.err = read_file_text(io.file("err"));
+  captured.out = test::lf_line_ends(read_file_text(io.file("out")));
+  captured.err = test::lf_line_ends(read_file_text(io.file("err")));
   return captured;
 }
 

@@ -33,13 +33,13 @@ class CurrentFolder {
   fs::path before_;
 };
 
-// The whole text written to a temporary stream.
+// The whole text written to a temporary stream, its lines ended as on Unix.
 std::string text_of(std::FILE* stream) {
   std::fflush(stream);
   std::rewind(stream);
   std::string text;
   for (int c; (c = std::fgetc(stream)) != EOF;) text.push_back(static_cast<char>(c));
-  return text;
+  return test::lf_line_ends(text);
 }
 
 TEST(ResourceFile, WithoutPathOnlyTheMenuTakesAMissingElmaRes) {
@@ -118,6 +118,105 @@ TEST(ResourceFile, ElmaResIsFoundInAnyCase) {
           EXPECT_EQ(resource.shown, prefix + c.found);
         }
       }
+    }
+  }
+}
+
+// Only a regular file, or a link to one, stands for elma.res in the case
+// lookup, and two names for one file are one: a dangling link elma.res is
+// missing, a folder is no match, a link or a hard link to ELMA.RES is
+// ELMA.RES. Before, each of these counted as a file of its own.
+TEST(ResourceFile, TheCaseLookupCountsEachRegularFileOnce) {
+  struct Entry {
+    enum class Kind { kFile, kFolder, kLink, kHardLink };
+    Kind kind;
+    const char* name;
+    const char* target = "";  // for the links: the entry they name
+  };
+  using Kind = Entry::Kind;
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;  // in the game folder, made in this order
+    std::string found;           // the name resolved to, "" for an error
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a dangling elma.res beside ELMA.RES",
+       {{Kind::kFile, "ELMA.RES"}, {Kind::kLink, "elma.res", "gone.res"}},
+       "ELMA.RES",
+       ""},
+      {"a dangling elma.res alone",
+       {{Kind::kLink, "elma.res", "gone.res"}},
+       "",
+       "game/elma.res: No such file or directory"},
+      {"a link to ELMA.RES in another case",
+       {{Kind::kFile, "ELMA.RES"}, {Kind::kLink, "eLmA.rEs", "ELMA.RES"}},
+       "ELMA.RES",
+       ""},
+      {"the link's name sorts first",
+       {{Kind::kFile, "elMA.RES"}, {Kind::kLink, "ELMA.RES", "elMA.RES"}},
+       "elMA.RES",
+       ""},
+      {"a hard link to ELMA.RES",
+       {{Kind::kFile, "ELMA.RES"}, {Kind::kHardLink, "Elma.res", "ELMA.RES"}},
+       "ELMA.RES",
+       ""},
+      {"a link to a file of another name",
+       {{Kind::kFile, "levels.dat"}, {Kind::kLink, "Elma.Res", "levels.dat"}},
+       "Elma.Res",
+       ""},
+      {"a folder ELMA.RES beside Elma.res",
+       {{Kind::kFolder, "ELMA.RES"}, {Kind::kFile, "Elma.res"}},
+       "Elma.res",
+       ""},
+      {"a folder elma.res beside ELMA.RES",
+       {{Kind::kFolder, "elma.res"}, {Kind::kFile, "ELMA.RES"}},
+       "ELMA.RES",
+       ""},
+      {"a link to a folder",
+       {{Kind::kFolder, "d"}, {Kind::kLink, "ELMA.RES", "d"}},
+       "",
+       "game/elma.res: No such file or directory"},
+      {"two files and a link to one",
+       {{Kind::kFile, "ELMA.RES"},
+        {Kind::kFile, "Elma.res"},
+        {Kind::kLink, "eLmA.rEs", "Elma.res"}},
+       "",
+       "game/elma.res: not there, and more than one file matches it ignoring case (game/ELMA.RES, "
+       "game/Elma.res); name the one to use as PATH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path game = dir.file("game");
+    fs::create_directory(game);
+    std::error_code error;
+    for (const Entry& entry : c.entries) {
+      switch (entry.kind) {
+        case Kind::kFile:
+          test::write_file_text((game / entry.name).string(), entry.name);
+          break;
+        case Kind::kFolder:
+          fs::create_directory(game / entry.name, error);
+          break;
+        case Kind::kLink:
+          fs::create_symlink(entry.target, game / entry.name, error);
+          break;
+        case Kind::kHardLink:
+          fs::create_hard_link(game / entry.target, game / entry.name, error);
+          break;
+      }
+      if (error) GTEST_SKIP() << "cannot make " << entry.name << " here: " << error.message();
+    }
+    if (std::distance(fs::directory_iterator(game), fs::directory_iterator()) !=
+        static_cast<std::ptrdiff_t>(c.entries.size())) {
+      GTEST_SKIP() << "this file system ignores case";
+    }
+    const CurrentFolder here(dir.path());
+    const ResourcePath resource = resolve_resource(std::string("game"), false);
+    EXPECT_EQ(resource.error, c.error);
+    if (!c.found.empty()) {
+      EXPECT_EQ(resource.path, fs::path("game/" + c.found));
     }
   }
 }

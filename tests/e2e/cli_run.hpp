@@ -2,7 +2,8 @@
 // input from a file, standard output and error captured, TERM unset and no
 // controlling terminal. Built with TIBRASK_WINE, the program is tibrask.exe
 // and wine runs it (in the run's prefix, which the caller's environment
-// names).
+// names), and the lines of what it writes are compared as the Unix
+// program's (unix_lines).
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "tests/e2e/program.hpp"
 #include "tests/support/child_process.hpp"
 #ifdef TIBRASK_WINE
+#include "tests/e2e/windows/line_ends.hpp"
 #include "tests/e2e/wine.hpp"
 #endif
 
@@ -36,7 +38,14 @@ inline CliRun run_cli(const std::vector<std::string>& arguments, const std::stri
 #endif
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   env.push_back("TERM");
+#ifdef TIBRASK_WINE
+  CliRun run = test::run_command(argv, dir, {.input = input, .out_path = out_path, .env = env});
+  run.out = unix_lines(run.out);
+  run.err = unix_lines(run.err);
+  return run;
+#else
   return test::run_command(argv, dir, {.input = input, .out_path = out_path, .env = env});
+#endif
 }
 
 }  // namespace tibrask::e2e

@@ -194,7 +194,8 @@ void wait_for_go(pid_t job, int events, int control) {
 
 }  // namespace
 
-PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(options.columns) {
+PtyTerminal::PtyTerminal(PtyOptions options)
+    : rows_(options.rows), columns_(options.columns), latin1_terminal_(options.latin1_terminal) {
   vterm_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vterm_, 1);
   vterm_output_set_callback(vterm_, &PtyTerminal::on_output, this);
@@ -333,7 +334,23 @@ bool PtyTerminal::pump_once(Milliseconds timeout) {
 
 void PtyTerminal::feed(const char* bytes, std::size_t length) {
   output_.append(bytes, length);
-  vterm_input_write(vterm_, bytes, length);
+  if (!latin1_terminal_) {
+    vterm_input_write(vterm_, bytes, length);
+    return;
+  }
+  // The emulator reads UTF-8: each Latin-1 byte from 0x80 becomes its code
+  // point's two bytes.
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte < 0x80) {
+      text += static_cast<char>(byte);
+    } else {
+      text += static_cast<char>(0xC0 | (byte >> 6));
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  vterm_input_write(vterm_, text.data(), text.size());
 }
 
 // Collects the child's exit status, blocking when wait is true.

@@ -44,6 +44,10 @@ struct PtyOptions {
   std::string typed_ahead;
   // Standard error into a pipe (read with stderr_text) instead of the terminal.
   bool capture_stderr = false;
+  // The emulated terminal's character set is ISO-8859-1 instead of UTF-8,
+  // as xterm's with -en ISO-8859-1: each byte from 0xA0 the program writes
+  // is shown as its Latin-1 character.
+  bool latin1_terminal = false;
   // Runs the program as a job of its own, as a shell with job control does:
   // a stand-in shell leads the terminal's session and starts the program in
   // a process group of its own, which it makes the terminal's foreground
@@ -192,6 +196,7 @@ class PtyTerminal {
   bool cursor_visible_ = true;
   bool alt_screen_ = false;
   int bells_ = 0;
+  bool latin1_terminal_ = false;
 
   std::string output_;
   std::size_t mark_ = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "table/locate.hpp"
+#include "table/scan.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/round_trip.hpp"
 

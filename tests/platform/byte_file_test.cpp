@@ -1,5 +1,6 @@
-// The byte file on every system: a missing file created empty, reads past
-// the end, growth past the end, and misuse reported.
+// The byte file on every system: a missing file never created, reads past
+// the end, growth past the end, the locks, the scoped open, and misuse
+// reported.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,19 +17,12 @@ namespace fs = std::filesystem;
 using test::ByteFileTest;
 using test::failure_of;
 
-TEST_F(ByteFileTest, AMissingFileIsCreatedEmpty) {
-  files.open_bytes(path("elma.res"), 1);
-  files.close_all();
-  ASSERT_TRUE(fs::exists(path("elma.res")));
-  EXPECT_EQ(fs::file_size(path("elma.res")), 0u);
-}
-
-TEST_F(ByteFileTest, WithoutCreatingAMissingFileIsPathNotFound) {
-  EXPECT_EQ(failure_of([&] { files.open_bytes(path("elma.res"), 1, false); }), "Path not found");
+TEST_F(ByteFileTest, AMissingFileIsPathNotFoundAndNeverCreated) {
+  EXPECT_EQ(failure_of([&] { files.open_bytes(path("elma.res"), 1); }), "Path not found");
   EXPECT_FALSE(files.is_open(1));
   EXPECT_FALSE(fs::exists(path("elma.res")));
   write_file("elma.res", "abc");
-  files.open_bytes(path("elma.res"), 1, false);
+  files.open_bytes(path("elma.res"), 1);
   EXPECT_EQ(test::read_byte(files, 1, 3), 'c');
 }
 
@@ -121,6 +115,77 @@ TEST_F(ByteFileTest, TheLockKeepsOutOnlyThoseWhoAskForIt) {
   EXPECT_EQ(failure_of([&] { files.lock(1, milliseconds(0)); }), kFileLockedMessage);
   other.close_all();
   EXPECT_EQ(failure_of([&] { files.lock(1, milliseconds(0)); }), "");
+}
+
+// Shared locks, as readers take them: two readers hold theirs together; a
+// writer's exclusive lock keeps readers out and is kept out by them.
+TEST_F(ByteFileTest, SharedLocksKeepOutOnlyTheExclusiveOne) {
+  using std::chrono::milliseconds;
+  write_file("f", "abcd");
+  ByteFile reader;
+  ByteFile second_reader;
+  ByteFile writer;
+  reader.open_read_only(path("f"), 1);
+  second_reader.open_read_only(path("f"), 1);
+  writer.open_bytes(path("f"), 1);
+
+  EXPECT_EQ(failure_of([&] { reader.lock_shared(1, milliseconds(0)); }), "");
+  EXPECT_EQ(failure_of([&] { second_reader.lock_shared(1, milliseconds(0)); }), "");
+  EXPECT_EQ(failure_of([&] { writer.lock(1, milliseconds(0)); }), kFileLockedMessage);
+  reader.close(1);
+  EXPECT_EQ(failure_of([&] { writer.lock(1, milliseconds(0)); }), kFileLockedMessage);
+  second_reader.close(1);
+  EXPECT_EQ(failure_of([&] { writer.lock(1, milliseconds(0)); }), "");
+
+  reader.open_read_only(path("f"), 1);
+  EXPECT_EQ(failure_of([&] { reader.lock_shared(1, milliseconds(30)); }), kFileLockedMessage);
+  writer.close(1);
+  EXPECT_EQ(failure_of([&] { reader.lock_shared(1, milliseconds(0)); }), "");
+}
+
+// A scoped open closes its number when it goes, after a failure too, and
+// only that number; kept open, the number outlives it.
+TEST_F(ByteFileTest, AScopedOpenClosesItsNumberOnEveryWayOut) {
+  using std::chrono::milliseconds;
+  write_file("f", "abcd");
+  files.open_read_only(path("f"), 2);
+  {
+    const ScopedOpen opened = ScopedOpen::read_only(files, path("f"), 1);
+    EXPECT_EQ(test::read_byte(files, 1, 1), 'a');
+  }
+  EXPECT_FALSE(files.is_open(1));
+  EXPECT_TRUE(files.is_open(2));
+
+  // The lock is refused: the open is undone.
+  ByteFile holder;
+  const ScopedOpen held = ScopedOpen::locked_for_writing(holder, path("f"), 1, milliseconds(0));
+  EXPECT_EQ(failure_of([&] {
+              const ScopedOpen opened =
+                  ScopedOpen::locked_for_writing(files, path("f"), 1, milliseconds(0));
+            }),
+            kFileLockedMessage);
+  EXPECT_FALSE(files.is_open(1));
+
+  // A failure while it is open closes it as well.
+  EXPECT_EQ(failure_of([&] {
+              const ScopedOpen opened = ScopedOpen::read_only(files, path("f"), 1);
+              test::read_byte(files, 1, 0);
+            }),
+            "Bad record number");
+  EXPECT_FALSE(files.is_open(1));
+
+  {
+    ScopedOpen opened = ScopedOpen::read_only(files, path("f"), 1);
+    opened.keep_open();
+  }
+  EXPECT_TRUE(files.is_open(1));
+  EXPECT_EQ(
+      failure_of([&] { const ScopedOpen opened = ScopedOpen::read_only(files, path("f"), 3); }),
+      "");
+  EXPECT_EQ(
+      failure_of([&] { const ScopedOpen opened = ScopedOpen::read_only(files, "missing", 3); }),
+      "Path not found");
+  EXPECT_FALSE(files.is_open(3));
 }
 
 TEST_F(ByteFileTest, MisuseIsReportedWithItsMessage) {

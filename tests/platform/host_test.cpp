@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/byte_file.hpp"
@@ -52,12 +53,14 @@ TEST(PathStatus, APathOfOver300CharactersIsSeenAndOpens) {
   EXPECT_EQ(path_status(path).type, Type::kDirectory);
   EXPECT_EQ(path_status(file).type, Type::kMissing);
 
+  std::ofstream(openable_path(file), std::ios::binary) << 'P';
+  EXPECT_EQ(path_status(file).type, Type::kFile);
   ByteFile files;
   files.open_bytes(file, 1);
+  EXPECT_EQ(test::read_byte(files, 1, 1), 'P');
   test::write_byte(files, 1, 1, 'Q');
   files.close_all();
-  EXPECT_EQ(path_status(file).type, Type::kFile);
-  files.open_bytes(file, 1, false);
+  files.open_read_only(file, 1);
   EXPECT_EQ(test::read_byte(files, 1, 1), 'Q');
   files.close_all();
 }

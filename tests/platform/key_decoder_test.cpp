@@ -517,14 +517,20 @@ TEST(KeyDecoderUtf8, EveryGlyphOfTheCodePageTypesItsByteOrRings) {
   }
 }
 
+// A broken sequence rings once for the bytes that began it, up to the byte
+// that shows it broken, which is read again: an overlong form, a surrogate
+// and a code point past Unicode are broken at their second byte, so each of
+// their bytes rings (as Unicode counts one replacement per maximal subpart).
 TEST(KeyDecoderUtf8, InvalidSequencesRingAndWhatFollowsIsRead) {
   expect_streams({
       {"lone continuation byte", "\x80x", {kBell, ch('x')}},
       {"C0 and C1 lead bytes", "\xc0\xaf\xc1\xbf", {kBell, kBell, kBell, kBell}},
-      {"overlong three bytes", "\xe0\x80\xafx", {kBell, ch('x')}},
-      {"overlong four bytes", "\xf0\x80\x80\xafx", {kBell, ch('x')}},
-      {"surrogate", "\xed\xa0\x80x", {kBell, ch('x')}},
-      {"past U+10FFFF", "\xf4\x90\x80\x80x", {kBell, ch('x')}},
+      {"overlong three bytes", "\xe0\x80\xafx", {kBell, kBell, kBell, ch('x')}},
+      {"overlong four bytes", "\xf0\x80\x80\xafx", {kBell, kBell, kBell, kBell, ch('x')}},
+      {"surrogate", "\xed\xa0\x80x", {kBell, kBell, kBell, ch('x')}},
+      {"past U+10FFFF", "\xf4\x90\x80\x80x", {kBell, kBell, kBell, kBell, ch('x')}},
+      {"cut short after three bytes", "\xf0\x9f\x98x", {kBell, ch('x')}},
+      {"cut short by a lead byte", "\xe2\x99\xc3\xa9", {kBell, byte(0x82)}},
       {"lead byte F5", "\xf5x", {kBell, ch('x')}},
       {"cut short by a letter", "\xe2\x99x", {kBell, ch('x')}},
       {"cut short by an arrow", "\xc3\x1b[A", {kBell, kUp}},
@@ -553,6 +559,24 @@ TEST(KeyDecoderEightBit, BytesFromEightyAreTakenAsTheyAre) {
           {"raw 8-bit CSI, unknown, dropped whole", "\x9b?1;2cx", {ch('x')}},
       },
       settings);
+}
+
+// A stand-in for a locale's own decoding: ISO-8859-1, each byte its code
+// point.
+DecodedCharacter latin1(std::span<const std::uint8_t> bytes) {
+  return {DecodedCharacter::Status::kComplete, bytes[0], 1};
+}
+
+// A stand-in for a double-byte locale (as GB2312): a byte from A1 needs a
+// second from A1; A8 A6 is e acute, any other pair a character code page
+// 437 lacks; 80-A0 alone are invalid.
+DecodedCharacter double_byte(std::span<const std::uint8_t> bytes) {
+  using Status = DecodedCharacter::Status;
+  if (bytes[0] < 0xA1) return {Status::kInvalid, 0, 0};
+  if (bytes.size() < 2) return {Status::kIncomplete, 0, 0};
+  if (bytes[1] < 0xA1) return {Status::kInvalid, 0, 0};
+  if (bytes[0] == 0xA8 && bytes[1] == 0xA6) return {Status::kComplete, U'\u00e9', 2};
+  return {Status::kComplete, U'\u4e00', 2};
 }
 
 // ---- Terminal strings -----------------------------------------------------
@@ -615,8 +639,7 @@ TEST(KeyDecoderStrings, EveryFormIsDroppedWholeWhereTheInputIsUtf8) {
   expect_streams(kStringCases, c_locale);
 }
 
-// Where each byte is a character of its own, 0x9C alone is ST; the 8-bit
-// introducers are characters.
+// Where each byte is a character of its own, 0x9C alone is ST.
 TEST(KeyDecoderStrings, SevenBitFormsWhereEachByteIsACharacter) {
   KeyDecoderSettings settings;
   settings.input = InputMode::kBytes;
@@ -626,12 +649,111 @@ TEST(KeyDecoderStrings, SevenBitFormsWhereEachByteIsACharacter) {
           {"DCS ended by ST", "\x1bPq\x1b\\x", {ch('x')}},
           {"APC ended by 8-bit ST", "\x1b_G\x9cx", {ch('x')}},
           {"SOS with high bytes inside", "\x1bX\xe9\xc2\x1b\\x", {ch('x')}},
-          {"an 8-bit OSC is two characters",
-           "\x9d"
-           "a",
-           {byte(0x9D), ch('a')}},
       },
       settings);
+}
+
+// Raw 8-bit strings as a terminal whose input is not UTF-8 sends them, each
+// between two letters: only the letters are typed.
+const std::vector<StreamCase> kRawStringCases = {
+    {"OSC ended by 8-bit ST",
+     "a\x9d"
+     "0;title\x9c"
+     "b",
+     {ch('a'), ch('b')}},
+    {"OSC ended by BEL",
+     "a\x9d"
+     "0;title\x07"
+     "b",
+     {ch('a'), ch('b')}},
+    {"OSC ended by ESC \\",
+     "a\x9d"
+     "0;title\x1b\\b",
+     {ch('a'), ch('b')}},
+    {"DCS",
+     "a\x90"
+     "1$r0m\x9c"
+     "b",
+     {ch('a'), ch('b')}},
+    {"SOS",
+     "a\x98"
+     "text\x9c"
+     "b",
+     {ch('a'), ch('b')}},
+    {"PM",
+     "a\x9e"
+     "note\x9c"
+     "b",
+     {ch('a'), ch('b')}},
+    {"APC",
+     "a\x9f"
+     "Gi=1\x9c"
+     "b",
+     {ch('a'), ch('b')}},
+    {"BEL does not end a DCS",
+     "a\x90q\x07\r\x9c"
+     "b",
+     {ch('a'), ch('b')}},
+    {"a CR inside is no Enter",
+     "a\x9d"
+     "0;\r\n\x9c"
+     "b",
+     {ch('a'), ch('b')}},
+    {"an 8-bit string right after a 7-bit one",
+     "\x1b]0;t\x07\x9f"
+     "G\x9cx",
+     {ch('x')}},
+};
+
+// Where the input is not UTF-8, the raw 8-bit introducers begin strings: in
+// a locale of its own (ISO-8859-1 here), where each byte is a character,
+// and in the C and POSIX locales, where the byte is no part of valid UTF-8.
+TEST(KeyDecoderStrings, RawEightBitFormsWhereTheInputIsNotUtf8) {
+  KeyDecoderSettings latin1_locale;
+  latin1_locale.input = InputMode::kLocale;
+  latin1_locale.decode_character = latin1;
+  KeyDecoderSettings bytes;
+  bytes.input = InputMode::kBytes;
+  KeyDecoderSettings c_locale;
+  c_locale.input = InputMode::kUtf8OrBytes;
+  for (const KeyDecoderSettings& settings : {latin1_locale, bytes, c_locale}) {
+    SCOPED_TRACE("input mode " + std::to_string(static_cast<int>(settings.input)));
+    expect_streams(kRawStringCases, settings);
+  }
+  expect_streams(
+      {
+          {"Latin-1 letters inside",
+           "\x9d"
+           "0;caf\xe9\x9cx",
+           {ch('x')}},
+          {"U+009C of the locale inside a 7-bit string", "\x1b_G\x9cx", {ch('x')}},
+      },
+      latin1_locale);
+  expect_streams(
+      {
+          {"a 9D inside valid UTF-8 is part of its character",
+           "\xe2\x80\x9d"
+           "x",
+           {kBell, ch('x')}},
+          {"9C bytes inside valid UTF-8 are no ST",
+           "\x9d"
+           "0;\xe2\x9c\x9c\xc5\x9c\x07x",
+           {ch('x')}},
+          {"a 9C after a lead byte cut short is ST",
+           "\x9d"
+           "0;\xe2\x9c"
+           "x",
+           {ch('x')}},
+          {"a 9C that breaks a lead byte is ST",
+           "\x90\xe0\x9c"
+           "x",
+           {ch('x')}},
+          {"a Latin-1 byte inside",
+           "\x9f"
+           "G\xe9\x9cx",
+           {ch('x')}},
+      },
+      c_locale);
 }
 
 TEST(KeyDecoderStrings, AStringEndsWhenItStopsComing) {
@@ -661,32 +783,79 @@ TEST(KeyDecoderStrings, AStringEndsWhenItStopsComing) {
   }
 }
 
-TEST(KeyDecoderStrings, AStringPastItsLimitIsDroppedUpToThereAndReadingGoesOn) {
-  const std::string limit(kMaxStringBytes, 'a');
+// Every byte a string may hold, each once: all but ESC (which may begin ST),
+// BEL (which ends an OSC) and 0x9C (the 8-bit ST where it is a character
+// of its own); CR, LF and UTF-8's C2 among them.
+std::string string_body() {
+  std::string body;
+  for (int value = 0; value < 256; ++value) {
+    if (value != 0x1b && value != 0x07 && value != 0x9c) body += static_cast<char>(value);
+  }
+  return body;
+}
+
+// A string body of about size bytes: every byte value over and over, with
+// a CR at every thousandth byte.
+std::string long_body(std::size_t size) {
+  std::string body;
+  while (body.size() < size) body += string_body() + "\r";
+  return body;
+}
+
+// However long a string is, nothing of it is typed: it is dropped up to its
+// end, and no byte inside it is a key (not even CR). The same in every way
+// the input is read.
+TEST(KeyDecoderStrings, AStringOfAnyLengthIsDroppedToItsEnd) {
+  const std::string body = long_body(64 * 1024);
   struct Case {
     const char* name;
     std::string bytes;
     std::vector<KeyEvent> expected;
   };
   const Case kCases[] = {
-      {"OSC of the longest length", "\x1b]" + limit + "\x07x", {ch('x')}},
-      {"DCS of the longest length", "\x1bP" + limit + "\x1b\\x", {ch('x')}},
-      {"8-bit APC of the longest length", "\xc2\x9f" + limit + "\xc2\x9cx", {ch('x')}},
-      {"one byte more", "\x1b]" + limit + "bc", {ch('b'), ch('c')}},
-      {"an 8-bit SOS one byte more", "\xc2\x98" + limit + "b", {ch('b')}},
-      {"one character more", "\xc2\x98" + limit + "\xc3\xa9", {byte(0x82)}},
-      {"a C2 more that is no ST", "\x1b]" + limit + "\xc2\xa0", {byte(0xFF)}},
-      {"then an arrow", "\x1b_" + limit + "\x1b[A", {kUp}},
+      {"a title of 5,000 bytes between letters",
+       "A\x1b]0;" + std::string(5000, 'y') + "\x1b\\B",
+       {ch('A'), ch('B')}},
+      {"an OSC of 64 KiB with CRs inside, ended by BEL", "\x1b]0;" + body + "\x07x", {ch('x')}},
+      {"a DCS of 64 KiB ended by ST", "\x1bP" + body + "\x1b\\x", {ch('x')}},
+      {"an APC of 64 KiB ended by the 8-bit ST",
+       "\x1b_" + body +
+           "\xc2\x9c"
+           "x",
+       {ch('x')}},
+      {"a PM of 4,100 bytes and a CR, then silence", "\x1b^" + std::string(4100, 'z') + "\r", {}},
+      {"an SOS of 64 KiB cut short by an arrow", "\x1bX" + body + "\x1b[A", {kUp}},
+      {"BEL does not end a long DCS",
+       "\x1bP" + std::string(5000, 'q') + "\x07\r\x1b\\x",
+       {ch('x')}},
   };
-  for (const Case& c : kCases) {
-    EXPECT_EQ(decode_all(c.bytes), c.expected) << c.name;
-    // Split in reads of 1000 bytes, well within the delay of each other.
-    std::vector<Arrival> pieces;
-    for (std::size_t at = 0; at < c.bytes.size(); at += 1000) {
-      pieces.push_back({10ms, c.bytes.substr(at, 1000)});
+  KeyDecoderSettings c_locale;
+  c_locale.input = InputMode::kUtf8OrBytes;
+  KeyDecoderSettings bytes;
+  bytes.input = InputMode::kBytes;
+  for (const KeyDecoderSettings& settings : {KeyDecoderSettings{}, c_locale, bytes}) {
+    for (const Case& c : kCases) {
+      const std::string mode = "input mode " + std::to_string(static_cast<int>(settings.input));
+      EXPECT_EQ(decode_all(c.bytes, settings), c.expected) << c.name << ", " << mode;
+      // Split in reads of 1000 bytes, well within the delay of each other.
+      std::vector<Arrival> pieces;
+      for (std::size_t at = 0; at < c.bytes.size(); at += 1000) {
+        pieces.push_back({10ms, c.bytes.substr(at, 1000)});
+      }
+      EXPECT_EQ(decode(pieces, true, settings), c.expected)
+          << c.name << ", " << mode << ", in pieces";
     }
-    EXPECT_EQ(decode(pieces, true), c.expected) << c.name << ", in pieces";
   }
+}
+
+// A long string that stops coming ends with its silence: what is typed after
+// the Esc delay is typed, and nothing of the string before it.
+TEST(KeyDecoderStrings, ALongStringEndsWhenItStopsComing) {
+  const std::string body = long_body(8 * 1024);
+  EXPECT_EQ(decode({{0ms, "A\x1b]0;" + body}, {150ms, "B"}}, true),
+            (std::vector<KeyEvent>{ch('A'), ch('B')}));
+  EXPECT_EQ(decode({{0ms, "\x1bP" + body}, {60ms, body}, {60ms, body + "\r"}, {150ms, "\r"}}, true),
+            std::vector<KeyEvent>{kEnter});
 }
 
 // ---- Typed text outside UTF-8 locales -------------------------------------
@@ -712,7 +881,11 @@ TEST(KeyDecoderCLocale, ValidUtf8IsUtf8AndOtherBytesAreTheirOwn) {
           {"overlong", "\xc0\xaf", {byte(0xC0), byte(0xAF)}},
           {"overlong three bytes", "\xe0\x80\xaf", {byte(0xE0), byte(0x80), byte(0xAF)}},
           {"surrogate", "\xed\xa0\x80", {byte(0xED), byte(0xA0), byte(0x80)}},
-          {"past U+10FFFF", "\xf4\x90\x80\x80", {byte(0xF4), byte(0x90), byte(0x80), byte(0x80)}},
+          {"past U+10FFFF", "\xf4\xa0\x80\x80", {byte(0xF4), byte(0xA0), byte(0x80), byte(0x80)}},
+          {"a raw 0x90 that is no part of UTF-8 begins a DCS",
+           "\xf4\x90\x80\x80\x9c"
+           "x",
+           {byte(0xF4), ch('x')}},
           {"raw 8-bit CSI",
            "\x9b"
            "Ax",
@@ -748,24 +921,6 @@ TEST(KeyDecoderCLocale, ACharacterCutShortBySilenceIsReadByteByByte) {
             (std::vector<KeyEvent>{byte(0xE2), ch('x')}));
 }
 
-// A stand-in for a locale's own decoding: ISO-8859-1, each byte its code
-// point.
-DecodedCharacter latin1(std::span<const std::uint8_t> bytes) {
-  return {DecodedCharacter::Status::kComplete, bytes[0], 1};
-}
-
-// A stand-in for a double-byte locale (as GB2312): a byte from A1 needs a
-// second from A1; A8 A6 is e acute, any other pair a character code page
-// 437 lacks; 80-A0 alone are invalid.
-DecodedCharacter double_byte(std::span<const std::uint8_t> bytes) {
-  using Status = DecodedCharacter::Status;
-  if (bytes[0] < 0xA1) return {Status::kInvalid, 0, 0};
-  if (bytes.size() < 2) return {Status::kIncomplete, 0, 0};
-  if (bytes[1] < 0xA1) return {Status::kInvalid, 0, 0};
-  if (bytes[0] == 0xA8 && bytes[1] == 0xA6) return {Status::kComplete, U'\u00e9', 2};
-  return {Status::kComplete, U'\u4e00', 2};
-}
-
 TEST(KeyDecoderLocale, CharactersAreDecodedAsTheLocaleSays) {
   KeyDecoderSettings settings;
   settings.input = InputMode::kLocale;
@@ -783,7 +938,7 @@ TEST(KeyDecoderLocale, CharactersAreDecodedAsTheLocaleSays) {
            "A\x8f"
            "B",
            {kUp, kDown}},
-          {"other C1 controls ring", "\x85\x9d", {kBell, kBell}},
+          {"other C1 controls ring", "\x85\x9a", {kBell, kBell}},
           {"strings in the 7-bit form", "\x1b]0;\xe9t\x07x", {ch('x')}},
           {"Alt with a character", "\x1b\xe9x", {ch('x')}},
       },
@@ -796,6 +951,12 @@ TEST(KeyDecoderLocale, CharactersAreDecodedAsTheLocaleSays) {
           {"an invalid byte rings", "\x85x", {kBell, ch('x')}},
           {"a second byte that does not fit", "\xa8x", {kBell, ch('x')}},
           {"cut short by an arrow", "\xa8\x1b[A", {kBell, kUp}},
+          {"0x9C is no ST where the set has no U+009C",
+           "\x1b]0;\x9c"
+           "a\x07x",
+           {ch('x')}},
+          {"a character inside a string", "\x1b]0;\xa8\xa6\x07x", {ch('x')}},
+          {"a broken character inside a string", "\x1bP\xa8\x1b\\x", {ch('x')}},
       },
       settings);
   EXPECT_EQ(decode({{0ms, "\xa8"}}, true, settings), std::vector<KeyEvent>{kBell})

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,39 @@ TEST(SizeNotice, StandsAtTheTopLeftWrappedToTheWindow) {
        kWindow,
        {u"Tibrask: enlarge the", u"window to 80 \u00D7 25", u"(it is 20 \u00D7 10)",
         u"Esc quits without", u"saving."}},
+      // The window's size is never broken across lines: before, a window of
+      // 50 columns showed "(it is 50 ×" / "20)", a terminal "(it is 50" /
+      // "× 20)".
+      {"terminal, 50 columns",
+       50,
+       20,
+       kTerminal,
+       {u"Tibrask: enlarge the terminal to 80 \u00D7 25", u"(it is 50 \u00D7 20)",
+        u"Esc quits without saving."}},
+      {"window, 50 columns",
+       50,
+       20,
+       kWindow,
+       {u"Tibrask: enlarge the window to 80 \u00D7 25", u"(it is 50 \u00D7 20)",
+        u"Esc quits without saving."}},
+      {"terminal, 41 columns",
+       41,
+       25,
+       kTerminal,
+       {u"Tibrask: enlarge the terminal to 80 \u00D7 25", u"(it is 41 \u00D7 25)",
+        u"Esc quits without saving."}},
+      {"window, 41 columns",
+       41,
+       25,
+       kWindow,
+       {u"Tibrask: enlarge the window to 80 \u00D7 25", u"(it is 41 \u00D7 25)",
+        u"Esc quits without saving."}},
+      {"terminal without Unicode, 50 columns",
+       50,
+       20,
+       kTerminalWithoutUnicode,
+       {u"Tibrask: enlarge the terminal to 80 x 25", u"(it is 50 x 20)",
+        u"Esc quits without saving."}},
       // The widest line is 80 columns however wide the window is.
       {"terminal, wider than the screen but short",
        120,
@@ -117,6 +151,30 @@ TEST(SizeNotice, StandsAtTheTopLeftWrappedToTheWindow) {
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.rows));
     for (std::size_t row = 0; row < rows.size(); ++row) {
       EXPECT_EQ(rows[row], row < c.lines.size() ? c.lines[row] : u"") << "row " << row;
+    }
+  }
+}
+
+// At every width where it fits, the window's size stands whole on one line.
+TEST(SizeNotice, KeepsTheWindowsSizeOnOneLine) {
+  struct Wording {
+    const char* name;
+    NoticeWording wording;
+  };
+  const Wording kWordings[] = {
+      {"terminal", kTerminal}, {"window", kWindow}, {"without Unicode", kTerminalWithoutUnicode}};
+  for (const Wording& w : kWordings) {
+    const std::wstring times = w.wording.unicode ? L" \u00D7 " : L" x ";
+    for (int columns = 15; columns < 80; ++columns) {
+      for (const int rows : {3, 20, 25}) {
+        const std::wstring size =
+            L"(it is " + std::to_wstring(columns) + times + std::to_wstring(rows) + L")";
+        const SizeNotice notice = make_size_notice(columns, rows, w.wording);
+        EXPECT_TRUE(std::ranges::any_of(
+            notice.lines,
+            [&](const std::wstring& line) { return line.find(size) != std::wstring::npos; }))
+            << w.name << ", " << columns << " x " << rows;
+      }
     }
   }
 }

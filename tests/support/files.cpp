@@ -55,6 +55,15 @@ std::string read_file_text(const std::filesystem::path& path) {
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
+std::string lf_line_ends(std::string_view text) {
+  std::string lines;
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.substr(i, 2) != "\r\n") lines += text[i];
+  }
+  return lines;
+}
+
 void write_file_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),

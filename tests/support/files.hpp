@@ -30,6 +30,9 @@ class TempDir {
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path);
 // The whole text of a file, "" when it cannot be read.
 std::string read_file_text(const std::filesystem::path& path);
+// The text with each CR LF made LF: the program's redirected text as Unix
+// ends its lines (Windows ends them with CR LF).
+std::string lf_line_ends(std::string_view text);
 // Replaces the file's contents with bytes.
 void write_file_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 void write_file_text(const std::filesystem::path& path, std::string_view text);

@@ -60,11 +60,13 @@ std::optional<FilePosition> search_in_blocks(ByteFile& files, const std::filesys
 void check_search(ByteFile& files, const RoundTripCase& test_case,
                   const std::filesystem::path& path, const std::optional<FilePosition>& expected,
                   std::vector<std::string>& failures) {
-  const std::optional<FilePosition> found = find_table(files, path);
+  const std::optional<FilePosition> found = find_table_read_only(files, path);
   if (found != expected) {
-    failures.push_back("find_table: " + show(found) + ", byte by byte: " + show(expected));
+    failures.push_back("find_table_read_only: " + show(found) +
+                       ", byte by byte: " + show(expected));
   }
-  if (files.is_open(kResourceFileNumber)) failures.push_back("find_table left the file open");
+  if (files.is_open(kResourceFileNumber))
+    failures.push_back("find_table_read_only left the file open");
   const std::optional<FilePosition> in_blocks = search_in_blocks(files, path, test_case.block_size);
   if (in_blocks != expected) {
     failures.push_back("search in blocks of " + std::to_string(test_case.block_size) + ": " +
@@ -149,8 +151,9 @@ std::vector<std::string> run_round_trip(const RoundTripCase& test_case,
   if (!expected || !failures.empty()) return failures;
   const FilePosition base = *expected;
 
-  LevelNameTable table = load_names(files, path, base);
-  if (files.is_open(kResourceFileNumber)) failures.push_back("load_names left the file open");
+  LevelNameTable table = load_names_read_only(files, path, base, test::kTestLockWait);
+  if (files.is_open(kResourceFileNumber))
+    failures.push_back("load_names_read_only left the file open");
   check_loaded(table, before, base, failures);
   LevelNameTable as_loaded = table;
 
@@ -160,7 +163,7 @@ std::vector<std::string> run_round_trip(const RoundTripCase& test_case,
     table.set_name(rename.entry, rename.text);
     typed[rename.entry] = rename.text;
   }
-  save_names(files, path, table, base, as_loaded);
+  save_names(files, path, table, base, as_loaded, test::kTestLockWait);
   if (files.is_open(kResourceFileNumber)) failures.push_back("save_names left the file open");
 
   static std::vector<std::uint8_t> after;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +19,11 @@
 #include "table/name_table.hpp"
 
 namespace tibrask::test {
+
+// The lock wait the tests of the table pass where no other run holds the
+// lock, and the wait they time where one does: far shorter than the
+// program's own.
+inline constexpr std::chrono::milliseconds kTestLockWait{200};
 
 struct Rename {
   int entry;         // 1 to 55

@@ -17,11 +17,14 @@
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/round_trip.hpp"
 
 namespace tibrask {
 namespace {
 
+using namespace std::chrono_literals;
 using test::byte_at;
+using test::kTestLockWait;
 using test::read_file_bytes;
 using test::write_file_bytes;
 
@@ -72,7 +75,7 @@ class LoadSave : public ::testing::Test {
 TEST_F(LoadSave, LoadsEveryFieldAndClosesTheFile) {
   const std::vector<std::uint8_t> bytes = odd_sample();
   write_file_bytes(path, bytes);
-  const LevelNameTable table = load_names(files, path, kBase);
+  const LevelNameTable table = load_names_read_only(files, path, kBase, kTestLockWait);
   EXPECT_FALSE(files.is_open(kResourceFileNumber));
 
   EXPECT_EQ(table.name(1), "Warm Up");
@@ -94,7 +97,7 @@ TEST_F(LoadSave, FileEndingInsideTheTableLoadsZerosPastTheEnd) {
     SCOPED_TRACE("file ends at base + " + std::to_string(end));
     const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + (kBase + end));
     write_file_bytes(path, bytes);
-    const LevelNameTable table = load_names(files, path, kBase);
+    const LevelNameTable table = load_names_read_only(files, path, kBase, kTestLockWait);
     for (int k = 1; k <= kEntryCount; ++k) {
       ASSERT_EQ(table.name(k), field_in(bytes, kBase, k)) << k;
       ASSERT_EQ(table.name(k).size(), static_cast<std::size_t>(field_spec(k).width)) << k;
@@ -127,13 +130,13 @@ TEST_F(LoadSave, SaveWritesEachFieldAsTheRulesSay) {
   };
   const std::vector<std::uint8_t> bytes = odd_sample();
   write_file_bytes(path, bytes);
-  LevelNameTable expected = load_names(files, path, kBase);
+  LevelNameTable expected = load_names_read_only(files, path, kBase, kTestLockWait);
   LevelNameTable table = expected;
   table.set_name(55, "something much longer than the field");
   for (const SaveCase& c : cases) {
     if (c.renamed) table.set_name(c.entry, c.typed);
   }
-  save_names(files, path, table, kBase, expected);
+  save_names(files, path, table, kBase, expected, kTestLockWait);
   EXPECT_FALSE(files.is_open(kResourceFileNumber));
   EXPECT_EQ(expected, table) << "after a good save the file holds the table";
 
@@ -153,9 +156,9 @@ TEST_F(LoadSave, SaveWritesEachFieldAsTheRulesSay) {
 TEST_F(LoadSave, SavingTheTableAsLoadedLeavesTheFileIdentical) {
   const std::vector<std::uint8_t> bytes = odd_sample(kTableEnd + 5'000);
   write_file_bytes(path, bytes);
-  const LevelNameTable table = load_names(files, path, kBase);
+  const LevelNameTable table = load_names_read_only(files, path, kBase, kTestLockWait);
   LevelNameTable expected = table;
-  save_names(files, path, table, kBase, expected);
+  save_names(files, path, table, kBase, expected, kTestLockWait);
   EXPECT_TRUE(read_file_bytes(path) == bytes);
 }
 
@@ -168,10 +171,10 @@ TEST_F(LoadSave, FileEndingInsideTheTableGrowsToTheEndOfField55) {
     SCOPED_TRACE("file ends at base + " + std::to_string(end));
     const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + (kBase + end));
     write_file_bytes(path, bytes);
-    LevelNameTable expected = load_names(files, path, kBase);
+    LevelNameTable expected = load_names_read_only(files, path, kBase, kTestLockWait);
     LevelNameTable table = expected;
     table.set_name(2, "Renamed");
-    save_names(files, path, table, kBase, expected);
+    save_names(files, path, table, kBase, expected, kTestLockWait);
 
     const std::vector<std::uint8_t> after = read_file_bytes(path).value();
     const FilePosition old_size = kBase + end;
@@ -236,14 +239,14 @@ TEST_F(LoadSave, SaveIntoAFileThatChangedSinceTheLoadWritesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file_bytes(path, loaded);
-    const LevelNameTable as_loaded = load_names(files, path, kBase);
+    const LevelNameTable as_loaded = load_names_read_only(files, path, kBase, kTestLockWait);
     LevelNameTable table = as_loaded;
     table.set_name(1, "Changed");
     std::filesystem::remove(path);
     if (c.now) write_file_bytes(path, *c.now);
 
     LevelNameTable expected = as_loaded;
-    EXPECT_EQ(failure_of([&] { save_names(files, path, table, kBase, expected); }),
+    EXPECT_EQ(failure_of([&] { save_names(files, path, table, kBase, expected, kTestLockWait); }),
               kFileChangedMessage);
     EXPECT_FALSE(files.is_open(kResourceFileNumber));
     EXPECT_EQ(read_file_bytes(path), c.now) << "the file was written or created";
@@ -260,13 +263,13 @@ TEST_F(LoadSave, ChangesOutsideTheFieldsAreNoReasonToRefuse) {
   for (const FilePosition p : outside) {
     SCOPED_TRACE(p);
     write_file_bytes(path, loaded);
-    LevelNameTable expected = load_names(files, path, kBase);
+    LevelNameTable expected = load_names_read_only(files, path, kBase, kTestLockWait);
     LevelNameTable table = expected;
     table.set_name(2, "Two");
     std::vector<std::uint8_t> now = loaded;
     now[static_cast<std::size_t>(p - 1)] ^= 0x55;
     write_file_bytes(path, now);
-    save_names(files, path, table, kBase, expected);
+    save_names(files, path, table, kBase, expected, kTestLockWait);
     EXPECT_EQ(field_in(read_file_bytes(path).value(), kBase, 2), "Two       ");
     EXPECT_EQ(byte_at(read_file_bytes(path).value(), p), now[static_cast<std::size_t>(p - 1)]);
   }
@@ -281,24 +284,26 @@ TEST_F(LoadSave, TheSaveWaitsForTheLockThenChecksWhatTheOtherRunLeft) {
     bool other_writes;               // whether it renames entry 7 meanwhile
     std::string failure;
   };
+  // The lock wait under test; the other run lets go well within it, or
+  // keeps the lock well beyond it.
+  constexpr std::chrono::milliseconds kWait = 300ms;
   const Case cases[] = {
-      {"let go soon, nothing written", std::chrono::milliseconds(300), false, ""},
-      {"let go soon, entry 7 written", std::chrono::milliseconds(300), true,
-       std::string(kFileChangedMessage)},
-      {"kept beyond the wait", kLockWait + std::chrono::milliseconds(500), false,
-       std::string(kFileLockedMessage)},
+      {"let go soon, nothing written", 50ms, false, ""},
+      {"let go soon, entry 7 written", 50ms, true, std::string(kFileChangedMessage)},
+      {"kept beyond the wait", kWait + 200ms, false, std::string(kFileLockedMessage)},
   };
   const std::vector<std::uint8_t> loaded = odd_sample();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file_bytes(path, loaded);
-    LevelNameTable expected = load_names(files, path, kBase);
+    LevelNameTable expected = load_names_read_only(files, path, kBase, kTestLockWait);
     LevelNameTable table = expected;
     table.set_name(1, "Mine");
 
     ByteFile other;
-    open_locked(other, path);
-    LevelNameTable theirs = read_names(other, kBase);
+    const ScopedOpen held =
+        ScopedOpen::locked_for_writing(other, path, kResourceFileNumber, kTestLockWait);
+    LevelNameTable theirs = read_names_in_open_file(other, kBase);
     if (c.other_writes) {
       LevelNameTable renamed = theirs;
       renamed.set_name(7, "Sky High");
@@ -311,17 +316,84 @@ TEST_F(LoadSave, TheSaveWaitsForTheLockThenChecksWhatTheOtherRunLeft) {
       other.close_all();
     });
     const std::string failure =
-        failure_of([&] { save_names(files, path, table, kBase, expected); });
+        failure_of([&] { save_names(files, path, table, kBase, expected, kWait); });
     const auto waited = std::chrono::steady_clock::now() - start;
     release.join();
 
     EXPECT_EQ(failure, c.failure);
-    EXPECT_GE(waited, std::min(c.held, kLockWait));
+    EXPECT_GE(waited, std::min(c.held, kWait));
     const std::vector<std::uint8_t> after = read_file_bytes(path).value();
     if (c.failure.empty()) {
       EXPECT_EQ(field_in(after, kBase, 1), "Mine   ");
     } else {
       EXPECT_TRUE(after == left) << "the save wrote after all";
+    }
+  }
+}
+
+// The reads take the lock shared: another reader does not hold them up, a
+// save in progress does until it lets go (and they read what it wrote), or
+// for the whole wait. The search alone takes no lock.
+TEST_F(LoadSave, ReadsWaitForASaveButNotForAnotherReader) {
+  struct Case {
+    const char* what;
+    bool other_saves;                // the other run holds the lock exclusive
+    std::chrono::milliseconds held;  // for this long
+    std::string failure;
+  };
+  constexpr std::chrono::milliseconds kWait = 300ms;
+  const Case cases[] = {
+      {"another reader", false, kWait, ""},
+      {"a save that ends soon", true, 50ms, ""},
+      {"a save beyond the wait", true, kWait + 200ms, std::string(kFileLockedMessage)},
+  };
+  using Read = std::function<LevelNameTable()>;
+  const std::pair<const char*, Read> reads[] = {
+      {"load_names_read_only", [&] { return load_names_read_only(files, path, kBase, kWait); }},
+      {"read_table_read_only",
+       [&] { return read_table_read_only(files, path, kWait).value_or(FoundTable{}).table; }},
+  };
+  for (const auto& [name, read] : reads) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(name) + ", " + c.what);
+      write_file_bytes(path, odd_sample());
+      ByteFile other;
+      if (c.other_saves) {
+        other.open_bytes(path, kResourceFileNumber);
+        other.lock(kResourceFileNumber, 0ms);
+        LevelNameTable theirs = read_names_in_open_file(other, kBase);
+        LevelNameTable renamed = theirs;
+        renamed.set_name(7, "Sky High");
+        write_names(other, kBase, renamed, theirs);
+      } else {
+        other.open_read_only(path, kResourceFileNumber);
+        other.lock_shared(kResourceFileNumber, 0ms);
+      }
+      EXPECT_EQ(find_table_read_only(files, path), kBase) << "the search waited for the lock";
+
+      // A save lets go after its time; another reader keeps its lock
+      // throughout.
+      const auto start = std::chrono::steady_clock::now();
+      std::thread release([&] {
+        if (!c.other_saves) return;
+        std::this_thread::sleep_for(c.held);
+        other.close_all();
+      });
+      LevelNameTable table;
+      const std::string failure = failure_of([&] { table = read(); });
+      const auto waited = std::chrono::steady_clock::now() - start;
+      release.join();
+
+      EXPECT_EQ(failure, c.failure);
+      EXPECT_FALSE(files.is_open(kResourceFileNumber));
+      if (!c.other_saves) {
+        EXPECT_LT(waited, kWait) << "a reader held up another";
+      } else {
+        EXPECT_GE(waited, std::min(c.held, kWait));
+      }
+      if (failure.empty()) {
+        EXPECT_EQ(table.name(7), c.other_saves ? "Sky High" : "Hi Flyer");
+      }
     }
   }
 }
@@ -343,13 +415,13 @@ TEST_F(LoadSave, EveryOperationUsesOnlyThePathItIsGiven) {
   write_file_bytes(source, source_bytes);
   write_file_bytes(target, target_bytes);
 
-  EXPECT_EQ(find_table(files, source), kBase);
-  EXPECT_EQ(find_table(files, target), kBase + 40);
-  LevelNameTable table = load_names(files, source, kBase);
+  EXPECT_EQ(find_table_read_only(files, source), kBase);
+  EXPECT_EQ(find_table_read_only(files, target), kBase + 40);
+  LevelNameTable table = load_names_read_only(files, source, kBase, kTestLockWait);
   EXPECT_EQ(table.name(3), field_in(source_bytes, kBase, 3));
   table.set_name(1, "Moved");
-  LevelNameTable expected = load_names(files, target, kBase + 40);
-  save_names(files, target, table, kBase + 40, expected);
+  LevelNameTable expected = load_names_read_only(files, target, kBase + 40, kTestLockWait);
+  save_names(files, target, table, kBase + 40, expected, kTestLockWait);
 
   EXPECT_TRUE(read_file_bytes(source) == source_bytes) << "the file loaded from changed";
   const std::vector<std::uint8_t> after = read_file_bytes(target).value();
@@ -382,9 +454,10 @@ TEST_F(LoadSave, PathsThatCannotBeOpenedFailWithTheirMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LevelNameTable expected;
-    EXPECT_EQ(failure_of([&] { find_table(files, c.path); }), c.find_message);
-    EXPECT_EQ(failure_of([&] { load_names(files, c.path, kBase); }), c.message);
-    EXPECT_EQ(failure_of([&] { save_names(files, c.path, table, kBase, expected); }),
+    EXPECT_EQ(failure_of([&] { find_table_read_only(files, c.path); }), c.find_message);
+    EXPECT_EQ(failure_of([&] { load_names_read_only(files, c.path, kBase, kTestLockWait); }),
+              c.message);
+    EXPECT_EQ(failure_of([&] { save_names(files, c.path, table, kBase, expected, kTestLockWait); }),
               c.save_message);
     EXPECT_FALSE(files.is_open(kResourceFileNumber));
   }
@@ -395,12 +468,13 @@ TEST_F(LoadSave, PathsThatCannotBeOpenedFailWithTheirMessage) {
 // and none of them creates it.
 TEST_F(LoadSave, NothingCreatesAMissingFile) {
   LevelNameTable expected;
-  EXPECT_EQ(find_table(files, path), std::nullopt);
+  EXPECT_EQ(find_table_read_only(files, path), std::nullopt);
   EXPECT_FALSE(files.is_open(kResourceFileNumber));
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_EQ(failure_of([&] { load_names(files, path, kBase); }), "Path not found");
+  EXPECT_EQ(failure_of([&] { load_names_read_only(files, path, kBase, kTestLockWait); }),
+            "Path not found");
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_EQ(failure_of([&] { save_names(files, path, expected, kBase, expected); }),
+  EXPECT_EQ(failure_of([&] { save_names(files, path, expected, kBase, expected, kTestLockWait); }),
             kFileChangedMessage);
   EXPECT_FALSE(std::filesystem::exists(path));
 }

@@ -17,6 +17,7 @@
 #include "table/sample.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/round_trip.hpp"
 
 namespace tibrask {
 namespace {
@@ -34,7 +35,7 @@ TEST(LoadSaveReadOnly, SaveFailsBeforeAnyByteChanges) {
   test::write_file_bytes(path, bytes);
   const FilePosition base = options.marker_position + kBaseOffset;
   ByteFile files;
-  LevelNameTable table = load_names(files, path, base);
+  LevelNameTable table = load_names_read_only(files, path, base, test::kTestLockWait);
   table.set_name(1, "Changed");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // so that nobody may enter
@@ -42,9 +43,9 @@ TEST(LoadSaveReadOnly, SaveFailsBeforeAnyByteChanges) {
   const auto [code, message] = test::in_child([&](int out) {
     if (!test::become_ordinary_user()) return test::kChildCannotDropRoot;
     ByteFile child_files;
-    LevelNameTable expected = load_names(child_files, path, base);
+    LevelNameTable expected = load_names_read_only(child_files, path, base, test::kTestLockWait);
     try {
-      save_names(child_files, path, table, base, expected);
+      save_names(child_files, path, table, base, expected, test::kTestLockWait);
     } catch (const FatalError& error) {
       return test::send_text(out, error.message) ? kChildFailedAsExpected : kChildOtherFailure;
     }
@@ -89,7 +90,7 @@ TEST(LoadSaveRollback, AWriteRefusedPartWayLeavesTheFileAsItWas) {
       test::write_file_bytes(path, bytes);
       // Every field renamed, so every write changes bytes.
       ByteFile files;
-      const LevelNameTable loaded = load_names(files, path, base);
+      const LevelNameTable loaded = load_names_read_only(files, path, base, test::kTestLockWait);
       LevelNameTable table = loaded;
       for (int k = 1; k <= kEntryCount; ++k) table.set_name(k, "N");
       const auto limit =
@@ -103,7 +104,7 @@ TEST(LoadSaveRollback, AWriteRefusedPartWayLeavesTheFileAsItWas) {
         LevelNameTable expected = loaded;
         std::string message = "saved";
         try {
-          save_names(child_files, path, table, base, expected);
+          save_names(child_files, path, table, base, expected, test::kTestLockWait);
         } catch (const FatalError& error) {
           message = error.message;
         }

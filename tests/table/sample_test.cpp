@@ -47,9 +47,9 @@ TEST(Sample, HoldsOneMarkerAndTheDefaultNamesInTheirFields) {
     write_sample(path, options);
     EXPECT_EQ(test::read_file_bytes(path), bytes);
     ByteFile files;
-    const std::optional<FilePosition> base = find_table(files, path);
+    const std::optional<FilePosition> base = find_table_read_only(files, path);
     ASSERT_EQ(base, c.marker + kBaseOffset);
-    const LevelNameTable table = load_names(files, path, *base);
+    const LevelNameTable table = load_names_read_only(files, path, *base, test::kTestLockWait);
     for (int k = 1; k <= kEntryCount; ++k) EXPECT_EQ(table.name(k), kDefaultNames[k - 1]) << k;
   }
 }
@@ -101,6 +101,28 @@ TEST(SampleBytes, WithoutTheMarkerNothingIsFound) {
   const std::vector<std::uint8_t> bytes = make_sample(options);
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '?'), 0);
   EXPECT_EQ(test::reference_search(bytes), std::nullopt);
+}
+
+// Dense filler: "?" common (about one byte in 64), yet the one marker is
+// still the only one, where it was put; the same names around it.
+TEST(SampleBytes, DenseFillerHasCommonQuestionMarksButOneMarker) {
+  SampleOptions options;
+  options.marker_position = 750'001;
+  options.size = 1'000'000;
+  const std::vector<std::uint8_t> plain = make_sample(options);
+  options.dense_question_marks = true;
+  const std::vector<std::uint8_t> dense = make_sample(options);
+  ASSERT_EQ(dense.size(), plain.size());
+  const auto marks = std::count(dense.begin(), dense.end(), '?');
+  EXPECT_GT(marks, 1'000'000 / 100);
+  EXPECT_LT(marks, 1'000'000 / 40);
+  EXPECT_EQ(markers_in(dense), std::vector<FilePosition>{750'001});
+  EXPECT_EQ(test::reference_search(dense), 750'001 + kBaseOffset);
+  for (int k = 1; k <= kEntryCount; ++k) {
+    const auto at = static_cast<std::ptrdiff_t>(750'000 + kBaseOffset + field_spec(k).offset);
+    const std::string_view name = kDefaultNames[k - 1];
+    EXPECT_TRUE(std::equal(name.begin(), name.end(), dense.begin() + at)) << k;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "tests/e2e/cli_run.hpp"
 #include "tests/e2e/menu_driver.hpp"
+#include "tests/e2e/windows/line_ends.hpp"
 #include "tests/e2e/windows/sample_list.hpp"
 #include "tests/e2e/wine.hpp"
 #include "tests/support/files.hpp"
@@ -70,7 +71,10 @@ struct WindowsCliCase {
 TEST(WindowsCommandLine, WindowsHabitsWork) {
   const std::string help = run_cli({"--help"}, ".").out;
   ASSERT_NE(help.find("Usage: tibrask [PATH]"), std::string::npos) << help;
-  EXPECT_NE(help.find("\n  -h, /?, --help    show this help"), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  -h, /?, -?, --help\n                    show this help"),
+            std::string::npos)
+      << help;
+  EXPECT_NE(help.find(" or no console for the menu "), std::string::npos) << help;
   const std::string no_utf16_mark =
       "tibrask: unmarked.txt:1: this looks like UTF-16 text without a byte-order mark; save the "
       "list as UTF-8 (or as UTF-16 with the mark)\n"
@@ -169,10 +173,34 @@ TEST(WindowsCommandLine, AQuotedFolderEndingInABackslashInABatchFile) {
                                                        "\" --apply names.txt \"sp dir\\\"\r\n");
   const CliRun run =
       test::run_command({kWine, "cmd", "/c", "list.bat"}, dir.path(), {.env = wine_environment()});
-  EXPECT_EQ(run.out, sample_list() + "07. Hi Flyer -> Sky\n");
+  EXPECT_EQ(unix_lines(run.out), sample_list() + "07. Hi Flyer -> Sky\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(read_file_bytes(dir.sample.dir.file("sp dir/elma.res")),
             dir.sample.with_name(7, "Sky"));
+  EXPECT_TRUE(dir.sample.file_is(dir.sample.bytes));
+}
+
+// The arguments after such a folder stay whole: options, a list FILE and a
+// redirection, in a batch file run by cmd. Before, the quote left open by
+// "sp dir\" took them all into the path.
+TEST(WindowsCommandLine, ArgumentsAfterAQuotedFolderEndingInABackslash) {
+  WindowsCaseDir dir;
+  write_file_text(dir.sample.dir.file("ren.txt"), "07. Sky\r\n");
+  const std::string exe = "@\"" + windows_path(kProgram) + "\" ";
+  write_file_text(dir.sample.dir.file("after.bat"),
+                  exe + "\"sp dir\\\" --list > a.txt\r\n" +          // "sp dir\" --list > a.txt
+                      exe + "\"sp dir\\\" -n --apply ren.txt\r\n" +  // a dry run
+                      exe + "\"sp dir\\\"\t--apply ren.txt\r\n" +    // after a tab
+                      exe + "\"sp dir\\\" \"game\\\"\r\n");          // two folders
+  const CliRun run =
+      test::run_command({kWine, "cmd", "/c", "after.bat"}, dir.path(), {.env = wine_environment()});
+  EXPECT_EQ(unix_lines(test::read_file_text(dir.sample.dir.file("a.txt"))), sample_list());
+  EXPECT_EQ(unix_lines(run.out), "07. Hi Flyer -> Sky\n07. Hi Flyer -> Sky\n");
+  EXPECT_EQ(unix_lines(run.err),
+            std::string("tibrask: too many arguments at 'game\"'\n") + kUsageHint);
+  EXPECT_EQ(read_file_bytes(dir.sample.dir.file("sp dir/elma.res")),
+            dir.sample.with_name(7, "Sky"));
+  EXPECT_EQ(read_file_bytes(dir.sample.dir.file("game/elma.res")), dir.sample.bytes);
   EXPECT_TRUE(dir.sample.file_is(dir.sample.bytes));
 }
 

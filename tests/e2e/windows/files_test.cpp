@@ -16,6 +16,7 @@
 #include "table/name_table.hpp"
 #include "tests/e2e/cli_run.hpp"
 #include "tests/e2e/menu_driver.hpp"
+#include "tests/e2e/windows/line_ends.hpp"
 #include "tests/e2e/wine.hpp"
 #include "tests/support/files.hpp"
 
@@ -52,9 +53,9 @@ TEST(WindowsFiles, AQuotedFolderBeforeARedirectionInABatchFile) {
       test::run_command({kWine, "cmd", "/c", "run.bat"}, dir.path(), {.env = wine_environment()});
   EXPECT_EQ(run.err, "");
   const std::string names = test::read_file_text(dir.file("names.txt"));
-  EXPECT_EQ(names.substr(0, 12), "01. Warm Up\n") << names;
+  EXPECT_EQ(names.substr(0, 13), "01. Warm Up\r\n") << names;
   EXPECT_EQ(std::count(names.begin(), names.end(), '\n'), kEntryCount);
-  EXPECT_EQ(test::read_file_text(dir.file("applied.txt")), "07. Hi Flyer -> Sky\n");
+  EXPECT_EQ(test::read_file_text(dir.file("applied.txt")), "07. Hi Flyer -> Sky\r\n");
   EXPECT_EQ(read_file_bytes(dir.file("My Levels/elma.res")), renamed(options, {{7, "Sky"}}));
 }
 
@@ -81,7 +82,8 @@ TEST(WindowsFiles, DeviceNamesAsPathAreRefusedAtOnce) {
       }
       ASSERT_FALSE(run.running()) << "still waiting on " << device;
       EXPECT_EQ(run.wait(), 1);
-      EXPECT_EQ(run.err(), "tibrask: " + std::string(device) + ": Not a regular file (a device)\n");
+      EXPECT_EQ(unix_lines(run.err()),
+                "tibrask: " + std::string(device) + ": Not a regular file (a device)\n");
       EXPECT_EQ(run.out(), "");
     }
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/program.hpp"
+#include "tests/e2e/windows/line_ends.hpp"
 #include "tests/e2e/wine.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
@@ -78,7 +79,8 @@ TEST(LockBetweenBuilds, EachKeepsTheOtherOut) {
         command(!holder_is_windows, {"--apply", "sky.txt", "big.res"}), dir.path(), {.env = env});
     EXPECT_TRUE(holder.running()) << "the holder ended before the other gave up";
     EXPECT_EQ(waiter.status, 1);
-    EXPECT_EQ(waiter.err, "tibrask: big.res: File locked by another program\n");
+    EXPECT_EQ(holder_is_windows ? waiter.err : unix_lines(waiter.err),
+              "tibrask: big.res: File locked by another program\n");
   }
 }
 

@@ -54,7 +54,7 @@ const ProgramUnderTest& program_under_test() {
       .background = console_background,
       .locales = {"C.UTF-8"},
       .alternate_screen = false,
-      .no_console_line = "tibrask: standard input is not a console\n",
+      .no_console_line = "tibrask: standard input is not a console\r\n",
       .notice_surface = "window",
   };
   return kWindows;

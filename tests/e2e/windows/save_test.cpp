@@ -15,6 +15,7 @@
 #include "tests/e2e/program.hpp"
 #include "tests/e2e/program_under_test.hpp"
 #include "tests/e2e/save_driver.hpp"
+#include "tests/e2e/windows/line_ends.hpp"
 
 namespace tibrask::e2e {
 namespace {
@@ -45,7 +46,7 @@ TEST(WindowsSave, ListAndApplyCreateNoFile) {
     const auto status = term.wait_exit();
     ASSERT_TRUE(status) << term.dump();
     EXPECT_EQ(status->code, 1);
-    EXPECT_EQ(term.stderr_text(), "tibrask: elma.res: No such file or directory\n");
+    EXPECT_EQ(unix_lines(term.stderr_text()), "tibrask: elma.res: No such file or directory\n");
     EXPECT_TRUE(fs::is_empty(dir.path())) << "a file was made";
   }
 }
@@ -93,7 +94,7 @@ TEST(WindowsSave, DoneChecksTheFileAndKeepsTheRenames) {
       // question neither goes there nor waits for a key.
       EXPECT_TRUE(ended_cleanly(term));
       EXPECT_TRUE(sample.file_is(theirs)) << "the other change was overwritten";
-      EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n")
+      EXPECT_EQ(unix_lines(term.stderr_text()), kUnsavedHeading + "01. Renamed\n")
           << escape_bytes(term.stderr_text());
       EXPECT_FALSE(term.screen_contains(kCloseQuestion));
       // What standard error holds is a list that --apply takes.

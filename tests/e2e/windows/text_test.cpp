@@ -1,8 +1,9 @@
 // The Windows program's text under wine: on a console it shows its
 // characters whatever the code page, and redirected it stays the UTF-8
-// bytes of Unix.
+// bytes of Unix, its lines ended by CR LF.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -10,15 +11,22 @@
 
 #include "tests/e2e/cli_run.hpp"
 #include "tests/e2e/menu_driver.hpp"
+#include "tests/e2e/windows/line_ends.hpp"
 #include "tests/e2e/windows/sample_list.hpp"
 #include "tests/e2e/wine.hpp"
+#include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
 
 namespace tibrask::e2e {
 namespace {
 
+using test::read_file_bytes;
+using test::read_file_text;
 using test::write_file_bytes;
 using test::write_file_text;
+
+// The Linux program, built beside the tests.
+constexpr const char* kLinuxProgram = TIBRASK_LINUX_BINARY;
 
 // Ç é ░: bytes 0x80 0x82 0xB0 in the file, three glyphs beyond ASCII.
 constexpr const char* kGlyphBytes = "\x80\x82\xB0";
@@ -77,6 +85,108 @@ TEST(WindowsRedirected, TextIsTheUtf8BytesOfUnix) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "tibrask: \xC3\xBC.res: No such file or directory\n");
+}
+
+// The text with each LF made CR LF.
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Runs a program (the exe under wine, or the Linux one) with arguments in
+// dir without a terminal, its output captured as it is written.
+test::CommandRun run_raw(bool windows, const std::vector<std::string>& arguments,
+                         const std::string& dir, const std::string& input) {
+  std::vector<std::string> argv = windows ? std::vector<std::string>{kWine, kProgram}
+                                          : std::vector<std::string>{kLinuxProgram};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> env = wine_environment();
+  env.push_back("TERM");
+  return test::run_command(argv, dir, {.input = input, .env = env});
+}
+
+// Redirected to a file or a pipe, every text ends its lines with CR LF,
+// and holds the Linux program's lines byte for byte (the help and the
+// version, which name Windows' own options, only end their lines so).
+TEST(WindowsRedirected, EveryTextEndsItsLinesWithCrLf) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string input;
+    bool same_as_linux = true;
+  };
+  const Case kCases[] = {
+      {"--list", {"--list"}, ""},
+      {"--defaults", {"--defaults"}, ""},
+      {"--dry-run's report", {"-n", "--apply", "names.txt"}, ""},
+      {"--apply's report", {"--apply", "-"}, "07. Sky\r\n55. End\n"},
+      {"a missing file", {"--list", "none.res"}, ""},
+      {"bad lines, a warning and the count", {"-n", "--apply", "bad.txt"}, ""},
+      {"a mistyped command line", {"--lisst"}, ""},
+      {"--help", {"--help"}, "", false},
+      {"--version", {"--version"}, "", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SampleDir windows_dir;
+    SampleDir linux_dir;
+    for (const SampleDir* dir : {&windows_dir, &linux_dir}) {
+      write_file_text(dir->dir.file("names.txt"), "07. Sky\n");
+      write_file_text(dir->dir.file("bad.txt"), "07 Sky\n08. A name far too long for it\n");
+    }
+    const test::CommandRun windows = run_raw(true, c.arguments, windows_dir.dir.path(), c.input);
+    const test::CommandRun linux = run_raw(false, c.arguments, linux_dir.dir.path(), c.input);
+    EXPECT_EQ(windows.status, linux.status);
+    EXPECT_FALSE(windows.out.empty() && windows.err.empty()) << "nothing written";
+    for (const std::string* text : {&windows.out, &windows.err}) {
+      EXPECT_EQ(unix_lines(*text).find(kBareLineFeed), std::string::npos) << escape_bytes(*text);
+      EXPECT_TRUE(text->empty() || text->ends_with("\r\n")) << escape_bytes(*text);
+    }
+    if (c.same_as_linux) {
+      EXPECT_EQ(windows.out, with_crlf(linux.out));
+      EXPECT_EQ(windows.err, with_crlf(linux.err));
+    }
+    EXPECT_EQ(read_file_bytes(windows_dir.dir.file("elma.res")),
+              read_file_bytes(linux_dir.dir.file("elma.res")));
+  }
+}
+
+// Through cmd, as a user types it: --list > names.txt writes CR LF line
+// ends, and --apply names.txt takes that file back, changing nothing.
+TEST(WindowsRedirected, AListSavedByCmdIsAppliedBackUnchanged) {
+  SampleDir sample;
+  std::string exe = "Z:" + std::string(kProgram);  // wine's drive Z: is the root
+  std::replace(exe.begin(), exe.end(), '/', '\\');
+  write_file_text(sample.dir.file("round.bat"), "@\"" + exe +
+                                                    "\" --list > names.txt\r\n"
+                                                    "@\"" +
+                                                    exe + "\" --apply names.txt\r\n");
+  const test::CommandRun run = test::run_command({kWine, "cmd", "/c", "round.bat"},
+                                                 sample.dir.path(), {.env = wine_environment()});
+  EXPECT_EQ(read_file_text(sample.dir.file("names.txt")), with_crlf(sample_list()));
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(sample.file_is(sample.bytes));
+}
+
+// As README.txt tells it, in cmd: --defaults piped into --apply - puts the
+// default names back.
+TEST(WindowsRedirected, TheDefaultsPipedIntoApplyInCmdPutTheNamesBack) {
+  SampleDir sample;
+  write_file_bytes(sample.dir.file("elma.res"), sample.with_name(7, "Sky"));
+  std::string exe = "Z:" + std::string(kProgram);
+  std::replace(exe.begin(), exe.end(), '/', '\\');
+  write_file_text(sample.dir.file("restore.bat"),
+                  "@\"" + exe + "\" --defaults | \"" + exe + "\" --apply -\r\n");
+  const test::CommandRun run = test::run_command({kWine, "cmd", "/c", "restore.bat"},
+                                                 sample.dir.path(), {.env = wine_environment()});
+  EXPECT_EQ(run.out, "07. Sky -> Hi Flyer\r\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(sample.file_is(sample.bytes));
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ TEST_F(ByteFileTest, AFileSizeLimitIsDiskFull) {
 
 // Opening as a user the mode bits refuse: the first open mode that works is
 // used, and when none does, the first refusal is the one reported (not the
-// "no such file" of the read-only attempt).
+// "Permission denied" of the read-only attempt). A missing file is never
+// created, wherever it would be.
 TEST_F(ByteFileTest, AnOrdinaryUserGetsTheModesThePermissionsAllow) {
   struct Case {
     const char* what;
@@ -159,7 +160,7 @@ TEST_F(ByteFileTest, AnOrdinaryUserGetsTheModesThePermissionsAllow) {
   const fs::perms kAll = owner_all | group_all | others_all;
   const Case cases[] = {
       {"missing, in a folder that cannot be written", std::nullopt, none, kReadOnlyFolder,
-       "open=Path/File access error read=- write=-"},
+       "open=Path not found read=- write=-"},
       {"missing, in a folder that cannot be entered", std::nullopt, none, none,
        "open=Path/File access error read=- write=-"},
       {"read-only file", "abcd", owner_read | group_read | others_read, kOpenFolder,
@@ -217,6 +218,7 @@ TEST_F(ByteFileTest, SyncKeepsTheFileOpenAndItsBytes) {
     bool write;  // write a byte first
   };
   write_file("f", "abcd");
+  write_file("new", "");
   const Case cases[] = {
       {"after a write", path("f"), true},
       {"with nothing written", path("f"), false},

@@ -216,5 +216,33 @@ TEST(NarrowGlyphs, SingleLinesDrawAsTheSameLine) {
   }
 }
 
+// Outside UTF-8 a glyph the locale's set has is drawn as itself, ahead of
+// any stand-in; one it lacks takes the line drawing, then the look-alike,
+// then '?'.
+TEST(LocaleGlyphs, TheSetsOwnGlyphFirstThenLineDrawingThenALookAlike) {
+  struct Case {
+    const char* name;
+    std::uint8_t byte;
+    LocaleOffer offer;
+    LocaleGlyph expected;
+  };
+  const Case kCases[] = {
+      {"e acute the set has", 0x82, {true, 0}, {U'\u00e9', 0}},
+      {"pound the set has, though the line drawing has one", 0x9C, {true, 0}, {U'\u00a3', 0}},
+      {"a box line the set has", 0xC4, {true, U'-'}, {U'\u2500', 0}},
+      {"a box line the set lacks", 0xC4, {false, U'-'}, {U'?', 'q'}},
+      {"a double corner the set lacks", 0xC9, {false, U'+'}, {U'?', 'l'}},
+      {"pi the set lacks", 0xE3, {false, 0}, {U'?', '{'}},
+      {"e acute the set lacks, with a look-alike", 0x82, {false, U'e'}, {U'e', 0}},
+      {"f with a hook, with a look-alike", 0x9F, {false, U'f'}, {U'f', 0}},
+      {"a smiley with no look-alike", 0x01, {false, 0}, {U'?', 0}},
+      {"no-break space the set lacks is a space", 0xFF, {false, 0}, {U' ', 0}},
+      {"ASCII", 'A', {true, 0}, {U'A', 0}},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(locale_glyph(c.byte, c.offer), c.expected) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tibrask

@@ -101,10 +101,12 @@ TEST_F(WindowsByteFileTest, PathsInAnyCharactersOpenTheirFile) {
   const fs::path utf8_path = path_from_utf8(path_to_utf8(dir) + "/" + name);
   EXPECT_EQ(utf8_path.filename().native(), L"\u00DCn\u00EF \u263A \U0001F600.res");
   EXPECT_EQ(path_to_utf8(utf8_path.filename()), name);
+  std::ofstream(dir / L"\u00DCn\u00EF \u263A \U0001F600.res", std::ios::binary) << "ab";
   files.open_bytes(utf8_path, 1);
-  test::write_byte(files, 1, 1, 'x');
+  EXPECT_EQ(test::read_byte(files, 1, 2), 'b');
+  test::write_byte(files, 1, 3, 'x');
   files.close_all();
-  EXPECT_EQ(fs::file_size(dir / L"\u00DCn\u00EF \u263A \U0001F600.res"), 1u);
+  EXPECT_EQ(fs::file_size(dir / L"\u00DCn\u00EF \u263A \U0001F600.res"), 3u);
 }
 
 // ---- Provoked errors -----------------------------------------------------
@@ -144,9 +146,7 @@ const ErrorCase kErrorCases[] = {
     {"missing_folder", nothing,
      [](Scratch& t) { t.files.open_bytes(t.path("missing") / "elma.res", 1); }, "Path not found",
      false, nullptr},
-    {"missing_file_not_to_be_created", nothing,
-     [](Scratch& t) { t.files.open_bytes(t.path("elma.res"), 1, false); }, "Path not found", false,
-     nullptr},
+    {"missing_file_never_created", nothing, open_it, "Path not found", false, nullptr},
     {"a_folder",
      [](Scratch& t, ScopedHandle&) {
        fs::create_directory(t.path("elma.res"));
@@ -218,6 +218,23 @@ TEST_F(WindowsByteFileTest, SyncingAFileOpenedReadOnlyIsNoFailure) {
   ASSERT_NE(holder.handle, INVALID_HANDLE_VALUE);
   files.open_bytes(path("elma.res"), 1);
   EXPECT_EQ(failure_of([&] { files.sync(1); }), "");
+}
+
+// A list file is read whole from a file on disk; a device named as one is
+// refused by its name, before anything is opened.
+TEST_F(WindowsByteFileTest, ATextFileIsReadAndADeviceRefusedByItsName) {
+  write_file("names.txt", "07. Sky\r\n");
+  const TextFile file = read_text_file(path("names.txt"), 100);
+  EXPECT_EQ(file.error, "");
+  EXPECT_EQ(file.text, "07. Sky\r\n");
+  // More than the limit is read, so that the caller sees the file too long.
+  EXPECT_GT(read_text_file(path("names.txt"), 3).text.size(), 3u);
+  for (const wchar_t* device :
+       {L"COM1", L"aux", L"NUL", L"lpt1.txt", L"\\\\.\\COM1", L"\\\\.\\pipe\\tibrask-none"}) {
+    const TextFile refused = read_text_file(device, 100);
+    EXPECT_EQ(refused.error, "Not a regular file (a device)") << path_to_utf8(device);
+    EXPECT_EQ(refused.text, "");
+  }
 }
 
 TEST(FileErrorMessage, HostErrorsMapOntoTheMessageTable) {

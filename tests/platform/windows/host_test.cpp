@@ -1,5 +1,5 @@
-// The Windows command line and paths: the wide command line split as the C
-// runtime splits it, UTF-8 to paths and back for any character, and paths
+// The Windows command line and paths: the program's own arguments from the
+// wide command line, UTF-8 to paths and back for any character, and paths
 // relative to a drive's current folder seen and opened from there; a
 // standard handle the program starts without is the null device.
 #include <gtest/gtest.h>
@@ -7,62 +7,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/host.hpp"
-#include "platform/windows/host.hpp"
+#include "platform/windows/command_line.hpp"
 #include "tests/support/files.hpp"
 
 namespace tibrask {
 namespace {
-
-struct SplitCase {
-  const char* name;
-  const wchar_t* line;
-  std::vector<std::wstring> arguments;
-};
-
-// A case prints as its name.
-void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
-
-const SplitCase kSplitCases[] = {
-    {"program_alone", L"tibrask.exe", {L"tibrask.exe"}},
-    {"empty", L"", {L""}},
-    {"spaces_separate",
-     L"tibrask.exe  --list \t elma.res ",
-     {L"tibrask.exe", L"--list", L"elma.res"}},
-    {"quoted_program_with_spaces",
-     L"\"C:\\Program Files\\tibrask.exe\" x",
-     {L"C:\\Program Files\\tibrask.exe", L"x"}},
-    {"program_name_keeps_its_backslashes", L"C:\\games\\tibrask.exe", {L"C:\\games\\tibrask.exe"}},
-    {"quotes_group", L"t \"My Levels\\elma.res\"", {L"t", L"My Levels\\elma.res"}},
-    {"quotes_inside_a_word", L"t a\"b c\"d", {L"t", L"ab cd"}},
-    {"empty_quotes_are_an_argument", L"t \"\" x", {L"t", L"", L"x"}},
-    {"backslashes_before_no_quote_stay", L"t a\\\\b\\", {L"t", L"a\\\\b\\"}},
-    {"even_backslashes_before_a_quote_halve", L"t \"a\\\\\" b", {L"t", L"a\\", L"b"}},
-    {"odd_backslashes_before_a_quote_escape_it", L"t a\\\"b", {L"t", L"a\"b"}},
-    {"three_backslashes_and_a_quote", L"t a\\\\\\\"b", {L"t", L"a\\\"b"}},
-    {"doubled_quote_inside_quotes", L"t \"a\"\"b\"", {L"t", L"a\"b"}},
-    {"doubled_quote_ends_the_quotes", L"t \"a\"\"\"b\" c", {L"t", L"a\"b", L"c"}},
-    {"trailing_backslash_in_a_quoted_folder",
-     L"t \"C:\\My Levels\\\\\"",
-     {L"t", L"C:\\My Levels\\"}},
-    {"unclosed_quote_runs_to_the_end", L"t \"a b", {L"t", L"a b"}},
-    {"any_characters",
-     L"t \u00DCn\u00EF\\\u263A\U0001F600.res",
-     {L"t", L"\u00DCn\u00EF\\\u263A\U0001F600.res"}},
-};
-
-class SplitCommandLine : public ::testing::TestWithParam<SplitCase> {};
-
-TEST_P(SplitCommandLine, GivesTheArgumentsTheRuntimeWould) {
-  EXPECT_EQ(split_command_line(GetParam().line), GetParam().arguments);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, SplitCommandLine, ::testing::ValuesIn(kSplitCases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The test program's own arguments come back without its name, as UTF-8.
 TEST(Utf8Arguments, LeaveOutTheProgramName) {

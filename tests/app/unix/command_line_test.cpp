@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/arguments.hpp"
+#include "app/command_line.hpp"
 
 namespace tibrask {
 namespace {
@@ -17,7 +17,7 @@ TEST(ParseCommandLine, SlashQuestionMarkIsAPathOnUnix) {
   EXPECT_EQ(slash.path, "/?");
   const Command dash = parse_command_line({"-?"});
   EXPECT_EQ(dash.action, Action::kUsageError);
-  EXPECT_EQ(dash.problem, "unknown option '-?'");
+  EXPECT_EQ(dash.problem, "invalid option -- '?'");
 }
 
 TEST(CommandLineTexts, HelpListsOnlyTheGnuHelpOptionsOnUnix) {
@@ -25,6 +25,7 @@ TEST(CommandLineTexts, HelpListsOnlyTheGnuHelpOptionsOnUnix) {
   EXPECT_NE(help.find("\n  -h, --help        show this help and exit\n"), std::string::npos)
       << help;
   EXPECT_EQ(help.find("/?"), std::string::npos) << help;
+  EXPECT_NE(help.find(" or no terminal for the menu "), std::string::npos) << help;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/arguments.hpp"
+#include "app/command_line.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.hpp"
 #include "tests/support/printable_check.hpp"
 
 namespace tibrask {
@@ -60,9 +61,9 @@ const ParseCase kParseCases[] = {
     {{"-hV"}, Action::kHelp},
     {{"--list", "--help", "--bogus"}, Action::kHelp},  // --help acts when read
     {{"--version", "a", "b"}, Action::kVersion},
-    {{"--bogus", "--help"}, Action::kUsageError, std::nullopt, "", "unknown option '--bogus'"},
-    {{"-x"}, Action::kUsageError, std::nullopt, "", "unknown option '-x'"},
-    {{"-xh"}, Action::kUsageError, std::nullopt, "", "unknown option '-x'"},
+    {{"--bogus", "--help"}, Action::kUsageError, std::nullopt, "", "unrecognized option '--bogus'"},
+    {{"-x"}, Action::kUsageError, std::nullopt, "", "invalid option -- 'x'"},
+    {{"-xh"}, Action::kUsageError, std::nullopt, "", "invalid option -- 'x'"},
     // Options after PATH, as getopt_long permutes them; "--" still ends them.
     {{"elma.res", "--list"}, Action::kList, "elma.res"},
     {{"game", "--apply", "a", "-n"}, Action::kApply, "game", "a", "", true},
@@ -91,13 +92,30 @@ const ParseCase kParseCases[] = {
      "",
      "option '--d' is ambiguous; possibilities: '--dry-run' '--defaults'"},
     {{"--", "--lis"}, Action::kMenu, "--lis"},
-    {{"--lists"}, Action::kUsageError, std::nullopt, "", "unknown option '--lists'"},
-    {{"--lis=x"}, Action::kUsageError, std::nullopt, "", "option '--list' takes no argument"},
-    {{"--list=yes"}, Action::kUsageError, std::nullopt, "", "option '--list' takes no argument"},
-    {{"--help=x"}, Action::kUsageError, std::nullopt, "", "option '--help' takes no argument"},
-    {{"--apply"}, Action::kUsageError, std::nullopt, "", "option '--apply' needs a FILE"},
-    {{"--apply="}, Action::kUsageError, std::nullopt, "", "option '--apply' needs a FILE"},
-    {{"--apply", ""}, Action::kUsageError, std::nullopt, "", "option '--apply' needs a FILE"},
+    {{"--lists"}, Action::kUsageError, std::nullopt, "", "unrecognized option '--lists'"},
+    {{"--frob=x"}, Action::kUsageError, std::nullopt, "", "unrecognized option '--frob=x'"},
+    {{"--lis=x"},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "option '--list' doesn't allow an argument"},
+    {{"--list=yes"},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "option '--list' doesn't allow an argument"},
+    {{"--help=x"},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "option '--help' doesn't allow an argument"},
+    {{"--apply"}, Action::kUsageError, std::nullopt, "", "option '--apply' requires an argument"},
+    {{"--apply="}, Action::kUsageError, std::nullopt, "", "option '--apply' requires an argument"},
+    {{"--apply", ""},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "option '--apply' requires an argument"},
     {{"--apply", "a", "--apply", "b"}, Action::kUsageError, std::nullopt, "", "given twice"},
     {{"--list", "--apply", "a"}, Action::kUsageError, std::nullopt, "", "cannot be used together"},
     {{"--apply", "a", "--list"}, Action::kUsageError, std::nullopt, "", "cannot be used together"},
@@ -116,10 +134,14 @@ const ParseCase kParseCases[] = {
      Action::kUsageError,
      std::nullopt,
      "",
-     "option '--dry-run' takes no argument"},
-    {{"-nx", "--apply", "a"}, Action::kUsageError, std::nullopt, "", "unknown option '-x'"},
+     "option '--dry-run' doesn't allow an argument"},
+    {{"-nx", "--apply", "a"}, Action::kUsageError, std::nullopt, "", "invalid option -- 'x'"},
     {{"--defaults", "game"}, Action::kUsageError, std::nullopt, "", "'--defaults' takes no PATH"},
-    {{"--defaults=x"}, Action::kUsageError, std::nullopt, "", "'--defaults' takes no argument"},
+    {{"--defaults=x"},
+     Action::kUsageError,
+     std::nullopt,
+     "",
+     "'--defaults' doesn't allow an argument"},
     {{"--defaults", "--list"},
      Action::kUsageError,
      std::nullopt,
@@ -158,13 +180,13 @@ struct ProblemCase {
 // in it, and a byte outside UTF-8, shows as text a terminal cannot act on.
 TEST(ParseCommandLine, ProblemsShowTheArgumentsPrintably) {
   const ProblemCase cases[] = {
-      {{"--x\x1B[31m"}, "unknown option '--x\\x1B[31m'"},
-      {{"--\x7F=v"}, "unknown option '--\\x7F'"},
-      {{"-\xC2\x9B"}, "unknown option '-U+009B'"},
-      {{"-\xC2\x85x"}, "unknown option '-U+0085'"},
-      {{"-\xFF"}, "unknown option '-\\xFF'"},
-      {{"-\xC3\xA9"}, "unknown option '-\xC3\xA9'"},  // é, a whole character
-      {{"-n\t"}, "unknown option '-\\x09'"},
+      {{"--x\x1B[31m"}, "unrecognized option '--x\\x1B[31m'"},
+      {{"--\x7F=v"}, "unrecognized option '--\\x7F=v'"},  // the whole argument, as getopt
+      {{"-\xC2\x9B"}, "invalid option -- 'U+009B'"},
+      {{"-\xC2\x85x"}, "invalid option -- 'U+0085'"},
+      {{"-\xFF"}, "invalid option -- '\\xFF'"},
+      {{"-\xC3\xA9"}, "invalid option -- '\xC3\xA9'"},  // é, a whole character
+      {{"-n\t"}, "invalid option -- '\\x09'"},
       {{"a", "b\x07\r\n"}, "too many arguments at 'b\\x07\\x0D\\x0A'"},
       {{"a", "\xE2\x80"}, "too many arguments at '\\xE2\\x80'"},
   };
@@ -178,8 +200,8 @@ TEST(ParseCommandLine, ProblemsShowTheArgumentsPrintably) {
 }
 
 TEST(CommandLineTexts, UsageErrorIsTheProblemAndAHint) {
-  EXPECT_EQ(usage_error_text("unknown option '--x'"),
-            "tibrask: unknown option '--x'\nTry 'tibrask --help' for more information.\n");
+  EXPECT_EQ(usage_error_text("unrecognized option '--x'"),
+            "tibrask: unrecognized option '--x'\nTry 'tibrask --help' for more information.\n");
 }
 
 // The GNU form: name and version, copyright, licence, no warranty.
@@ -206,6 +228,31 @@ TEST(CommandLineTexts, HelpNamesTheOptionsAndTheEscapes) {
   const std::string last = help.substr(help.rfind('\n', help.size() - 2) + 1);
   EXPECT_TRUE(last.starts_with("Documentation: ")) << last;
   EXPECT_NE(last.find("README"), std::string::npos) << last;
+}
+
+// Each option in the table is read by its long name, any prefix that names
+// only it, and its short name, and --help lists it under the names it is
+// read by.
+TEST(CommandLineTexts, EveryOptionInTheTableIsReadAndListed) {
+  const std::string help(help_text());
+  for (const OptionDefinition& option : kOptions) {
+    const std::string name = "--" + std::string(option.long_name);
+    SCOPED_TRACE(name);
+    std::vector<std::string> forms = {name, name.substr(0, name.size() - 1)};
+    if (option.short_name != '\0') forms.push_back(std::string{'-', option.short_name});
+    for (const std::string& form : forms) {
+      std::vector<std::string> arguments = {form};
+      if (!option.argument.empty()) arguments.push_back("names.txt");
+      // --dry-run alone is a usage error of its own, not an unknown option.
+      if (option.id == OptionId::kDryRun) arguments = {"--apply", "a", form};
+      const Command command = parse_command_line(arguments);
+      EXPECT_NE(command.action, Action::kUsageError) << form << ": " << command.problem;
+    }
+    const std::string listed = "\n" + option_names(option, has_system_help_option());
+    const std::size_t at = help.find(listed);
+    ASSERT_NE(at, std::string::npos) << help;
+    EXPECT_TRUE(help[at + listed.size()] == ' ' || help[at + listed.size()] == '\n') << help;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-#include "app/arguments.hpp"
+#include "app/command_line.hpp"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <utility>
 #include <vector>
 
-#include "app/default_file.hpp"
 #include "platform/host.hpp"
 #include "platform/text.hpp"
 #include "version.hpp"
@@ -13,10 +12,7 @@
 namespace tibrask {
 namespace {
 
-constexpr std::string_view kNoSuchFile = "No such file or directory";
-
-// The help before and after the line of the help option, which differs by
-// system.
+// The help before and after the list of the options.
 constexpr std::string_view kHelpStart =
     "Usage: tibrask [PATH]\n"
     "       tibrask --list [PATH]\n"
@@ -25,18 +21,8 @@ constexpr std::string_view kHelpStart =
     "       tibrask --defaults\n"
     "Renames the 55 level names inside a resource file: in a full-screen menu,\n"
     "or without one through a text file of names.\n"
-    "\n"
-    "  PATH              the resource file, or a folder holding elma.res;\n"
-    "                    without it, elma.res in the current folder\n"
-    "      --list        print the 55 names, one line \"NN. name\" each\n"
-    "      --apply FILE  set the names listed in FILE (\"-\": standard input)\n"
-    "                    and print each change as \"NN. old -> new\"\n"
-    "  -n, --dry-run     with --apply: check the list and print the changes\n"
-    "                    without writing anything (the file is only read)\n"
-    "      --defaults    print the 55 default names as a name list; applied\n"
-    "                    with --apply, it puts a file's names back to them\n";
+    "\n";
 constexpr std::string_view kHelpEnd =
-    "  -V, --version     show the version and exit\n"
     "\n"
     "A name list is UTF-8 text, or UTF-16 with a byte-order mark, with lines\n"
     "\"NN. name\" in any order; entries left out keep their names, blank lines and\n"
@@ -49,26 +35,39 @@ constexpr std::string_view kHelpEnd =
     "written.\n"
     "\n"
     "Exit status: 0 success; 1 a file, table or name-list error, output that\n"
-    "could not be written, or no terminal for the menu (the file is left as it\n"
+    "could not be written, or no ";
+// After the system's word for the window the menu runs in.
+constexpr std::string_view kHelpExitEnd =
+    " for the menu (the file is left as it\n"
     "was); 2 bad usage; 3 --apply saved the names but could not write its\n"
     "report.\n"
     "\n";
 
 using Action = Command::Action;
 
-// The options that take no argument and the action each asks for.
-constexpr std::array<std::pair<std::string_view, Action>, 4> kFlagOptions = {{
-    {"--list", Action::kList},
-    {"--defaults", Action::kDefaults},
-    {"--help", Action::kHelp},
-    {"--version", Action::kVersion},
-}};
+// The action an option asks for; kMenu for --dry-run, which asks for none.
+constexpr Action action_of(OptionId id) {
+  switch (id) {
+    case OptionId::kList:
+      return Action::kList;
+    case OptionId::kApply:
+      return Action::kApply;
+    case OptionId::kDefaults:
+      return Action::kDefaults;
+    case OptionId::kHelp:
+      return Action::kHelp;
+    case OptionId::kVersion:
+      return Action::kVersion;
+    case OptionId::kDryRun:
+      break;
+  }
+  return Action::kMenu;
+}
 
-// The option that asks for action, for a problem that names it.
-std::string_view option_name(Action action) {
-  if (action == Action::kApply) return "--apply";
-  for (const auto& [name, flag_action] : kFlagOptions) {
-    if (flag_action == action) return name;
+// "--list" for the option that asks for action, for a problem that names it.
+std::string option_name(Action action) {
+  for (const OptionDefinition& option : kOptions) {
+    if (action_of(option.id) == action) return "--" + std::string(option.long_name);
   }
   return "";
 }
@@ -111,58 +110,57 @@ void read_apply(const std::vector<std::string>& arguments, std::size_t& i, Comma
     file = arguments[++i];
   }
   if (file.empty()) {
-    command.problem = "option '--apply' needs a FILE";
+    command.problem = "option '--apply' requires an argument";
     return;
   }
   choose(command, Action::kApply);
   command.names_file = file;
 }
 
-// Every long option, for the prefixes that name one.
-constexpr std::array<std::string_view, 6> kLongOptions = {"--list",     "--apply", "--dry-run",
-                                                          "--defaults", "--help",  "--version"};
-
-// The long option that name is, or a prefix of; "" and the problem when it
-// is none or the prefix of more than one, as getopt_long reads them.
-std::string_view long_option_named(std::string_view name, std::string& problem) {
-  std::vector<std::string_view> candidates;
-  for (const std::string_view option : kLongOptions) {
-    if (option == name) return option;
-    if (option.starts_with(name)) candidates.push_back(option);
+// The long option that argument's name (before any '=') is, or a prefix of;
+// "" and the problem when it is none or the prefix of more than one, in
+// getopt_long's words.
+const OptionDefinition* long_option_named(std::string_view argument, std::string& problem) {
+  // Without its dashes.
+  const std::string_view name = argument.substr(2, argument.find('=') - 2);
+  std::vector<const OptionDefinition*> candidates;
+  for (const OptionDefinition& option : kOptions) {
+    if (option.long_name == name) return &option;
+    if (option.long_name.starts_with(name)) candidates.push_back(&option);
   }
   if (candidates.size() == 1) return candidates.front();
   if (candidates.empty()) {
-    problem = "unknown option '" + printable_text(name) + "'";
+    problem = "unrecognized option '" + printable_text(argument) + "'";
   } else {
-    problem = "option '" + std::string(name) + "' is ambiguous; possibilities:";
-    for (const std::string_view candidate : candidates) {
-      problem += " '" + std::string(candidate) + "'";
+    problem = "option '--" + std::string(name) + "' is ambiguous; possibilities:";
+    for (const OptionDefinition* candidate : candidates) {
+      problem += " '--" + std::string(candidate->long_name) + "'";
     }
   }
-  return "";
+  return nullptr;
+}
+
+// Acts on an option that takes no argument.
+void act_on(const OptionDefinition& option, Command& command) {
+  if (option.id == OptionId::kDryRun) {
+    command.dry_run = true;
+  } else {
+    choose(command, action_of(option.id));
+  }
 }
 
 // Reads one long option, or an unambiguous prefix of one, at arguments[i];
 // i moves past an argument it takes. Sets command.problem on a usage error.
 void read_long_option(const std::vector<std::string>& arguments, std::size_t& i, Command& command) {
   const std::string& argument = arguments[i];
-  const std::size_t equals = argument.find('=');
-  const std::string_view name =
-      long_option_named(std::string_view(argument).substr(0, equals), command.problem);
-  if (name.empty()) return;
-  const bool has_value = equals != std::string::npos;
-  if (name == "--apply") {
+  const OptionDefinition* option = long_option_named(argument, command.problem);
+  if (option == nullptr) return;
+  if (!option->argument.empty()) {
     read_apply(arguments, i, command);
-    return;
-  }
-  if (has_value) {
-    command.problem = "option '" + std::string(name) + "' takes no argument";
-  } else if (name == "--dry-run") {
-    command.dry_run = true;
+  } else if (argument.find('=') != std::string::npos) {
+    command.problem = "option '--" + std::string(option->long_name) + "' doesn't allow an argument";
   } else {
-    const auto* flag = std::find_if(kFlagOptions.begin(), kFlagOptions.end(),
-                                    [name](const auto& option) { return option.first == name; });
-    choose(command, flag->second);
+    act_on(*option, command);
   }
 }
 
@@ -170,21 +168,16 @@ void read_long_option(const std::vector<std::string>& arguments, std::size_t& i,
 // as soon as they are read. Sets command.problem on a usage error.
 void read_short_options(std::string_view argument, Command& command) {
   for (std::size_t i = 1; i < argument.size(); ++i) {
-    switch (argument[i]) {
-      case 'h':
-        choose(command, Action::kHelp);
-        return;
-      case 'V':
-        choose(command, Action::kVersion);
-        return;
-      case 'n':
-        command.dry_run = true;
-        break;
-      default:
-        command.problem =
-            "unknown option '-" + printable_text(first_character(argument.substr(i))) + "'";
-        return;
+    const auto* option = std::find_if(
+        std::begin(kOptions), std::end(kOptions),
+        [ch = argument[i]](const OptionDefinition& o) { return ch != '\0' && o.short_name == ch; });
+    if (option == std::end(kOptions)) {
+      command.problem =
+          "invalid option -- '" + printable_text(first_character(argument.substr(i))) + "'";
+      return;
     }
+    act_on(*option, command);
+    if (command.action == Action::kHelp || command.action == Action::kVersion) return;
   }
 }
 
@@ -243,59 +236,13 @@ std::string usage_error_text(std::string_view problem) {
 
 std::string_view help_text() {
   static const std::string text = [] {
-    // The system's own help option is listed with -h ("/?" on Windows).
-    std::string names = "  -h, ";
-    if (const std::string_view own = system_help_option_name(); !own.empty()) {
-      names += std::string(own) + ", ";
-    }
-    names += "--help";
-    names.resize(std::max<std::size_t>(names.size() + 1, 20), ' ');
-    return std::string(kHelpStart) + names + "show this help and exit\n" + std::string(kHelpEnd) +
-           std::string(kDocumentation) + "\n";
+    return std::string(kHelpStart) + option_list(has_system_help_option()) + std::string(kHelpEnd) +
+           std::string(console_word()) + std::string(kHelpExitEnd) + std::string(kDocumentation) +
+           "\n";
   }();
   return text;
 }
 
 std::string version_text() { return version_text(kProgramName); }
-
-std::string path_problem(const PathStatus& status, std::string_view shown) {
-  if (status.type == PathStatus::Type::kMissing) {
-    return std::string(shown) + ": " + std::string(kNoSuchFile);
-  }
-  if (status.type == PathStatus::Type::kError) return std::string(shown) + ": " + status.error;
-  return "";
-}
-
-namespace {
-
-// The resource file that stands for elma.res in folder, found in any case.
-ResourcePath default_resource(const std::filesystem::path& folder) {
-  const DefaultFile found = find_default_file(folder);
-  return {found.path, printable_text(path_to_utf8(found.path)), found.error};
-}
-
-}  // namespace
-
-ResourcePath resolve_resource(const std::optional<std::string>& path, bool menu) {
-  if (!path) {
-    ResourcePath resource = default_resource({});
-    if (!menu && resource.error.empty()) {
-      resource.error = path_problem(path_status(resource.path), resource.shown);
-    }
-    return resource;
-  }
-  ResourcePath resource{path_from_argument(*path), "", ""};
-  // The empty PATH is shown as '', so that its message names something.
-  resource.shown = path->empty() ? "''" : printable_text(path_to_utf8(resource.path));
-  const PathStatus status = path_status(resource.path);
-  resource.error = path_problem(status, resource.shown);
-  if (status.type == PathStatus::Type::kDirectory) {
-    resource = default_resource(resource.path);
-    if (resource.error.empty()) {
-      resource.error = path_problem(path_status(resource.path), resource.shown);
-    }
-  }
-  return resource;
-}
 
 }  // namespace tibrask

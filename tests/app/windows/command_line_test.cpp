@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/arguments.hpp"
+#include "app/command_line.hpp"
 
 namespace tibrask {
 namespace {
@@ -28,7 +28,7 @@ TEST(ParseCommandLine, SlashQuestionMarkIsTheHelpOnWindows) {
       {{"--", "/?"}, Action::kMenu, "/?"},
       {{"game", "/?"}, Action::kHelp},  // after PATH too, as every option
       {{"/h"}, Action::kMenu, "/h"},
-      {{"-?x"}, Action::kUsageError, std::nullopt, "unknown option '-?'"},
+      {{"-?x"}, Action::kUsageError, std::nullopt, "invalid option -- '?'"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -39,10 +39,13 @@ TEST(ParseCommandLine, SlashQuestionMarkIsTheHelpOnWindows) {
   }
 }
 
-TEST(CommandLineTexts, HelpListsSlashQuestionMarkOnWindows) {
+TEST(CommandLineTexts, HelpListsSlashAndDashQuestionMarkOnWindows) {
   const std::string help(help_text());
-  EXPECT_NE(help.find("\n  -h, /?, --help    show this help and exit\n"), std::string::npos)
+  EXPECT_NE(help.find("\n  -h, /?, -?, --help\n                    show this help and exit\n"),
+            std::string::npos)
       << help;
+  EXPECT_NE(help.find(" or no console for the menu "), std::string::npos) << help;
+  EXPECT_EQ(help.find("terminal"), std::string::npos) << help;
 }
 
 }  // namespace

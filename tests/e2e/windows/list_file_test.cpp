@@ -1,0 +1,48 @@
+// The list FILE of tibrask.exe under wine: a device named as one (COM1,
+// AUX, NUL, \\.\...) is refused at once, as it is as PATH, and the file is
+// left alone; before, the device was opened and read.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/menu_driver.hpp"
+#include "tests/e2e/program.hpp"
+#include "tests/e2e/windows/line_ends.hpp"
+#include "tests/e2e/wine.hpp"
+#include "tests/support/child_process.hpp"
+
+namespace tibrask::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(WindowsListFile, DeviceNamesAreRefusedAtOnce) {
+  SampleDir sample;
+  for (const char* device : {"COM1", "aux", "NUL", "lpt1.txt", "\\\\.\\COM1"}) {
+    for (const bool dry_run : {false, true}) {
+      SCOPED_TRACE(std::string(device) + (dry_run ? ", --dry-run" : ""));
+      std::vector<std::string> argv = {kWine, kProgram, "--apply", device};
+      if (dry_run) argv.emplace_back("--dry-run");
+      std::vector<std::string> env = wine_environment();
+      env.push_back("TERM");
+      test::BackgroundRun run(argv, sample.dir.path(), {.env = env});
+      // The end of the run is the event; a device read would never end.
+      const auto deadline = std::chrono::steady_clock::now() + 20s;
+      while (run.running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+      }
+      ASSERT_FALSE(run.running()) << "still reading " << device;
+      EXPECT_EQ(run.wait(), 1);
+      EXPECT_EQ(unix_lines(run.err()),
+                "tibrask: " + std::string(device) + ": Not a regular file (a device)\n");
+      EXPECT_EQ(run.out(), "");
+    }
+  }
+  EXPECT_TRUE(sample.file_is(sample.bytes));
+}
+
+}  // namespace
+}  // namespace tibrask::e2e
