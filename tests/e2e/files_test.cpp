@@ -3,7 +3,10 @@
 // on.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -109,11 +112,22 @@ TEST(Files, TwoCaseVariantsAreAnErrorNamingBoth) {
 
 // A FIFO, a device and a socket given as PATH are refused at once with one
 // line, by --list, --apply and its dry run; before, a FIFO or /dev/zero
-// hung the program in a read.
+// hung the program in a read. The menu refuses them the same way, before
+// it takes the terminal, as it refuses a PATH that does not exist.
 TEST(Files, AFifoOrADeviceAsPathIsRefusedAtOnce) {
   TempDir dir;
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo(dir.file("folder/elma.res").c_str(), 0600), 0);
   test::write_file_text(dir.file("names.txt"), "07. Sky\n");
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir.file("socket");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   struct Case {
     std::string path;
     std::string error;
@@ -121,8 +135,19 @@ TEST(Files, AFifoOrADeviceAsPathIsRefusedAtOnce) {
   const Case cases[] = {
       {"fifo", "tibrask: fifo: Not a regular file (a FIFO)\n"},
       {"/dev/zero", "tibrask: /dev/zero: Not a regular file (a character device)\n"},
+      {socket_path, "tibrask: " + socket_path + ": Not a regular file (a socket)\n"},
+      {"folder", "tibrask: folder/elma.res: Not a regular file (a FIFO)\n"},
   };
   for (const Case& c : cases) {
+    {
+      SCOPED_TRACE("the menu on " + c.path);
+      PtyOptions options = program_options(dir);
+      options.argv.push_back(c.path);
+      options.capture_stderr = true;
+      PtyTerminal term(options);
+      EXPECT_TRUE(refused_to_start(term));
+      EXPECT_EQ(term.stderr_text(), c.error);
+    }
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"--list", c.path},
           {"--apply", "names.txt", c.path},
@@ -141,6 +166,7 @@ TEST(Files, AFifoOrADeviceAsPathIsRefusedAtOnce) {
       EXPECT_EQ(run.out(), "");
     }
   }
+  ::close(listener);
 }
 
 }  // namespace
