@@ -100,7 +100,7 @@ class WindowsConsole final : public ConsoleSystem {
   void sleep_for(std::chrono::milliseconds time) override;
   void flush_input() override;
   void set_interrupt_keys(bool on) override;
-  bool stop_requested() const override { return pending_stop() != 0; }
+  bool stop_requested() const override;
   Clock::time_point now() const override { return Clock::now(); }
 
   void draw(const Screen& wanted, const Screen* shown, bool everything) override;
@@ -122,12 +122,12 @@ class WindowsConsole final : public ConsoleSystem {
   void lose_console();
 
   UniqueHandle input_;
-  DWORD input_mode_ = 0;  // ours, without processed input
   UniqueHandle output_;
   UniqueHandle buffer_;
   SavedConsole saved_;
   WindowSize first_;
   bool lost_ = false;
+  bool interrupt_keys_ = false;
 
   bool cursor_shown_ = false;
   COORD cursor_at_{-1, -1};
@@ -159,9 +159,9 @@ WindowsConsole::WindowsConsole() {
 
   // Keys one by one, unprocessed (Ctrl+C is a key), with window-size events;
   // quick edit keeps the user's setting.
-  input_mode_ = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
-                (saved_.input_mode & ENABLE_QUICK_EDIT_MODE);
-  if (!SetConsoleMode(input_.get(), input_mode_)) setup_failed("setting the input mode");
+  const DWORD mode = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
+                     (saved_.input_mode & ENABLE_QUICK_EDIT_MODE);
+  if (!SetConsoleMode(input_.get(), mode)) setup_failed("setting the input mode");
 
   const CONSOLE_CURSOR_INFO hidden{saved_.have_cursor ? saved_.cursor.dwSize : 25, FALSE};
   if (!SetConsoleCursorInfo(buffer_.get(), &hidden)) setup_failed("hiding the cursor");
@@ -349,12 +349,32 @@ void WindowsConsole::flush_input() {
   take_break_keys();
 }
 
-// Processed input makes Ctrl+C the control event on Windows itself; the
-// handler then takes it for a stop request.
+// Ctrl+C stays a key in the console's input (processed input would change
+// how wine's console treats the keys typed meanwhile); where it also comes
+// as a control event (wine), the handler takes that for a stop request.
 void WindowsConsole::set_interrupt_keys(bool on) {
-  if (on) set_ctrl_c_interrupts(true);
-  if (!lost_) SetConsoleMode(input_.get(), on ? input_mode_ | ENABLE_PROCESSED_INPUT : input_mode_);
-  if (!on) set_ctrl_c_interrupts(false);
+  interrupt_keys_ = on;
+  set_ctrl_c_interrupts(on);
+}
+
+// While the interrupt keys are on, a Ctrl+C waiting in the input, which no
+// one reads during the search, is a stop request too.
+bool WindowsConsole::stop_requested() const {
+  if (interrupt_keys_ && !lost_ && pending_stop() == 0) {
+    std::array<INPUT_RECORD, 256> records;
+    DWORD got = 0;
+    if (PeekConsoleInputW(input_.get(), records.data(), records.size(), &got)) {
+      for (DWORD i = 0; i < got; ++i) {
+        const INPUT_RECORD& record = records[i];
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+            record.Event.KeyEvent.uChar.UnicodeChar == key_byte::kBreak) {
+          request_stop(kCtrlCStop);
+          break;
+        }
+      }
+    }
+  }
+  return pending_stop() != 0;
 }
 
 }  // namespace

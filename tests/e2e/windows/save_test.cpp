@@ -86,7 +86,7 @@ TEST(WindowsSave, DoneChecksTheFileAndKeepsTheRenames) {
       // No second try: R ends as any key does, the renames handed back.
       ASSERT_TRUE(answer_report(term, "R"));
       EXPECT_TRUE(ended_cleanly(term));
-      EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n");
+      EXPECT_EQ(unix_lines(term.stderr_text()), kUnsavedHeading + "01. Renamed\n");
       EXPECT_TRUE(sample.file_is(sample.bytes));
     } else {
       ASSERT_TRUE(answer_report(term, "r"));
