@@ -1,7 +1,7 @@
 // Ctrl+C and Ctrl+\ during the search under the title: the terminal turns
 // them into SIGINT and SIGQUIT, as for a program that reads no keys, and the
 // program ends by that signal at once, with the terminal given back, the
-// keys typed dropped, nothing printed and the file never written.
+// keys typed dropped, nothing printed and the file never opened for writing.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -90,10 +90,10 @@ TEST(Interrupt, CtrlCOrCtrlBackslashDuringTheSearchEndsTheProgramByItsSignal) {
     EXPECT_EQ(term.stderr_text(), "");
     EXPECT_EQ(term.unread_input(), 0);
 
-    // Opened and closed again, never written.
+    // Opened to be read and closed again; never written, nor opened to be.
     const std::uint32_t seen = watch.take();
-    EXPECT_NE(seen & (IN_CLOSE_NOWRITE | IN_CLOSE_WRITE), 0u);
-    EXPECT_EQ(seen & (IN_MODIFY | IN_ATTRIB), 0u) << std::hex << seen;
+    EXPECT_NE(seen & IN_CLOSE_NOWRITE, 0u);
+    EXPECT_EQ(seen & (IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB), 0u) << std::hex << seen;
     struct stat after {};
     ASSERT_EQ(stat(resource.c_str(), &after), 0);
     EXPECT_EQ(after.st_size, before.st_size);
