@@ -47,7 +47,7 @@ int run_menu(const tibrask::ResourcePath& resource) {
   try {
     ByteFile files;
     const std::unique_ptr<ConsoleBackend> backend = open_system_console();
-    TextConsole console(*backend);
+    TextConsole console(*backend, kReportPause);
     end = run_program(console, files, resource.path);
     ended = true;
   } catch (const FatalError& error) {

@@ -8,7 +8,6 @@
 #include "menu/menu_screen.hpp"
 #include "platform/byte_file.hpp"
 #include "platform/fatal_error.hpp"
-#include "platform/stop.hpp"
 #include "platform/text_console.hpp"
 #include "table/load_save.hpp"
 #include "table/name_list.hpp"
@@ -56,8 +55,10 @@ bool is_retry(Key key) {
          key.is(static_cast<std::uint8_t>(kRetryKey - 'A' + 'a'));
 }
 
-// Saves table, offering after each failure to try the whole save again.
-// kSaved once it is saved; otherwise how the user left the failure report.
+// Saves table, offering after each failure to try the whole save again,
+// except after finding the file changed since the load, which a second try
+// would find again. kSaved once it is saved; otherwise how the user left
+// the failure report.
 MenuEnd save_with_retries(TextConsole& console, ByteFile& files, const std::filesystem::path& path,
                           const LevelNameTable& table, FilePosition base,
                           LevelNameTable& expected) {
@@ -70,11 +71,38 @@ MenuEnd save_with_retries(TextConsole& console, ByteFile& files, const std::file
       return MenuEnd::kSaved;
     } catch (const FatalError& failure) {
       // save_names has closed the file: the report waits with it closed.
-      const Key key = console.fatal_error(failure.message, failure.location, kRetryOffer);
+      const bool changed = failure.location == location::kSaveCheck;
+      const Key key = console.fatal_error(failure.message, failure.location,
+                                          changed ? kRenamesKeptNote : kRetryOffer);
       if (key.is_ending()) return menu_end(key.ending());
-      if (!is_retry(key)) return MenuEnd::kSaveFailed;
+      if (changed || !is_retry(key)) return MenuEnd::kSaveFailed;
     }
   }
+}
+
+// Gives the search of files the console's stop requests as its check for
+// when to give up, for as long as it lives.
+class GiveUpOnStop {
+ public:
+  GiveUpOnStop(ByteFile& files, const TextConsole& console) : files_(files) {
+    files_.set_give_up([&console] { return console.stop_requested(); });
+  }
+  ~GiveUpOnStop() { files_.set_give_up({}); }
+  GiveUpOnStop(const GiveUpOnStop&) = delete;
+  GiveUpOnStop& operator=(const GiveUpOnStop&) = delete;
+
+ private:
+  ByteFile& files_;
+};
+
+// Searches path for the table as find_table_read_only does; it gives up at
+// a stop request of the console, and Ctrl+C meanwhile makes one, as an
+// interrupt ends a program that reads no keys.
+std::optional<FilePosition> find_table_interruptible(TextConsole& console, ByteFile& files,
+                                                     const std::filesystem::path& path) {
+  const GiveUpOnStop give_up(files, console);
+  const InterruptKeys interrupt(console);
+  return find_table_read_only(files, path);
 }
 
 // The phases from the title screen to the menu and the save, or to the
@@ -85,9 +113,10 @@ void run_phases(TextConsole& console, ByteFile& files, const std::filesystem::pa
   show_lines(console, kTitleScreen);
   // The title stays up while the search reads the file.
   console.present();
-  const std::optional<FilePosition> base = find_table_read_only(files, path);
-  // A request to stop ends the search; the program ends without a screen more.
-  if (pending_stop() != 0) return;
+  const std::optional<FilePosition> base = find_table_interruptible(console, files, path);
+  // A request to stop ends the search (Ctrl+C makes one then); the program
+  // ends without a screen more.
+  if (console.stop_requested()) return;
   console.clear_screen();
   if (!base) {
     show_lines(console, kErrorScreen);

@@ -22,6 +22,11 @@ void center_text(TextConsole& console, int row, std::string_view text);
 // and the key that does (in either case).
 inline constexpr std::string_view kRetryOffer = "Press R to try the save again.";
 inline constexpr char kRetryKey = 'R';
+// The line in its place when the file changed since it was loaded, which no
+// second try can mend: the renames go to standard error as the program
+// ends, as a list that --apply takes.
+inline constexpr std::string_view kRenamesKeptNote =
+    "The renames are kept and printed at the end, to --apply once the file is right.";
 
 // How the program ended: the renames the file does not hold because the
 // save failed or was never reached (Ctrl+C in the prompt, a stop request,

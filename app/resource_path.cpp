@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/byte_file.hpp"
 #include "platform/host.hpp"
 #include "platform/text.hpp"
 
@@ -100,6 +101,16 @@ std::string path_problem(const PathStatus& status, std::string_view shown) {
 
 namespace {
 
+// The message for a named resource file: as path_problem gives it, or for
+// one that is not a regular file, what the byte file would refuse it with,
+// so that it is refused before anything is opened or shown.
+std::string named_file_problem(const PathStatus& status, std::string_view shown) {
+  if (status.type == PathStatus::Type::kOther) {
+    return std::string(shown) + ": " + std::string(kNotAFileMessage) + " (" + status.error + ")";
+  }
+  return path_problem(status, shown);
+}
+
 // The resource file that stands for elma.res in folder, found in any case.
 ResourcePath default_resource(const std::filesystem::path& folder) {
   const DefaultFile found = find_default_file(folder);
@@ -120,11 +131,11 @@ ResourcePath resolve_resource(const std::optional<std::string>& path, bool menu)
   // The empty PATH is shown as '', so that its message names something.
   resource.shown = path->empty() ? "''" : printable_text(path_to_utf8(resource.path));
   const PathStatus status = path_status(resource.path);
-  resource.error = path_problem(status, resource.shown);
+  resource.error = named_file_problem(status, resource.shown);
   if (status.type == PathStatus::Type::kDirectory) {
     resource = default_resource(resource.path);
     if (resource.error.empty()) {
-      resource.error = path_problem(path_status(resource.path), resource.shown);
+      resource.error = named_file_problem(path_status(resource.path), resource.shown);
     }
   }
   return resource;

@@ -26,7 +26,8 @@ struct ResourcePath {
 };
 
 // The resource file for PATH: a folder gives its elma.res, and a named file
-// that does not exist is an error. None gives elma.res in the current
+// that does not exist or is not a regular file (a FIFO, a socket, a device)
+// is an error, found by its status alone. None gives elma.res in the current
 // folder. Where case matters, a folder's elma.res is found in any case
 // (find_default_file). A missing elma.res is an error, except for the menu
 // without PATH, whose error screen says there is no table; nothing is ever
@@ -34,7 +35,7 @@ struct ResourcePath {
 ResourcePath resolve_resource(const std::optional<std::string>& path, bool menu);
 
 // The message for a path that names nothing or whose status could not be
-// had, or "" when it names a file or a folder; shown is the path as a
+// had, or "" when it names something that is there; shown is the path as a
 // message quotes it.
 std::string path_problem(const PathStatus& status, std::string_view shown);
 

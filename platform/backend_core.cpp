@@ -34,8 +34,8 @@ void BackendCore::discard_typeahead() {
 
 void BackendCore::bell() { system_->bell(); }
 
-void BackendCore::pause() {
-  const Clock::time_point end = system_->now() + kPause;
+void BackendCore::pause(std::chrono::milliseconds time) {
+  const Clock::time_point end = system_->now() + time;
   for (;;) {
     if (ending()) return;
     take(system_->take_notices());

@@ -19,8 +19,6 @@ namespace tibrask {
 class BackendCore final : public ConsoleBackend {
  public:
   using Clock = ConsoleSystem::Clock;
-  // How long the pause before a report lasts.
-  static constexpr std::chrono::milliseconds kPause{500};
 
   // Follows the system's window from its first size on.
   explicit BackendCore(std::unique_ptr<ConsoleSystem> system);
@@ -29,8 +27,10 @@ class BackendCore final : public ConsoleBackend {
   Key read_key(bool wait) override;
   void wait_for_input() override;
   void discard_typeahead() override;
+  void set_interrupt_keys(bool on) override { system_->set_interrupt_keys(on); }
+  bool stop_requested() const override { return system_->stop_requested(); }
   void bell() override;
-  void pause() override;
+  void pause(std::chrono::milliseconds time) override;
 
   // Acts on one report of the system part. A window too small shows the
   // notice; one large enough again, or one whose content was lost, gets the

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,9 +60,15 @@ class ConsoleBackend {
   virtual void wait_for_input() = 0;
   // Drops every key typed so far, including any still in the input queue.
   virtual void discard_typeahead() = 0;
+  // While on, Ctrl+C (and Ctrl+\ on Unix) interrupt the program as they do
+  // one that reads no keys: a stop request, not a key.
+  virtual void set_interrupt_keys(bool on) = 0;
+  // True once a stop request came: a signal or console control event asked
+  // the program to end. Reads no key.
+  virtual bool stop_requested() const = 0;
   virtual void bell() = 0;
-  // The short pause before fatal_error waits for its key.
-  virtual void pause() = 0;
+  // The short pause, time long, before a report takes its key.
+  virtual void pause(std::chrono::milliseconds time) = 0;
 };
 
 // Why the program cannot show its console here (no terminal, or one that

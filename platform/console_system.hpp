@@ -79,6 +79,11 @@ class ConsoleSystem {
   virtual void sleep_for(std::chrono::milliseconds time) = 0;
   // Drops what the system still holds of the typed keys.
   virtual void flush_input() = 0;
+  // While on, the interrupt keys are no keys but the system's interrupt, as
+  // for a program that reads no keys: Ctrl+C (and Ctrl+\ on Unix) make a
+  // stop request (SIGINT and SIGQUIT on Unix; on Windows Ctrl+C's control
+  // event, or the key waiting in the input when stop_requested looks).
+  virtual void set_interrupt_keys(bool on) = 0;
   // True once a stop request came: a signal or console control event asked
   // the program to end.
   virtual bool stop_requested() const = 0;

@@ -31,9 +31,13 @@ std::string_view console_word();
 
 // What a path names, as the system's own calls see it.
 struct PathStatus {
-  enum class Type { kMissing, kFile, kDirectory, kError };
+  // kOther: there, but neither a regular file nor a folder (a FIFO, a
+  // socket, a device; on Unix only, where the status says so).
+  enum class Type { kMissing, kFile, kDirectory, kOther, kError };
   Type type;
-  std::string error;  // why the status could not be had, for kError
+  // For kError why the status could not be had; for kOther what it is, as
+  // "a FIFO", "a socket", "a character device" or "a block device".
+  std::string error;
 };
 // The status of path. On Windows by the Win32 calls the byte file opens
 // with, so that "Z:" (the current folder of drive Z:) and long paths are

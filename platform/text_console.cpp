@@ -31,7 +31,8 @@ std::string location_text(std::uint32_t location) {
 
 }  // namespace
 
-TextConsole::TextConsole(ConsoleBackend& backend) : backend_(backend) {}
+TextConsole::TextConsole(ConsoleBackend& backend, std::chrono::milliseconds report_pause)
+    : backend_(backend), report_pause_(report_pause) {}
 
 void TextConsole::present() { backend_.show(screen_); }
 
@@ -171,7 +172,7 @@ Key TextConsole::hit_any_key() {
   line_end();
   write_bytes("Hit any key to return to system");
   present();
-  backend_.pause();
+  backend_.pause(report_pause_);
   discard_keys();
   const Key key = wait_key();
   line_end();
@@ -179,8 +180,7 @@ Key TextConsole::hit_any_key() {
   return key;
 }
 
-Key TextConsole::fatal_error(std::string_view message, std::uint32_t where,
-                             std::string_view offer) {
+Key TextConsole::fatal_error(std::string_view message, std::uint32_t where, std::string_view note) {
   screen_.cursor_visible = false;
   line_end();
   std::string module(kModule);
@@ -192,9 +192,9 @@ Key TextConsole::fatal_error(std::string_view message, std::uint32_t where,
   write_bytes(" at address ");
   write_bytes(location_text(where));
   line_end();
-  if (!offer.empty()) {
+  if (!note.empty()) {
     line_end();
-    write_bytes(offer);
+    write_bytes(note);
   }
   return hit_any_key();
 }

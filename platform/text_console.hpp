@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,11 @@
 #include "platform/key.hpp"
 
 namespace tibrask {
+
+// How long the closing line of a report stands before the report takes its
+// key: keys typed until then are dropped, so that one typed on for the
+// screen before does not dismiss it unread.
+inline constexpr std::chrono::milliseconds kReportPause{500};
 
 // The last row that scrolls; row 25 never does.
 inline constexpr int kScrollBottom = 24;
@@ -33,7 +39,9 @@ struct TypedLine {
 // as one frame whenever the program waits (for a key, or by present()).
 class TextConsole {
  public:
-  explicit TextConsole(ConsoleBackend& backend);
+  // report_pause: how long a report's closing line stands before the report
+  // takes its key (kReportPause for the program).
+  TextConsole(ConsoleBackend& backend, std::chrono::milliseconds report_pause);
 
   // Every cell a space in the current colour; cursor to row 1, column 1.
   void clear_screen();
@@ -56,10 +64,16 @@ class TextConsole {
   void wait_for_input();
   // Drops every key typed so far, showing nothing.
   void discard_keys();
+  // While on, Ctrl+C (and Ctrl+\ on Unix) end the program as they end one
+  // that reads no keys, by a stop request, instead of being typed.
+  void set_interrupt_keys(bool on) { backend_.set_interrupt_keys(on); }
+  // True once a stop request came, whether or not a key read has reported it.
+  bool stop_requested() const { return backend_.stop_requested(); }
   // Reports a failure and waits for a key, which it returns; the caller then
-  // ends the program. An offer, when given, is one more line above "Hit any
-  // key to return to system" that tells of a key the caller acts on instead.
-  Key fatal_error(std::string_view message, std::uint32_t location, std::string_view offer = {});
+  // ends the program. A note, when given, is one more line above "Hit any
+  // key to return to system": a key the caller acts on instead, or what
+  // becomes of the user's work.
+  Key fatal_error(std::string_view message, std::uint32_t location, std::string_view note = {});
 
   const Screen& screen() const { return screen_; }
 
@@ -77,10 +91,25 @@ class TextConsole {
   void echo_line(LineEdit& edit, std::size_t old_length);
 
   ConsoleBackend& backend_;
+  std::chrono::milliseconds report_pause_;
   Screen screen_;
   std::uint8_t colour_ = kStartColour;
   // Set by the first ending key read; every read returns it from then on.
   std::optional<ConsoleEnd> end_;
+};
+
+// The interrupt keys on for as long as it lives (TextConsole::set_interrupt_keys).
+class InterruptKeys {
+ public:
+  explicit InterruptKeys(TextConsole& console) : console_(console) {
+    console_.set_interrupt_keys(true);
+  }
+  ~InterruptKeys() { console_.set_interrupt_keys(false); }
+  InterruptKeys(const InterruptKeys&) = delete;
+  InterruptKeys& operator=(const InterruptKeys&) = delete;
+
+ private:
+  TextConsole& console_;
 };
 
 }  // namespace tibrask

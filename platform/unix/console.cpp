@@ -54,6 +54,7 @@ class TerminalSystem final : public ConsoleSystem {
   }
   void sleep_for(std::chrono::milliseconds time) override { sleep_unless_signalled(time); }
   void flush_input() override { input_.discard(); }
+  void set_interrupt_keys(bool on) override { input_.set_interrupt_keys(on); }
   bool stop_requested() const override { return pending_stop() != 0; }
   Clock::time_point now() const override { return Clock::now(); }
 

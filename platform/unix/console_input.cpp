@@ -16,6 +16,7 @@
 #include <cwchar>
 #include <optional>
 
+#include "platform/unix/job_control.hpp"
 #include "platform/unix/stop.hpp"
 
 namespace tibrask {
@@ -68,7 +69,7 @@ KeyDecoderSettings decoder_settings(const termios& original, bool utf8) {
 }  // namespace
 
 TerminalInput::TerminalInput(const termios& original, bool utf8)
-    : decoder_(decoder_settings(original, utf8)) {}
+    : decoder_(decoder_settings(original, utf8)), original_(original) {}
 
 bool TerminalInput::read(std::vector<KeyEvent>& events) {
   using Clock = KeyDecoder::Clock;
@@ -112,6 +113,36 @@ bool TerminalInput::wait() {
 void TerminalInput::discard() {
   tcflush(STDIN_FILENO, TCIFLUSH);
   decoder_.reset();
+}
+
+void TerminalInput::set_interrupt_keys(bool on) {
+  if (on) {
+    termios now{};
+    if (before_interrupt_keys_ || !terminal_in_foreground() || tcgetattr(STDIN_FILENO, &now) != 0) {
+      return;
+    }
+    const termios interrupting = with_interrupt_keys(now, original_);
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &interrupting) == 0) before_interrupt_keys_ = now;
+    return;
+  }
+  if (!before_interrupt_keys_) return;
+  if (terminal_in_foreground()) tcsetattr(STDIN_FILENO, TCSANOW, &*before_interrupt_keys_);
+  before_interrupt_keys_.reset();
+}
+
+termios with_interrupt_keys(const termios& now, const termios& original) {
+  termios settings = now;
+  // The terminal drops what was typed when it sends the signal, as it does
+  // for any program; curses keeps it (NOFLSH) for its own raw mode.
+  settings.c_lflag |= ISIG;
+  settings.c_lflag &= ~static_cast<tcflag_t>(NOFLSH);
+  settings.c_cc[VINTR] = original.c_cc[VINTR];
+  settings.c_cc[VQUIT] = original.c_cc[VQUIT];
+  settings.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+  settings.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+  return settings;
 }
 
 void sleep_unless_signalled(std::chrono::milliseconds time) {

@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "platform/key_decoder.hpp"
@@ -26,6 +27,10 @@ class TerminalInput {
   bool wait();
   // Drops the bytes typed and not yet read, and the decoder's pending ones.
   void discard();
+  // While on, the terminal turns its interrupt and quit keys into SIGINT and
+  // SIGQUIT, as for a program that reads no keys; off puts the settings
+  // back. Nothing changes while the terminal is another job's.
+  void set_interrupt_keys(bool on);
 
  private:
   // How long a wait may block: until the decoder's pending sequence is due,
@@ -33,7 +38,17 @@ class TerminalInput {
   int wait_timeout_ms() const;
 
   KeyDecoder decoder_;
+  termios original_;
+  // The settings before the interrupt keys went on, while they are on.
+  std::optional<termios> before_interrupt_keys_;
 };
+
+// The line settings now with the interrupt and quit keys of original (the
+// terminal's settings before curses touched them: Ctrl+C and Ctrl+\ unless
+// the user chose others) sending their signals, and the typed input dropped
+// when they do. The suspend keys stay keys: in raw mode Ctrl+Z is no stop,
+// during the search as elsewhere.
+termios with_interrupt_keys(const termios& now, const termios& original);
 
 // Blocks for time at most; a signal ends it early.
 void sleep_unless_signalled(std::chrono::milliseconds time);

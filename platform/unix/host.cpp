@@ -33,7 +33,12 @@ std::string_view console_word() { return "terminal"; }
 PathStatus path_status(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
-    return {S_ISDIR(info.st_mode) ? PathStatus::Type::kDirectory : PathStatus::Type::kFile, ""};
+    if (S_ISDIR(info.st_mode)) return {PathStatus::Type::kDirectory, ""};
+    if (S_ISREG(info.st_mode)) return {PathStatus::Type::kFile, ""};
+    if (S_ISFIFO(info.st_mode)) return {PathStatus::Type::kOther, "a FIFO"};
+    if (S_ISSOCK(info.st_mode)) return {PathStatus::Type::kOther, "a socket"};
+    if (S_ISBLK(info.st_mode)) return {PathStatus::Type::kOther, "a block device"};
+    return {PathStatus::Type::kOther, "a character device"};
   }
   // A file named beneath something that is not a folder does not exist either.
   if (errno == ENOENT || errno == ENOTDIR) return {PathStatus::Type::kMissing, ""};

@@ -99,7 +99,8 @@ class WindowsConsole final : public ConsoleSystem {
   ConsoleEvents wait() override;
   void sleep_for(std::chrono::milliseconds time) override;
   void flush_input() override;
-  bool stop_requested() const override { return pending_stop() != 0; }
+  void set_interrupt_keys(bool on) override;
+  bool stop_requested() const override;
   Clock::time_point now() const override { return Clock::now(); }
 
   void draw(const Screen& wanted, const Screen* shown, bool everything) override;
@@ -126,6 +127,7 @@ class WindowsConsole final : public ConsoleSystem {
   SavedConsole saved_;
   WindowSize first_;
   bool lost_ = false;
+  bool interrupt_keys_ = false;
 
   bool cursor_shown_ = false;
   COORD cursor_at_{-1, -1};
@@ -345,6 +347,34 @@ void WindowsConsole::sleep_for(std::chrono::milliseconds time) {
 void WindowsConsole::flush_input() {
   if (!lost_ && !FlushConsoleInputBuffer(input_.get())) lose_console();
   take_break_keys();
+}
+
+// Ctrl+C stays a key in the console's input (processed input would change
+// how wine's console treats the keys typed meanwhile); where it also comes
+// as a control event (wine), the handler takes that for a stop request.
+void WindowsConsole::set_interrupt_keys(bool on) {
+  interrupt_keys_ = on;
+  set_ctrl_c_interrupts(on);
+}
+
+// While the interrupt keys are on, a Ctrl+C waiting in the input, which no
+// one reads during the search, is a stop request too.
+bool WindowsConsole::stop_requested() const {
+  if (interrupt_keys_ && !lost_ && pending_stop() == 0) {
+    std::array<INPUT_RECORD, 256> records;
+    DWORD got = 0;
+    if (PeekConsoleInputW(input_.get(), records.data(), records.size(), &got)) {
+      for (DWORD i = 0; i < got; ++i) {
+        const INPUT_RECORD& record = records[i];
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+            record.Event.KeyEvent.uChar.UnicodeChar == key_byte::kBreak) {
+          request_stop(kCtrlCStop);
+          break;
+        }
+      }
+    }
+  }
+  return pending_stop() != 0;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Console control events: Ctrl+Break, closing the window, logoff and
 // shutdown are recorded as stop requests and wake the key wait; Ctrl+C is a
 // key, and where it still arrives as a control event (wine sends one even
-// with processed input off) it is counted and handed to the backend as one.
+// with processed input off) it is counted and handed to the backend as one,
+// except while it interrupts (the search), when it is a stop request too.
 // Beside them the crash restore, which gives the console back when the
 // program dies instead.
 #include <windows.h>
@@ -20,6 +21,7 @@ namespace {
 // The request received, 0 when none (CTRL_C_EVENT, which is 0, is never one).
 std::atomic<DWORD> g_request{0};
 std::atomic<int> g_break_keys{0};
+std::atomic<bool> g_ctrl_c_interrupts{false};
 HANDLE g_wake = nullptr;
 
 // The status a console program has when a control event ends it.
@@ -56,6 +58,10 @@ void record(DWORD control_event) {
 BOOL WINAPI on_control_event(DWORD control_event) {
   switch (control_event) {
     case CTRL_C_EVENT:
+      if (g_ctrl_c_interrupts.load()) {
+        record(kCtrlCStop);
+        return TRUE;
+      }
       g_break_keys.fetch_add(1);
       wake();
       return TRUE;
@@ -92,6 +98,8 @@ int pending_stop() { return static_cast<int>(g_request.load()); }
 HANDLE stop_wake_event() { return g_wake; }
 
 int take_break_keys() { return g_break_keys.exchange(0); }
+
+void set_ctrl_c_interrupts(bool on) { g_ctrl_c_interrupts.store(on); }
 
 void request_stop(DWORD control_event) { record(control_event); }
 

@@ -15,6 +15,12 @@ namespace tibrask {
 HANDLE stop_wake_event();
 // How many Ctrl+C presses arrived as CTRL_C_EVENT since the last call.
 int take_break_keys();
+// The stop request Ctrl+C makes while it interrupts (CTRL_C_EVENT itself is
+// 0, which is no request).
+inline constexpr int kCtrlCStop = 0x100;
+// While on, CTRL_C_EVENT is a stop request (kCtrlCStop), as for a console
+// program that reads no keys, instead of a key.
+void set_ctrl_c_interrupts(bool on);
 // Records a stop request as if the control event had arrived (the backend
 // uses CTRL_CLOSE_EVENT when its console has gone away).
 void request_stop(DWORD control_event);

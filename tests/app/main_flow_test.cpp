@@ -49,7 +49,7 @@ TEST(CenterText, ColumnsFollowTheTiesToEvenRule) {
   };
   for (const Case& c : cases) {
     ScriptedKeyboard keys;
-    TextConsole console(keys);
+    TextConsole console(keys, test::kTestPause);
     console.clear_screen();
     center_text(console, 5, c.text);
     EXPECT_EQ(centred_column(c.text.size()), c.column) << c.text;
@@ -92,7 +92,7 @@ struct MainFlowTest : ::testing::Test {
   fs::path resource = dir.file("elma.res");
   KeyboardWithActions keys;
   ByteFile files;
-  TextConsole console{keys};
+  TextConsole console{keys, test::kTestPause};
   ProgramEnd end;
 
   std::string row(int r) const {
@@ -143,6 +143,55 @@ TEST_F(MainFlowTest, EachScreenReachesTheBackendAsOneFrame) {
   EXPECT_LE(keys.frames.size(), 4u);
   // The key that ends it was read with the error screen on show.
   EXPECT_EQ(row_text(keys.at_reads.back(), 1).substr(37, 6), "ERROR!");
+}
+
+// Ctrl+C while the search runs ends the program by a stop request, as an
+// interrupt ends a program that reads no keys: no screen after the title,
+// nothing handed back, the file as it was. After the search it is a key
+// again, which dismisses the error screen as any key does.
+TEST_F(MainFlowTest, CtrlCDuringTheSearchEndsTheProgramAndAfterItIsAKey) {
+  const Key kCtrlC = Key::character(key_byte::kBreak);
+  struct Case {
+    const char* what;
+    bool table;                 // the file holds a table, else it is missing
+    std::vector<Key> searched;  // typed during the search
+    std::vector<Key> after;     // typed after it, as the next screen waits
+    bool interrupted;
+  };
+  const Case cases[] = {
+      {"during a search that finds nothing", false, {key_char('a'), kCtrlC, kDown}, {kEnter}, true},
+      {"during a search that finds the table", true, {kCtrlC}, {kDown, kEnter, kEsc}, true},
+      {"on the error screen", false, {key_char('a')}, {kCtrlC}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir scratch;
+    const fs::path path = scratch.file("elma.res");
+    if (c.table) write_sample(path.string(), SampleOptions{});
+    const auto before = test::read_file_bytes(path);
+    ScriptedKeyboard script;
+    for (const Key key : c.searched) script.type(key);
+    script.gap();
+    for (const Key key : c.after) script.type(key);
+    TextConsole screen(script, test::kTestPause);
+    ByteFile handle;
+    EXPECT_EQ(run_program(screen, handle, path).unsaved, "");
+    EXPECT_EQ(script.interrupt_keys_turned_on, 1);
+    EXPECT_FALSE(script.interrupt_keys) << "still on when the program ended";
+    EXPECT_EQ(screen.stop_requested(), c.interrupted);
+    EXPECT_EQ(test::read_file_bytes(path), before);
+    EXPECT_FALSE(fs::exists(path) && !c.table) << "the missing file was created";
+    const std::string top = row_text(screen.screen(), 1);
+    if (c.interrupted) {
+      for (const Screen& frame : script.frames) {
+        EXPECT_EQ(row_text(frame, 1).substr(35, 11), "Tibrask 1.0") << "a screen after the title";
+      }
+      EXPECT_TRUE(script.at_reads.empty()) << "a key was read after the search";
+    } else {
+      EXPECT_EQ(top.substr(37, 6), "ERROR!");
+      EXPECT_EQ(script.keys_left(), 0u);
+    }
+  }
 }
 
 TEST_F(MainFlowTest, AFileWithoutTheTableShowsTheErrorScreenAndIsNotChanged) {
@@ -222,24 +271,46 @@ void rename_12_then_to_done(ScriptedKeyboard& keys) {
   for (int i = 0; i < 6; ++i) keys.type(kDown);  // 12 -> 50 -> 56
 }
 
-// A failed save keeps its report's two lines with the offer between them;
-// R tries the whole save again, any other key ends with the renames handed
-// back unsaved.
-TEST_F(MainFlowTest, AFailedSaveOffersRAndKeepsTheRenames) {
+// A failed save keeps its report's two lines with a note between them. A
+// file that cannot be opened (a folder in its place) gets the offer of R,
+// which tries the whole save again; any other key ends with the renames
+// handed back unsaved. A file changed since the load (here deleted) gets
+// no R, which would find it changed again, but the note that the renames
+// are kept: every key ends with them handed back.
+TEST_F(MainFlowTest, AFailedSaveOffersRUnlessTheFileChangedAndKeepsTheRenames) {
+  enum class Failure { kFolder, kChanged };
   struct Case {
     const char* what;
+    Failure failure;
     std::vector<Key> after_report;  // each typed after a gap, as the report waits
-    bool file_back_on_retry;        // the file is put back as the first R is read
+    bool file_back_on_retry;        // the file is put back as the first key is read
     bool saved;
     int reports;
   };
   const Case cases[] = {
-      {"R once the file is back saves", {key_char('R')}, true, true, 1},
-      {"lower-case r works too", {key_char('r')}, true, true, 1},
-      {"R while it is still gone fails again", {key_char('R'), key_char('x')}, false, false, 2},
-      {"another key ends unsaved", {key_char('x')}, false, false, 1},
-      {"a stop request ends unsaved", {Key::ending(ConsoleEnd::kStopRequest)}, false, false, 1},
-      {"the console gone ends unsaved", {}, false, false, 1},
+      {"R once the file is back saves", Failure::kFolder, {key_char('R')}, true, true, 1},
+      {"lower-case r works too", Failure::kFolder, {key_char('r')}, true, true, 1},
+      {"R while it is still a folder fails again",
+       Failure::kFolder,
+       {key_char('R'), key_char('x')},
+       false,
+       false,
+       2},
+      {"another key ends unsaved", Failure::kFolder, {key_char('x')}, false, false, 1},
+      {"R after a change ends unsaved", Failure::kChanged, {key_char('R')}, true, false, 1},
+      {"another key after a change ends unsaved",
+       Failure::kChanged,
+       {key_char('x')},
+       false,
+       false,
+       1},
+      {"a stop request ends unsaved",
+       Failure::kChanged,
+       {Key::ending(ConsoleEnd::kStopRequest)},
+       false,
+       false,
+       1},
+      {"the console gone ends unsaved", Failure::kChanged, {}, false, false, 1},
   };
   const SampleOptions options{};
   for (const Case& c : cases) {
@@ -250,8 +321,12 @@ TEST_F(MainFlowTest, AFailedSaveOffersRAndKeepsTheRenames) {
     const std::vector<std::uint8_t> original = *test::read_file_bytes(path);
     KeyboardWithActions script;
     rename_12_then_to_done(script);
-    // Gone between the load and Done: the save finds the file changed.
-    script.on(kF1, [&] { fs::remove(path); });
+    // Between the load and Done: gone, which the save finds a change, or a
+    // folder in its place, which it cannot open.
+    script.on(kF1, [&] {
+      fs::remove(path);
+      if (c.failure == Failure::kFolder) fs::create_directory(path);
+    });
     script.type(kEnter);
     for (const Key& key : c.after_report) {
       script.gap();
@@ -262,15 +337,19 @@ TEST_F(MainFlowTest, AFailedSaveOffersRAndKeepsTheRenames) {
       }
     }
     if (c.file_back_on_retry) {
-      script.on(c.after_report.front(), [&] { test::write_file_bytes(path, original); });
+      script.on(c.after_report.front(), [&] {
+        fs::remove(path);
+        test::write_file_bytes(path, original);
+      });
     }
-    TextConsole screen(script);
+    TextConsole screen(script, test::kTestPause);
     ByteFile handle;
     const ProgramEnd ended = run_program(screen, handle, path);
     EXPECT_FALSE(handle.is_open(kResourceFileNumber));
     EXPECT_EQ(script.pauses, c.reports);
     EXPECT_EQ(script.keys_left(), 0u);
 
+    const auto row = [&](int r) { return row_text(screen.screen(), r); };
     if (c.saved) {
       EXPECT_EQ(ended.unsaved, "");
       const auto after = test::read_file_bytes(path);
@@ -278,16 +357,26 @@ TEST_F(MainFlowTest, AFailedSaveOffersRAndKeepsTheRenames) {
       EXPECT_EQ(after->size(), original.size());
       const FilePosition base = options.marker_position + kBaseOffset;
       EXPECT_EQ(test::byte_at(*after, base + field_spec(12).offset), 'A');
-      EXPECT_EQ(row_text(screen.screen(), 2), std::string(80, ' ')) << "no report after the save";
-    } else {
-      EXPECT_EQ(ended.unsaved, "12. Abc\n");
-      EXPECT_FALSE(fs::exists(path)) << "the file was created again";
-      const auto row = [&](int r) { return row_text(screen.screen(), r); };
+      EXPECT_EQ(row(2), std::string(80, ' ')) << "no report after the save";
+      continue;
+    }
+    EXPECT_EQ(ended.unsaved, "12. Abc\n");
+    const std::string_view note = c.failure == Failure::kChanged ? kRenamesKeptNote : kRetryOffer;
+    if (c.failure == Failure::kChanged) {
       EXPECT_EQ(row(2).substr(0, 72),
                 "File changed since it was loaded in module QRX      at address 0E01:0100");
-      EXPECT_EQ(row(3), std::string(80, ' '));
-      EXPECT_EQ(row(4).substr(0, kRetryOffer.size() + 1), std::string(kRetryOffer) + " ");
-      EXPECT_EQ(row(5).substr(0, 31), "Hit any key to return to system");
+    } else {
+      EXPECT_EQ(row(2).substr(0, 33), "Path/File access error in module ");
+    }
+    EXPECT_EQ(row(3), std::string(80, ' '));
+    EXPECT_EQ(row(4).substr(0, note.size()), note);
+    EXPECT_EQ(row(4).substr(note.size()), std::string(80 - note.size(), ' '));
+    EXPECT_EQ(row(5).substr(0, 31), "Hit any key to return to system");
+    if (c.failure == Failure::kChanged && !c.file_back_on_retry) {
+      EXPECT_FALSE(fs::exists(path)) << "the file was created again";
+    }
+    if (c.file_back_on_retry) {
+      EXPECT_EQ(test::read_file_bytes(path), original);
     }
   }
 }
@@ -304,11 +393,11 @@ TEST_F(MainFlowTest, EscOnTheNoticeOverAFailedSavesReportThrowsTheRenamesAway) {
   script.type(kEnter);
   script.gap();
   script.escape_on_notice();
-  TextConsole screen(script);
+  TextConsole screen(script, test::kTestPause);
   ByteFile handle;
   const ProgramEnd ended = run_program(screen, handle, path);
   EXPECT_EQ(script.pauses, 1);
-  EXPECT_EQ(row_text(screen.screen(), 4).substr(0, kRetryOffer.size()), kRetryOffer);
+  EXPECT_EQ(row_text(screen.screen(), 4).substr(0, kRenamesKeptNote.size()), kRenamesKeptNote);
   EXPECT_EQ(ended.unsaved, "");
   EXPECT_FALSE(fs::exists(path)) << "the file was created again";
 }
@@ -361,7 +450,7 @@ TEST_F(MainFlowTest, RenamesNotSavedAreHandedBackUnlessEscThrewThemAway) {
         script.type(key);
       }
     }
-    TextConsole screen(script);
+    TextConsole screen(script, test::kTestPause);
     ByteFile handle;
     EXPECT_EQ(run_program(screen, handle, path).unsaved, c.unsaved);
     EXPECT_EQ(test::read_file_bytes(path), original);

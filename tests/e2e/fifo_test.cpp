@@ -88,7 +88,7 @@ test::CommandRun run_program(const std::vector<std::string>& arguments, const st
 }
 
 // A FIFO with a writer blocked on it, given as PATH to --list, --apply and
-// its dry run: each refuses it at once, the writer stays blocked, and what
+// its dry run, and to the menu: each refuses it at once, the writer stays blocked, and what
 // it writes reaches the reader that comes afterwards whole.
 TEST(Fifo, AsPathItIsRefusedWithoutReleasingItsWriter) {
   TempDir dir;
@@ -107,6 +107,16 @@ TEST(Fifo, AsPathItIsRefusedWithoutReleasingItsWriter) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "tibrask: fifo: Not a regular file (a FIFO)\n");
     EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(writer.waiting_in_open()) << "the writer was released";
+  }
+  {
+    SCOPED_TRACE("the menu on fifo");
+    PtyOptions options = program_options(dir);
+    options.argv.push_back("fifo");
+    options.capture_stderr = true;
+    PtyTerminal term(options);
+    EXPECT_TRUE(refused_to_start(term));
+    EXPECT_EQ(term.stderr_text(), "tibrask: fifo: Not a regular file (a FIFO)\n");
     EXPECT_TRUE(writer.waiting_in_open()) << "the writer was released";
   }
   // A writer released and cut off is gone: cat would wait for another, so

@@ -1,11 +1,18 @@
 // Which file the real program opens: elma.res in any case where case
-// matters. (Only a file on disk, never a device or a FIFO it would wait
-// on: cli_files_test.cpp.)
+// matters, and the menu never on a device, a FIFO or a socket. (The
+// command line on those: cli_files_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "table/sample.hpp"
@@ -100,6 +107,70 @@ TEST(Files, TwoCaseVariantsAreAnErrorNamingBoth) {
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"ELMA.RES", "Elma.res"}));
   EXPECT_EQ(read_file_bytes(dir.file("ELMA.RES")), upper);
   EXPECT_EQ(read_file_bytes(dir.file("Elma.res")), mixed);
+}
+
+// A FIFO, a device, a socket, or a folder whose elma.res is a FIFO, given
+// as PATH: the menu refuses them before it takes the terminal, with one
+// line and status 1, as it refuses a PATH that does not exist (before, it
+// showed the failure report and ended with 0). --list and --apply refuse
+// the socket and the folder the same way (the FIFO and the device on both
+// programs: cli_files_test.cpp).
+TEST(Files, APathThatIsNoRegularFileIsRefusedBeforeTheMenu) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo(dir.file("folder/elma.res").c_str(), 0600), 0);
+  test::write_file_text(dir.file("names.txt"), "07. Sky\n");
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir.file("socket");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  struct Case {
+    std::string path;
+    std::string error;
+    bool command_line_too;
+  };
+  const Case cases[] = {
+      {"fifo", "tibrask: fifo: Not a regular file (a FIFO)\n", false},
+      {"/dev/zero", "tibrask: /dev/zero: Not a regular file (a character device)\n", false},
+      {socket_path, "tibrask: " + socket_path + ": Not a regular file (a socket)\n", true},
+      {"folder", "tibrask: folder/elma.res: Not a regular file (a FIFO)\n", true},
+  };
+  for (const Case& c : cases) {
+    {
+      SCOPED_TRACE("the menu on " + c.path);
+      PtyOptions options = program_options(dir);
+      options.argv.push_back(c.path);
+      options.capture_stderr = true;
+      PtyTerminal term(options);
+      EXPECT_TRUE(refused_to_start(term));
+      EXPECT_EQ(term.stderr_text(), c.error);
+    }
+    if (!c.command_line_too) continue;
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"--list", c.path},
+          {"--apply", "names.txt", c.path},
+          {"--apply", "names.txt", "--dry-run", c.path}}) {
+      SCOPED_TRACE(command.front() + " " + c.path);
+      std::vector<std::string> argv = {kProgram};
+      argv.insert(argv.end(), command.begin(), command.end());
+      test::BackgroundRun run(argv, dir.path(), {.env = {"TERM"}});
+      const auto deadline = std::chrono::steady_clock::now() + 5s;
+      // Polls for the program's end.
+      while (run.running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+      }
+      ASSERT_FALSE(run.running()) << "still waiting on " << c.path;
+      EXPECT_EQ(run.wait(), 1);
+      EXPECT_EQ(run.err(), c.error);
+      EXPECT_EQ(run.out(), "");
+    }
+  }
+  ::close(listener);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Driving the save of the real program: the failure report with its offer
-// to try again, and the renames handed back on standard error. Shared by
+// to try again or its note, and the renames handed back on standard error. Shared by
 // the tests of both programs.
 #pragma once
 
@@ -16,19 +16,28 @@ namespace tibrask::e2e {
 inline const std::string kUnsavedHeading =
     "# tibrask: these renames were not saved to elma.res (tibrask --apply takes this list)\n";
 
+// The line of the report of a file changed since it was loaded, in place
+// of the offer to try again.
+inline const std::string kRenamesKeptNote =
+    "The renames are kept and printed at the end, to --apply once the file is right.";
+
 // Waits for the failure report of a save with message: the message, the
-// offer to try again and the closing line.
+// offer to try again (for a changed file, the note that the renames are
+// kept) and the closing line.
 inline ::testing::AssertionResult wait_for_save_report(PtyTerminal& term,
                                                        const std::string& message) {
   auto shown = term.wait_for([&] { return term.screen_contains(message + " in module QRX"); },
                              "the report \"" + message + "\"");
   if (!shown) return shown;
+  const std::string note = message == "File changed since it was loaded"
+                               ? kRenamesKeptNote
+                               : "Press R to try the save again.";
   return term.wait_for(
       [&] {
-        return term.screen_contains("Press R to try the save again.") &&
+        return term.screen_contains(note) &&
                term.screen_contains("Hit any key to return to system");
       },
-      "the offer and the closing line");
+      "the note and the closing line");
 }
 
 // Moves from item 1 to Done and saves there; waits for the report of the

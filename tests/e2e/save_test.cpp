@@ -118,8 +118,8 @@ using Contents = std::optional<std::vector<std::uint8_t>>;
 
 // The menu loaded the file; then another run of ours, or a program that
 // takes no lock, renames entry 7, or the file is replaced, cut short or
-// deleted. Done finds the change, writes nothing and creates nothing, R
-// finds it still, another key ends with the menu's renames on standard
+// deleted. Done finds the change, writes nothing and creates nothing, and
+// offers no R: the key, R too, ends with the menu's renames on standard
 // error as a list that --apply then saves into the file as it now is, or
 // refuses where that file has no table.
 TEST(Save, DoneNeverOverwritesAChangeMadeSinceTheLoad) {
@@ -184,10 +184,10 @@ TEST(Save, DoneNeverOverwritesAChangeMadeSinceTheLoad) {
     ASSERT_TRUE(holds(sample, theirs));
 
     ASSERT_TRUE(save_fails_with(term, texts, "File changed since it was loaded"));
-    ASSERT_TRUE(answer_report(term, "r"));
-    ASSERT_TRUE(wait_for_save_report(term, "File changed since it was loaded"));
     EXPECT_TRUE(holds(sample, theirs));
-    EXPECT_TRUE(keep_pressing_until_the_end(term));
+    // R, which would find the change again, ends as any key does.
+    ASSERT_TRUE(answer_report(term, "r"));
+    EXPECT_TRUE(ended_cleanly(term));
     EXPECT_TRUE(holds(sample, theirs)) << "the other change was overwritten";
 
     EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n");

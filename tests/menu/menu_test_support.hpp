@@ -28,7 +28,7 @@ inline LevelNameTable default_table() {
 // A console on a scripted keyboard.
 struct ConsoleRig {
   ScriptedKeyboard keys;
-  TextConsole console{keys};
+  TextConsole console{keys, test::kTestPause};
 };
 
 // The glyph of a screen byte: the box characters as drawn, printable ASCII as

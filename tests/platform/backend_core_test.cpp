@@ -16,6 +16,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// The pause the tests ask for.
+constexpr milliseconds kTestPause{50};
+
 constexpr Key kA = Key::character('a');
 constexpr Key kB = Key::character('b');
 constexpr Key kBreak = Key::character(key_byte::kBreak);
@@ -65,7 +68,7 @@ class ScriptedBackend {
   Key read_key(bool wait) { return core_.read_key(wait); }
   void wait_for_input() { core_.wait_for_input(); }
   void discard_typeahead() { core_.discard_typeahead(); }
-  void pause() { core_.pause(); }
+  void pause(milliseconds time = kTestPause) { core_.pause(time); }
   const Screen* shown() const { return core_.shown(); }
 
   // The system's reports, given to the core directly.
@@ -126,6 +129,9 @@ class ScriptedSystem final : public ConsoleSystem {
     if (++s_.sleeps == s_.stop_in_sleep) s_.stop = true;
   }
   void flush_input() override { s_.log.push_back("flush"); }
+  void set_interrupt_keys(bool on) override {
+    s_.log.push_back(on ? "interrupt keys on" : "interrupt keys off");
+  }
   bool stop_requested() const override { return s_.stop; }
   Clock::time_point now() const override { return s_.clock; }
 
@@ -386,8 +392,8 @@ TEST(BackendCorePause, LastsItsTimeThroughEarlyWakes) {
     Log log;
   };
   const Case cases[] = {
-      {"one_sleep", milliseconds(1000), {"sleep 500"}},
-      {"woken_early", milliseconds(200), {"sleep 500", "sleep 300", "sleep 100"}},
+      {"one_sleep", milliseconds(1000), {"sleep 50"}},
+      {"woken_early", milliseconds(20), {"sleep 50", "sleep 30", "sleep 10"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -396,18 +402,18 @@ TEST(BackendCorePause, LastsItsTimeThroughEarlyWakes) {
     const auto start = backend.clock;
     backend.pause();
     EXPECT_EQ(backend.log, c.log);
-    EXPECT_EQ(backend.clock - start, BackendCore::kPause);
+    EXPECT_EQ(backend.clock - start, kTestPause);
   }
 }
 
 TEST(BackendCorePause, EndsAtAStopAndFollowsTheWindow) {
   ScriptedBackend backend;
-  backend.wake_after = milliseconds(100);
+  backend.wake_after = milliseconds(20);
   backend.stop_in_sleep = 2;
   backend.resize_columns = 60;
   backend.resize_rows = 20;
   backend.pause();
-  EXPECT_EQ(backend.log, (Log{"resize", "notice 60x20", "sleep 500", "sleep 400"}));
+  EXPECT_EQ(backend.log, (Log{"resize", "notice 60x20", "sleep 50", "sleep 30"}));
   // A pause once stopping does not wait at all.
   backend.log.clear();
   backend.pause();

@@ -66,7 +66,7 @@ TEST_P(LineInput, ReturnsTheEditedLineAndEchoesIt) {
   const LineCase& c = GetParam();
   ScriptedKeyboard keys(c.keys);
   keys.type(kEnter);
-  TextConsole console(keys);
+  TextConsole console(keys, test::kTestPause);
   console.clear_screen();
   console.set_foreground(15);
   console.move_cursor(22, 3);
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Console, LineInput, ::testing::ValuesIn(kLineCases),
 
 struct LineFixture : ::testing::Test {
   ScriptedKeyboard keys;
-  TextConsole console{keys};
+  TextConsole console{keys, test::kTestPause};
 };
 
 TEST_F(LineFixture, A256thByteRingsTheBellAndIsRefused) {

@@ -20,7 +20,7 @@ using test::ScriptedKeyboard;
 
 struct ConsoleFixture : ::testing::Test {
   ScriptedKeyboard keys;
-  TextConsole console{keys};
+  TextConsole console{keys, test::kTestPause};
 
   // Row text with trailing spaces removed.
   std::string row(int r) const {
@@ -226,7 +226,7 @@ TEST_F(ConsoleFixture, TheFirstEndReadStays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedKeyboard script;
-    TextConsole screen(script);
+    TextConsole screen(script, test::kTestPause);
     script.type(key_char('a'));
     c.script(script);
     EXPECT_EQ(screen.wait_key(), key_char('a'));
@@ -281,6 +281,7 @@ TEST_F(ConsoleFixture, FatalErrorReportsAndWaitsForAKeyTypedAfterThePause) {
   EXPECT_EQ(row(7), "Hit any key to return to system");
   EXPECT_EQ(cursor(), std::make_pair(8, 1));
   EXPECT_EQ(keys.pauses, 1);
+  EXPECT_EQ(keys.last_pause, test::kTestPause);
   EXPECT_EQ(keys.discards, 1);
   EXPECT_EQ(keys.keys_left(), 0u);
   EXPECT_FALSE(keys.ran_out());

@@ -7,6 +7,12 @@ namespace {
 // Empty polls in a row that count as spinning instead of waiting.
 constexpr int kMaxEmptyPolls = 100;
 
+// True for Ctrl+C, typed or sent as a control event.
+bool is_ctrl_c(const ConsoleEvent& event) {
+  return event.kind == ConsoleEvent::Kind::kBreak ||
+         (event.kind == ConsoleEvent::Kind::kKey && event.key.is(key_byte::kBreak));
+}
+
 }  // namespace
 
 // The system part: reports the script one step at a time and keeps what
@@ -39,6 +45,10 @@ class ScriptedKeyboard::System final : public ConsoleSystem {
         break;
     }
     k_.empty_polls_ = 0;
+    if (k_.interrupt_keys && is_ctrl_c(step.event)) {
+      k_.stop_requested_ = true;
+      return {};
+    }
     return {step.event};
   }
   // Passes the gaps; the console is gone once the script is used up.
@@ -57,6 +67,22 @@ class ScriptedKeyboard::System final : public ConsoleSystem {
     ++k_.discards;
     while (!k_.script_.empty() && k_.script_.front().kind == Step::Kind::kEvent) {
       k_.script_.pop_front();
+    }
+  }
+  // A Ctrl+C among the keys up to the next gap, typed while the keys
+  // interrupt, is a stop request at once, and no key.
+  void set_interrupt_keys(bool on) override {
+    k_.interrupt_keys = on;
+    if (!on) return;
+    ++k_.interrupt_keys_turned_on;
+    for (auto step = k_.script_.begin();
+         step != k_.script_.end() && step->kind != Step::Kind::kGap;) {
+      if (step->kind == Step::Kind::kEvent && is_ctrl_c(step->event)) {
+        k_.stop_requested_ = true;
+        step = k_.script_.erase(step);
+      } else {
+        ++step;
+      }
     }
   }
   bool stop_requested() const override { return k_.stop_requested_; }
@@ -101,9 +127,10 @@ Key ScriptedKeyboard::read_key(bool wait) {
   return core_->read_key(wait);
 }
 
-void ScriptedKeyboard::pause() {
+void ScriptedKeyboard::pause(std::chrono::milliseconds time) {
   ++pauses;
-  core_->pause();
+  last_pause = time;
+  core_->pause(time);
 }
 
 }  // namespace tibrask::test

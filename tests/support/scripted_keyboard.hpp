@@ -6,7 +6,11 @@
 // and uses the gap up, so keys after it count as typed later (a discard of
 // type-ahead stops at the gap). When the script runs out, a key wait finds
 // the console gone, as after a hang-up, and so does every read after it,
-// so the program under test ends by itself.
+// so the program under test ends by itself. While the interrupt keys are
+// on, Ctrl+C is a stop request, as the terminal makes it one; turning them
+// on stands for a time without reading keys (the search), during which the
+// keys up to the next gap are typed: a Ctrl+C among them is a stop request
+// at once.
 #pragma once
 
 #include <deque>
@@ -23,6 +27,10 @@ namespace tibrask::test {
 
 // The ordinary key of a character, for key tables.
 constexpr Key key_char(char c) { return Key::character(static_cast<std::uint8_t>(c)); }
+
+// The pause of the reports in tests: short, and not the program's, so that
+// a test can tell it was passed on.
+inline constexpr std::chrono::milliseconds kTestPause{20};
 
 // The keys the tests type most.
 namespace keys {
@@ -62,8 +70,10 @@ class ScriptedKeyboard : public ConsoleBackend {
   Key read_key(bool wait) override;
   void wait_for_input() override { core_->wait_for_input(); }
   void discard_typeahead() override { core_->discard_typeahead(); }
+  void set_interrupt_keys(bool on) override { core_->set_interrupt_keys(on); }
+  bool stop_requested() const override { return core_->stop_requested(); }
   void bell() override { core_->bell(); }
-  void pause() override;
+  void pause(std::chrono::milliseconds time) override;
 
   // What is left of the script, gaps included.
   std::size_t keys_left() const { return script_.size(); }
@@ -75,7 +85,11 @@ class ScriptedKeyboard : public ConsoleBackend {
 
   int bells = 0;
   int pauses = 0;
+  std::chrono::milliseconds last_pause{0};
   int discards = 0;
+  // Whether the interrupt keys are on, and how often they were turned on.
+  bool interrupt_keys = false;
+  int interrupt_keys_turned_on = 0;
   // Every frame drawn, in order.
   std::vector<Screen> frames;
   // The frame on show when each key was read.

@@ -1,5 +1,5 @@
 // The save of tibrask.exe under wine: it reads back what it loaded before
-// it writes, offers R after a failed save, hands the renames back on
+// it writes, offers R after a failed save (not after a changed file), hands the renames back on
 // standard error, as a list --apply takes, and waits for a key before its
 // console window closes only when standard error is that window. (That
 // --list and --apply create no file: cli_files_test.cpp.) The lock between runs is tested on the
@@ -36,15 +36,15 @@ PtyOptions wine_options(const TempDir& dir, const std::vector<std::string>& argu
 }
 
 // Entry 7 written by another program while the menu waits: Done writes
-// nothing and reports it; R finds it still; another key ends, the renames
-// on standard error, and the window waits for a key before it closes. The
-// file gone at Done and back when R is pressed: R saves.
-TEST(WindowsSave, DoneChecksTheFileAndRTriesAgain) {
+// nothing and reports it, with no R to try again; the key ends, the renames
+// on standard error. The file gone at Done and put back before R is
+// pressed: R ends too.
+TEST(WindowsSave, DoneChecksTheFileAndKeepsTheRenames) {
   struct Case {
     const char* what;
     bool gone_then_back;  // else entry 7 changed for good
   };
-  const Case kCases[] = {{"entry 7 changed", false}, {"gone, then back for R", true}};
+  const Case kCases[] = {{"entry 7 changed", false}, {"gone, then back at R", true}};
   const ColourOf console_colour = program_under_test().foreground;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -67,14 +67,13 @@ TEST(WindowsSave, DoneChecksTheFileAndRTriesAgain) {
     if (c.gone_then_back) {
       EXPECT_FALSE(fs::exists(path)) << "the save made the file again";
       test::write_file_bytes(path, sample.bytes);
+      // No second try: R ends as any key does, the renames handed back.
       ASSERT_TRUE(answer_report(term, "R"));
       EXPECT_TRUE(ended_cleanly(term));
-      EXPECT_EQ(term.stderr_text(), "");
-      EXPECT_TRUE(sample.file_is(sample.with_name(1, "Renamed")));
+      EXPECT_EQ(unix_lines(term.stderr_text()), kUnsavedHeading + "01. Renamed\n");
+      EXPECT_TRUE(sample.file_is(sample.bytes));
     } else {
       ASSERT_TRUE(answer_report(term, "r"));
-      ASSERT_TRUE(wait_for_save_report(term, "File changed since it was loaded"));
-      ASSERT_TRUE(answer_report(term, "x"));
       // Standard error is redirected (as by 2> renames.txt): the window's
       // question neither goes there nor waits for a key.
       EXPECT_TRUE(ended_cleanly(term));

@@ -1,7 +1,7 @@
-// Console control events: Ctrl+C is counted as a key, Ctrl+Break and
-// closing the window are stop requests that wake the key wait, and the
-// program ends with a console program's status only when the main thread
-// says so. Each stop runs in a child process of its own (a death test),
+// Console control events: Ctrl+C is counted as a key (a stop request while
+// it interrupts), Ctrl+Break and closing the window are stop requests that
+// wake the key wait, and the program ends with a console program's status
+// only when the main thread says so. Each stop runs in a child process of its own (a death test),
 // since it ends the process.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -48,6 +48,25 @@ TEST(ControlEventsDeathTest, CtrlBreakIsAStopThatEndsWithTheControlStatus) {
         if (on_control_event(CTRL_BREAK_EVENT) != TRUE) std::exit(2);
         if (!woken()) std::exit(3);
         if (pending_stop() != CTRL_BREAK_EVENT) std::exit(4);
+        end_by_stop(pending_stop());
+      },
+      ::testing::ExitedWithCode(kControlExitStatus), "");
+}
+
+// While Ctrl+C interrupts (during the search), its control event is a stop
+// request that ends the program with the status of a console program ended
+// by Ctrl+C; once it no longer does, the event is a key again.
+TEST(ControlEventsDeathTest, CtrlCWhileItInterruptsIsAStopThatEndsWithTheControlStatus) {
+  EXPECT_EXIT(
+      {
+        install_stop_handlers();
+        set_ctrl_c_interrupts(true);
+        if (on_control_event(CTRL_C_EVENT) != TRUE) std::exit(2);
+        if (!woken()) std::exit(3);
+        if (pending_stop() != kCtrlCStop || take_break_keys() != 0) std::exit(4);
+        set_ctrl_c_interrupts(false);
+        on_control_event(CTRL_C_EVENT);
+        if (take_break_keys() != 1) std::exit(5);
         end_by_stop(pending_stop());
       },
       ::testing::ExitedWithCode(kControlExitStatus), "");

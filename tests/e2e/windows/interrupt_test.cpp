@@ -1,0 +1,58 @@
+// Ctrl+C during the search under the title ends tibrask.exe at once, as
+// Ctrl+C ends a console program that reads no keys: with the status
+// STATUS_CONTROL_C_EXIT, of which the Unix status under wine keeps the low
+// byte, nothing printed and the file never written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/program.hpp"
+#include "tests/e2e/program_under_test.hpp"
+
+namespace tibrask::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kControlExitLowByte = 0xC000013A & 0xFF;
+
+TEST(WindowsInterrupt, CtrlCDuringTheSearchEndsTheProgramWithTheControlStatus) {
+  using Clock = std::chrono::steady_clock;
+  TempDir dir;
+  const std::string resource = dir.file("elma.res");
+  // A large file without the marker keeps the search busy for seconds; it is
+  // sparse, so it costs no disk space, and the search stops at Ctrl+C long
+  // before it has read much of it.
+  std::ofstream(resource, std::ios::binary).put('x');
+  std::filesystem::resize_file(resource, std::uintmax_t{4} << 30);
+  struct stat before {};
+  ASSERT_EQ(stat(resource.c_str(), &before), 0);
+
+  PtyOptions options = program_under_test().options(dir);
+  options.capture_stderr = true;
+  PtyTerminal term(options);
+  ASSERT_TRUE(term.wait_for_text(4, 19, "Please wait - checking your elma.res-file...", 30s));
+  term.send("k\r");
+  const auto sent = Clock::now();
+  term.send("\x03");
+  const auto status = term.wait_exit(20s);
+  ASSERT_TRUE(status) << term.dump();
+  EXPECT_FALSE(status->signaled);
+  EXPECT_EQ(status->code, kControlExitLowByte) << term.dump();
+  // Far less in practice; the bound only keeps a loaded machine from failing.
+  EXPECT_LT(Clock::now() - sent, 5s);
+  EXPECT_FALSE(term.screen_contains("ERROR!")) << term.dump();
+  EXPECT_EQ(term.stderr_text(), "");
+  struct stat after {};
+  ASSERT_EQ(stat(resource.c_str(), &after), 0);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+}  // namespace
+}  // namespace tibrask::e2e
