@@ -82,6 +82,21 @@ struct CommandRun {
   std::string err;
 };
 
+// This process's environment with changes applied: "NAME=value" sets NAME,
+// a bare "NAME" removes it.
+inline std::vector<std::string> child_environment(const std::vector<std::string>& changes) {
+  std::vector<std::string> environment;
+  for (char** setting = environ; *setting != nullptr; ++setting) environment.emplace_back(*setting);
+  for (const std::string& change : changes) {
+    const std::string name = change.substr(0, change.find('='));
+    std::erase_if(environment, [&](const std::string& setting) {
+      return setting.compare(0, name.size() + 1, name + "=") == 0;
+    });
+    if (change.find('=') != std::string::npos) environment.push_back(change);
+  }
+  return environment;
+}
+
 // A program started at construction without a terminal: in folder dir, in
 // a session of its own (so with no controlling terminal), its standard
 // streams in files. Killed at destruction if it still runs.
@@ -97,16 +112,13 @@ class BackgroundRun {
     std::vector<char*> pointers;
     for (std::string& a : args) pointers.push_back(a.data());
     pointers.push_back(nullptr);
-    // Split before the fork, so the child only calls the C library.
-    std::vector<std::pair<std::string, std::optional<std::string>>> env;
-    for (const std::string& setting : setup.env) {
-      const auto equals = setting.find('=');
-      if (equals == std::string::npos) {
-        env.emplace_back(setting, std::nullopt);
-      } else {
-        env.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
-      }
-    }
+    // The whole environment is made before the fork: the child of a test
+    // that starts programs from several threads may call only what is safe
+    // after a fork (setenv could wait forever on a lock another thread held).
+    std::vector<std::string> environment = child_environment(setup.env);
+    std::vector<char*> settings;
+    for (std::string& setting : environment) settings.push_back(setting.data());
+    settings.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
       const int in = ::open(in_file.c_str(), O_RDONLY);
@@ -117,14 +129,7 @@ class BackgroundRun {
       ::dup2(out, 1);
       ::dup2(err, 2);
       ::setsid();
-      for (const auto& [name, value] : env) {
-        if (value) {
-          ::setenv(name.c_str(), value->c_str(), 1);
-        } else {
-          ::unsetenv(name.c_str());
-        }
-      }
-      ::execv(pointers[0], pointers.data());
+      ::execve(pointers[0], pointers.data(), settings.data());
       ::_exit(127);
     }
     if (pid_ < 0) status_ = -1;
