@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,8 +36,13 @@ struct Screen {
   int cursor_column = 1;
   bool cursor_visible = false;
 
-  Cell& at(int row, int column) { return cells[(row - 1) * kColumns + (column - 1)]; }
-  const Cell& at(int row, int column) const { return cells[(row - 1) * kColumns + (column - 1)]; }
+  Cell& at(int row, int column) { return cells[cell_index(row, column)]; }
+  const Cell& at(int row, int column) const { return cells[cell_index(row, column)]; }
+
+  // Where the cell at row and column (both on the screen) sits in cells.
+  static constexpr std::size_t cell_index(int row, int column) {
+    return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
+  }
 };
 
 // Where the console's output goes and where its keys come from: the real

@@ -30,8 +30,9 @@ void TextConsole::echo_line(LineEdit& edit, std::size_t old_length) {
   for (int i = 0; i < drawn; ++i) {
     const int index = edit.start + i;
     if (index < 0 || index >= kRows * kColumns) continue;
-    const std::uint8_t byte = i < length ? static_cast<std::uint8_t>(edit.text[i]) : ' ';
-    screen_.cells[index] = Cell{byte, colour_};
+    const std::uint8_t byte =
+        i < length ? static_cast<std::uint8_t>(edit.text[static_cast<std::size_t>(i)]) : ' ';
+    screen_.cells[static_cast<std::size_t>(index)] = Cell{byte, colour_};
   }
   const int index = edit.start + static_cast<int>(edit.cursor);
   int row = index / kColumns + 1;

@@ -63,8 +63,8 @@ std::optional<Utf8Start> utf8_start(std::uint8_t lead) {
 bool is_valid_utf8(char32_t code, int length) {
   // The smallest code point each length may carry; below it is overlong.
   constexpr std::array<char32_t, 5> kSmallest = {0, 0, 0x80, 0x800, 0x10000};
-  return code >= kSmallest[length] && code <= 0x10FFFF && !is_high_surrogate(code) &&
-         !is_low_surrogate(code);
+  return code >= kSmallest[static_cast<std::size_t>(length)] && code <= 0x10FFFF &&
+         !is_high_surrogate(code) && !is_low_surrogate(code);
 }
 
 DecodedCharacter decode_utf8_character(std::span<const std::uint8_t> bytes) {

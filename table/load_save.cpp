@@ -39,7 +39,9 @@ struct CheckedRegion {
   // Entry k's field as it was read.
   std::span<const std::uint8_t> field(int entry) const {
     const FieldSpec& layout = field_spec(entry);
-    return std::span(bytes).subspan(kBaseOffset + layout.offset, layout.width);
+    // Both are within the bytes read, so never negative.
+    return std::span(bytes).subspan(static_cast<std::size_t>(kBaseOffset + layout.offset),
+                                    static_cast<std::size_t>(layout.width));
   }
 };
 
@@ -93,7 +95,8 @@ bool put_back(ByteFile& files, const CheckedRegion& old, int last) {
           old_length ? std::clamp<FilePosition>(*old_length - (at - 1), 0, field.width)
                      : field.width;
       if (inside == 0) continue;
-      const std::span<const std::uint8_t> before = old.field(entry).first(inside);
+      const std::span<const std::uint8_t> before =
+          old.field(entry).first(static_cast<std::size_t>(inside));
       const std::size_t got = files.read_block(kResourceFileNumber, at, now.data(), before.size());
       // Only the bytes that differ are written: past a torn write's end the
       // old bytes are still there, and writing them could fail once more.
@@ -206,13 +209,13 @@ std::optional<FoundTable> read_table_locked_for_writing(ByteFile& files,
 void write_names(ByteFile& files, FilePosition base, const LevelNameTable& table,
                  LevelNameTable& expected) {
   std::array<std::string, kEntryCount> texts;
-  for (int k = 1; k <= kEntryCount; ++k) texts[k - 1] = field_text(table, k);
+  for (int k = 1; k <= kEntryCount; ++k) texts[entry_index(k)] = field_text(table, k);
 
   const CheckedRegion old = read_region(files, base);
   if (!region_holds(old, expected)) fail_changed();
 
   for (const FieldSpec& field : kFieldSpecs) {
-    const std::string& text = texts[field.number - 1];
+    const std::string& text = texts[entry_index(field.number)];
     try {
       files.write_block(kResourceFileNumber, base + field.offset,
                         reinterpret_cast<const std::uint8_t*>(text.data()), text.size());

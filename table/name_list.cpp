@@ -194,8 +194,9 @@ AppliedList apply_name_list(const LevelNameTable& current, std::string_view byte
   std::array<int, kEntryCount> listed_on{};  // line of each entry's first listing
   const std::vector<std::string_view> lines = split_lines(decoded.text);
   auto encoding_error = decoded.errors.begin();
-  for (int number = 1; number <= static_cast<int>(lines.size()); ++number) {
-    const std::string_view line = lines[number - 1];
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    const int number = static_cast<int>(index) + 1;  // lines are counted from 1
+    const std::string_view line = lines[index];
     // A line that is not valid text is an error of its own, whatever it holds.
     if (encoding_error != decoded.errors.end() && encoding_error->line == number) {
       result.diagnostics.push_back({ListDiagnostic::Kind::kError, number, encoding_error->message});
@@ -204,16 +205,16 @@ AppliedList apply_name_list(const LevelNameTable& current, std::string_view byte
     }
     if (is_blank(line) || line.front() == '#') continue;
     ParsedLine parsed = parse_line(line);
-    if (parsed.error.empty() && listed_on[parsed.entry - 1] != 0) {
+    if (parsed.error.empty() && listed_on[entry_index(parsed.entry)] != 0) {
       parsed.error = "entry " + label_prefix(parsed.entry).substr(0, 2) +
                      " is listed again (first on line " +
-                     std::to_string(listed_on[parsed.entry - 1]) + ")";
+                     std::to_string(listed_on[entry_index(parsed.entry)]) + ")";
     }
     if (!parsed.error.empty()) {
       result.diagnostics.push_back({ListDiagnostic::Kind::kError, number, parsed.error});
       continue;
     }
-    listed_on[parsed.entry - 1] = number;
+    listed_on[entry_index(parsed.entry)] = number;
     result.table.set_name(parsed.entry, parsed.name);
     const std::string& kept = result.table.name(parsed.entry);
     if (kept.size() < parsed.name.size()) {

@@ -4,7 +4,7 @@ namespace tibrask {
 
 void LevelNameTable::set_name(int entry, std::string_view text) {
   const auto width = static_cast<std::size_t>(field_spec(entry).width);
-  names_[entry - 1] = std::string(text.substr(0, width));
+  names_[entry_index(entry)] = std::string(text.substr(0, width));
 }
 
 LevelNameTable default_name_table() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ inline constexpr std::string_view kMarker = "?u/I";
 inline constexpr FilePosition kScanStart = 750001;
 // The base position is the marker's position plus this.
 inline constexpr FilePosition kBaseOffset = 5;
+
+// Where entry k (1 to 55) sits in an array of the 55 entries.
+constexpr std::size_t entry_index(int entry) { return static_cast<std::size_t>(entry - 1); }
 
 // One field of the table: entry number, default name, offset from the base
 // position and width (the length of the default name).
@@ -47,9 +51,10 @@ inline constexpr std::array<std::string_view, kEntryCount> kDefaultNames = {
 inline constexpr std::array<FieldSpec, kEntryCount> kFieldSpecs = [] {
   std::array<FieldSpec, kEntryCount> fields{};
   int offset = 0;
-  for (int k = 0; k < kEntryCount; ++k) {
-    const int width = static_cast<int>(kDefaultNames[k].size());
-    fields[k] = FieldSpec{k + 1, kDefaultNames[k], offset, width};
+  for (int k = 1; k <= kEntryCount; ++k) {
+    const std::string_view name = kDefaultNames[entry_index(k)];
+    const int width = static_cast<int>(name.size());
+    fields[entry_index(k)] = FieldSpec{k, name, offset, width};
     offset += width + 2;
   }
   return fields;
@@ -67,14 +72,14 @@ inline constexpr int kNameBytes = [] {
 }();
 
 // The field of entry k, 1 to 55.
-constexpr const FieldSpec& field_spec(int entry) { return kFieldSpecs[entry - 1]; }
+constexpr const FieldSpec& field_spec(int entry) { return kFieldSpecs[entry_index(entry)]; }
 
 // The 55 names as bytes, each at most its field's width. Right after a load
 // every name has exactly its width; a rename may leave it shorter.
 class LevelNameTable {
  public:
   // Entry k's name, 1 to 55.
-  const std::string& name(int entry) const { return names_[entry - 1]; }
+  const std::string& name(int entry) const { return names_[entry_index(entry)]; }
   // Sets entry k's name to text cut to the field width.
   void set_name(int entry, std::string_view text);
 

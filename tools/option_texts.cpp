@@ -13,7 +13,7 @@
 // build machine's compiler.
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -256,7 +256,11 @@ int run(int argc, char** argv) {
   }
   if (argc == 4) {
     std::ifstream in(argv[3], std::ios::binary);
-    const std::string template_text{std::istreambuf_iterator<char>(in), {}};
+    // Through rdbuf, not istreambuf_iterator, on which GCC 12 warns falsely of
+    // a null dereference inside libstdc++.
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    const std::string template_text = contents.str();
     if (!in) {
       std::cerr << "tibrask-option-texts: cannot read " << argv[3] << "\n";
       return 1;

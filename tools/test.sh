@@ -5,8 +5,8 @@
 #             errors), all tests
 #   posix     the program and the platform and table tests with the Unix
 #             layer on POSIX alone (TIBRASK_POSIX_ONLY), as on other systems
-#   sanitize  the sanitize preset: the same tests under AddressSanitizer and
-#             UndefinedBehaviorSanitizer
+#   sanitize  the sanitize preset, built with clang: the same tests under
+#             AddressSanitizer and UndefinedBehaviorSanitizer
 #   fuzz      a bounded fuzz run of the fuzz preset (TIBRASK_FUZZ_SECONDS,
 #             default 20)
 #   package   the werror build packaged, the .deb unpacked and run, lintian

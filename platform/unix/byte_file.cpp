@@ -298,8 +298,8 @@ std::size_t ByteFile::read_block(int number, FilePosition position, std::uint8_t
   const int fd = descriptor(open);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got =
-        ::pread(fd, buffer + done, size - done, static_cast<off_t>(position - 1 + done));
+    const ssize_t got = ::pread(fd, buffer + done, size - done,
+                                static_cast<off_t>(position - 1 + static_cast<FilePosition>(done)));
     if (got < 0) {
       if (errno == EINTR) continue;
       fail_errno(errno, false, location::kRead);
@@ -318,7 +318,8 @@ void ByteFile::write_block(int number, FilePosition position, const std::uint8_t
   std::size_t done = 0;
   while (done < size) {
     const ssize_t put =
-        ::pwrite(fd, buffer + done, size - done, static_cast<off_t>(position - 1 + done));
+        ::pwrite(fd, buffer + done, size - done,
+                 static_cast<off_t>(position - 1 + static_cast<FilePosition>(done)));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       // A file opened read-only reports why writing was refused at the open.

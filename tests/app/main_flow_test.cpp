@@ -54,9 +54,9 @@ TEST(CenterText, ColumnsFollowTheTiesToEvenRule) {
     center_text(console, 5, c.text);
     EXPECT_EQ(centred_column(c.text.size()), c.column) << c.text;
     const std::string row = row_text(console.screen(), 5);
-    EXPECT_EQ(row.substr(c.column - 1, c.text.size()), c.text);
-    EXPECT_EQ(row.find_first_not_of(' '),
-              c.text.empty() ? std::string::npos : std::size_t(c.column - 1));
+    const auto start = static_cast<std::size_t>(c.column - 1);
+    EXPECT_EQ(row.substr(start, c.text.size()), c.text);
+    EXPECT_EQ(row.find_first_not_of(' '), c.text.empty() ? std::string::npos : start);
     EXPECT_EQ(console.screen().cursor_row, 6);
     EXPECT_EQ(console.screen().cursor_column, 1);
   }

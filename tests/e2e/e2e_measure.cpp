@@ -22,7 +22,11 @@ constexpr auto kIdle = 10s;
 // (clock-tick resolution); -1 when it cannot be read.
 double cpu_seconds(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  // Through rdbuf, not istreambuf_iterator, on which GCC 12 warns falsely of
+  // a null dereference inside libstdc++.
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  const std::string stat = contents.str();
   const auto close = stat.rfind(')');
   if (close == std::string::npos) return -1;
   // After the command name: state is field 3, utime field 14, stime field 15.

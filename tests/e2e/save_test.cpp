@@ -47,9 +47,10 @@ test::CommandSetup no_terminal(const std::string& input = "") {
 }
 
 // The program with arguments.
-std::vector<std::string> program(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), kProgram);
-  return arguments;
+std::vector<std::string> program(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {kProgram};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return argv;
 }
 
 // The program run by strace with the given strace options (fault and delay

@@ -21,7 +21,7 @@ namespace tibrask::test {
 // Every entry holding its default name.
 inline LevelNameTable default_table() {
   LevelNameTable table;
-  for (int k = 1; k <= kEntryCount; ++k) table.set_name(k, kDefaultNames[k - 1]);
+  for (int k = 1; k <= kEntryCount; ++k) table.set_name(k, kDefaultNames[entry_index(k)]);
   return table;
 }
 

@@ -270,8 +270,9 @@ TEST(BackendCoreWindow, EachFrameKnowsWhatTheWindowShows) {
   EXPECT_EQ(backend.log, (Log{"paint", "paint"}));
   // The first frame cannot know what the window showed; the second can.
   EXPECT_EQ(backend.painted_over_known, (std::vector<bool>{false, true}));
-  ASSERT_NE(backend.shown(), nullptr);
-  EXPECT_EQ(backend.shown()->at(1, 1).byte, 'x');
+  const Screen* shown = backend.shown();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->at(1, 1).byte, 'x');
 }
 
 TEST(BackendCoreWindow, ATooSmallWindowShowsTheNoticeUntilItGrows) {

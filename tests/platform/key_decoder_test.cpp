@@ -15,8 +15,9 @@
 
 namespace tibrask {
 
-// Readable key events in failure messages.
-void PrintTo(const KeyEvent& event, std::ostream* os) {
+// Readable key events in failure messages; static, as only this file's
+// tests use it (gtest finds it in the event's namespace).
+static void PrintTo(const KeyEvent& event, std::ostream* os) {
   if (event.bell) {
     *os << "bell";
   } else if (event.key.is_ending()) {

@@ -13,7 +13,7 @@ namespace tibrask::test {
 inline std::string row_text(const Screen& screen, int row) {
   std::string text(kColumns, ' ');
   for (int column = 1; column <= kColumns; ++column) {
-    text[column - 1] = static_cast<char>(screen.at(row, column).byte);
+    text[static_cast<std::size_t>(column - 1)] = static_cast<char>(screen.at(row, column).byte);
   }
   return text;
 }

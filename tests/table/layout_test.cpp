@@ -37,7 +37,7 @@ TEST(Layout, RowsMatchTheFieldTable) {
     const FieldSpec& field = field_spec(row.entry);
     EXPECT_EQ(field.number, row.entry);
     EXPECT_EQ(field.default_name, row.name);
-    EXPECT_EQ(kDefaultNames[row.entry - 1], row.name);
+    EXPECT_EQ(kDefaultNames[entry_index(row.entry)], row.name);
     EXPECT_EQ(field.offset, row.first);
     EXPECT_EQ(field.width, row.width);
     EXPECT_EQ(field.offset + field.width - 1, row.last);

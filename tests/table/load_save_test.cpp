@@ -84,7 +84,7 @@ TEST_F(LoadSave, LoadsEveryFieldAndClosesTheFile) {
   EXPECT_EQ(table.name(55), "More Levels");
   for (int k = 1; k <= kEntryCount; ++k) {
     if (k != 3) {
-      EXPECT_EQ(table.name(k), kDefaultNames[k - 1]) << k;
+      EXPECT_EQ(table.name(k), kDefaultNames[entry_index(k)]) << k;
     }
   }
 }
@@ -219,7 +219,7 @@ TEST_F(LoadSave, SaveIntoAFileThatChangedSinceTheLoadWritesNothing) {
   // The loaded file with the byte at base + offset changed.
   const auto changed_at = [&](FilePosition offset) {
     std::vector<std::uint8_t> bytes = loaded;
-    bytes[static_cast<std::size_t>(kBase - 1 + offset)] ^= 0x20;
+    bytes.at(static_cast<std::size_t>(kBase - 1 + offset)) ^= 0x20;
     return bytes;
   };
   const Case cases[] = {
@@ -353,7 +353,10 @@ TEST_F(LoadSave, ReadsWaitForASaveButNotForAnotherReader) {
       {"read_table_read_only",
        [&] { return read_table_read_only(files, path, kWait).value_or(FoundTable{}).table; }},
   };
-  for (const auto& [name, read] : reads) {
+  for (const auto& named : reads) {
+    // Not a structured binding: clang before 16 cannot capture one in a lambda.
+    const char* const name = named.first;
+    const Read& read = named.second;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(name) + ", " + c.what);
       write_file_bytes(path, odd_sample());

@@ -292,13 +292,15 @@ TEST(DescribeNameList, DiagnosticsPastTheTwentiethAreCounted) {
     SCOPED_TRACE(c.count);
     const std::vector<std::string> lines = described(c.count, "l.txt");
     ASSERT_EQ(lines.size(), 21u);
-    for (int line = 1; line <= 20; ++line) EXPECT_EQ(lines[line - 1], bad_line(line));
+    for (int line = 1; line <= 20; ++line)
+      EXPECT_EQ(lines[static_cast<std::size_t>(line - 1)], bad_line(line));
     EXPECT_EQ(lines[20], c.last);
   }
   // Warnings count among the problems, in line order with the errors.
   std::string list;
   for (int entry = 1; entry <= 22; ++entry) {
-    list += label_prefix(entry) + std::string(field_spec(entry).width + 1, 'w') + "\n";
+    list += label_prefix(entry) +
+            std::string(static_cast<std::size_t>(field_spec(entry).width) + 1, 'w') + "\n";
   }
   list += "bad\n";
   const AppliedList applied = apply_name_list(default_table(), list);

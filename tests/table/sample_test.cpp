@@ -50,7 +50,8 @@ TEST(Sample, HoldsOneMarkerAndTheDefaultNamesInTheirFields) {
     const std::optional<FilePosition> base = find_table_read_only(files, path);
     ASSERT_EQ(base, c.marker + kBaseOffset);
     const LevelNameTable table = load_names_read_only(files, path, *base, test::kTestLockWait);
-    for (int k = 1; k <= kEntryCount; ++k) EXPECT_EQ(table.name(k), kDefaultNames[k - 1]) << k;
+    for (int k = 1; k <= kEntryCount; ++k)
+      EXPECT_EQ(table.name(k), kDefaultNames[entry_index(k)]) << k;
   }
 }
 
@@ -120,7 +121,7 @@ TEST(SampleBytes, DenseFillerHasCommonQuestionMarksButOneMarker) {
   EXPECT_EQ(test::reference_search(dense), 750'001 + kBaseOffset);
   for (int k = 1; k <= kEntryCount; ++k) {
     const auto at = static_cast<std::ptrdiff_t>(750'000 + kBaseOffset + field_spec(k).offset);
-    const std::string_view name = kDefaultNames[k - 1];
+    const std::string_view name = kDefaultNames[entry_index(k)];
     EXPECT_TRUE(std::equal(name.begin(), name.end(), dense.begin() + at)) << k;
   }
 }

@@ -44,7 +44,8 @@ TEST(InterruptKeys, TheUsersInterruptAndQuitKeysSignalAndTheSuspendKeyStaysAKey)
     const termios on = with_interrupt_keys(now, original);
     EXPECT_NE(on.c_lflag & ISIG, 0u);
     EXPECT_EQ(on.c_lflag & NOFLSH, 0u) << "typed keys would outlive the interrupt";
-    EXPECT_EQ(on.c_lflag & ~(ISIG | NOFLSH), now.c_lflag & ~(ISIG | NOFLSH));
+    const tcflag_t others = ~static_cast<tcflag_t>(ISIG | NOFLSH);
+    EXPECT_EQ(on.c_lflag & others, now.c_lflag & others);
     EXPECT_EQ(on.c_iflag, now.c_iflag);
     EXPECT_EQ(on.c_oflag, now.c_oflag);
     EXPECT_EQ(on.c_cc[VINTR], c.interrupt);

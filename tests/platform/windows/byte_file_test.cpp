@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -17,6 +16,7 @@
 #include "platform/fatal_error.hpp"
 #include "platform/host.hpp"
 #include "tests/platform/byte_file_fixture.hpp"
+#include "tests/support/files.hpp"
 
 namespace tibrask {
 namespace {
@@ -57,10 +57,7 @@ struct Scratch {
   void write_file(const char* name, const std::string& bytes) const {
     std::ofstream(path(name), std::ios::binary) << bytes;
   }
-  std::string read_file(const char* name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string read_file(const char* name) const { return test::read_file_text(path(name)); }
   // Opens the file the way another program would, with its own sharing.
   HANDLE hold(const char* name, DWORD access, DWORD share) const {
     return CreateFileW(path(name).c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);

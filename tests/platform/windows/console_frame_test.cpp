@@ -127,12 +127,14 @@ TEST(ChangedRectanglesOf, CoverEveryChangeOnceForRandomScreens) {
       ASSERT_LE(r.left, r.right);
       ASSERT_LT(r.right, kColumns);
       for (int row = r.top; row <= r.bottom; ++row) {
-        for (int column = r.left; column <= r.right; ++column) ++covered[row * kColumns + column];
+        for (int column = r.left; column <= r.right; ++column) {
+          ++covered[Screen::cell_index(row + 1, column + 1)];  // the rectangles count from 0
+        }
       }
     }
     for (int row = 1; row <= kRows; ++row) {
       for (int column = 1; column <= kColumns; ++column) {
-        const int times = covered[(row - 1) * kColumns + (column - 1)];
+        const int times = covered[Screen::cell_index(row, column)];
         EXPECT_LE(times, 1) << "row " << row << ", column " << column;
         if (shown.at(row, column) != wanted.at(row, column)) {
           EXPECT_EQ(times, 1) << "row " << row << ", column " << column;
