@@ -34,7 +34,9 @@ constexpr std::string_view kHelpEnd =
     "is cut to fit, with a warning. Any bad line is reported and nothing is\n"
     "written.\n"
     "\n"
-    "Exit status: 0 success; 1 a file, table or name-list error, output that\n"
+    "Exit status: 0 success, and the menu once it is on the screen, also after\n"
+    "its error screen (elma.res missing or not a file on disk, without PATH)\n"
+    "or a failure report; 1 a file, table or name-list error, output that\n"
     "could not be written, or no ";
 // After the system's word for the window the menu runs in.
 constexpr std::string_view kHelpExitEnd =

@@ -32,11 +32,12 @@ std::string_view console_word();
 // What a path names, as the system's own calls see it.
 struct PathStatus {
   // kOther: there, but neither a regular file nor a folder (a FIFO, a
-  // socket, a device; on Unix only, where the status says so).
+  // socket, a device; on Windows a device name).
   enum class Type { kMissing, kFile, kDirectory, kOther, kError };
   Type type;
   // For kError why the status could not be had; for kOther what it is, as
-  // "a FIFO", "a socket", "a character device" or "a block device".
+  // "a FIFO", "a socket", "a character device" or "a block device" (on
+  // Windows "a device").
   std::string error;
 };
 // The status of path. On Windows by the Win32 calls the byte file opens

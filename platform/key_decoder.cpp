@@ -405,15 +405,10 @@ void KeyDecoder::take_string_byte(std::uint8_t byte, std::vector<KeyEvent>& out)
 // raw 0x9C that is no part of valid UTF-8 is ST) and the byte that broke it
 // is read again.
 void KeyDecoder::take_string_character(std::uint8_t byte, std::vector<KeyEvent>& out) {
-  using Status = DecodedCharacter::Status;
-  character_[character_length_++] = byte;
-  const std::span<const std::uint8_t> bytes(character_.data(), character_length_);
-  const DecodedCharacter decoded = decode(bytes);
-  if (decoded.status == Status::kIncomplete && character_length_ < character_.size()) return;
-  const std::array<std::uint8_t, 8> taken = character_;
-  const std::size_t length = character_length_;
-  character_length_ = 0;
-  if (decoded.status == Status::kComplete) {
+  const std::optional<CollectedCharacter> collected = collect_character(byte);
+  if (!collected) return;
+  const auto& [decoded, taken, length] = *collected;
+  if (decoded.status == DecodedCharacter::Status::kComplete) {
     if (decoded.ch == kC1St) return finish(std::nullopt, out);
     const std::size_t used = std::clamp<std::size_t>(decoded.length, 1, length);
     return retake({taken.data() + used, length - used}, out);
@@ -459,17 +454,12 @@ void KeyDecoder::start_character(std::uint8_t byte, std::vector<KeyEvent>& out) 
 // in a locale of its own, or in the C locale is read byte by byte; the
 // bytes after it are read again.
 void KeyDecoder::take_character(std::uint8_t byte, std::vector<KeyEvent>& out) {
-  using Status = DecodedCharacter::Status;
-  character_[character_length_++] = byte;
-  const std::span<const std::uint8_t> bytes(character_.data(), character_length_);
-  const DecodedCharacter decoded = decode(bytes);
-  if (decoded.status == Status::kIncomplete && character_length_ < character_.size()) return;
-  const std::array<std::uint8_t, 8> taken = character_;
-  const std::size_t length = character_length_;
-  character_length_ = 0;
+  const std::optional<CollectedCharacter> collected = collect_character(byte);
+  if (!collected) return;
+  const auto& [decoded, taken, length] = *collected;
   state_ = State::kGround;
   std::size_t used = 1;
-  if (decoded.status == Status::kComplete) {
+  if (decoded.status == DecodedCharacter::Status::kComplete) {
     used = std::clamp<std::size_t>(decoded.length, 1, length);
     finish_character(decoded.ch, out);
   } else if (settings_.input == InputMode::kUtf8OrBytes) {
@@ -480,6 +470,21 @@ void KeyDecoder::take_character(std::uint8_t byte, std::vector<KeyEvent>& out) {
     finish(KeyEvent::ring(), out);
   }
   retake({taken.data() + used, length - used}, out);
+}
+
+// Adds a byte to the character under way. Until the bytes decode, or break
+// the character, or fill its room, nothing; then they are taken out of the
+// decoder with what they decode to.
+std::optional<KeyDecoder::CollectedCharacter> KeyDecoder::collect_character(std::uint8_t byte) {
+  character_[character_length_++] = byte;
+  const DecodedCharacter decoded = decode({character_.data(), character_length_});
+  if (decoded.status == DecodedCharacter::Status::kIncomplete &&
+      character_length_ < character_.size()) {
+    return std::nullopt;
+  }
+  const CollectedCharacter collected{decoded, character_, character_length_};
+  character_length_ = 0;
+  return collected;
 }
 
 // A typed character decoded: its code page 437 byte or a bell, or the 8-bit

@@ -102,6 +102,14 @@ class KeyDecoder {
     kCharacter,
   };
 
+  // The bytes of a character under way, taken out of the decoder, and what
+  // they decode to.
+  struct CollectedCharacter {
+    DecodedCharacter decoded;
+    std::array<std::uint8_t, 8> bytes;
+    std::size_t length;
+  };
+
   void take(std::uint8_t byte, std::vector<KeyEvent>& out);
   void take_ground(std::uint8_t byte, std::vector<KeyEvent>& out);
   void take_escape(std::uint8_t byte, std::vector<KeyEvent>& out);
@@ -117,6 +125,7 @@ class KeyDecoder {
   void take_byte_rule(std::uint8_t byte, std::vector<KeyEvent>& out);
   void start_character(std::uint8_t byte, std::vector<KeyEvent>& out);
   void take_character(std::uint8_t byte, std::vector<KeyEvent>& out);
+  std::optional<CollectedCharacter> collect_character(std::uint8_t byte);
   void finish_character(char32_t ch, std::vector<KeyEvent>& out);
   void settle_character(std::vector<KeyEvent>& out);
   DecodedCharacter decode(std::span<const std::uint8_t> bytes) const;

@@ -159,7 +159,10 @@ std::optional<FilePosition> find_table_read_only(ByteFile& files,
     const ScopedOpen opened = ScopedOpen::read_only(files, path, kResourceFileNumber);
     return locate_table(files, kResourceFileNumber);
   } catch (const FatalError&) {
-    if (path_status(path).type == PathStatus::Type::kMissing) return std::nullopt;
+    const PathStatus::Type type = path_status(path).type;
+    if (type == PathStatus::Type::kMissing || type == PathStatus::Type::kOther) {
+      return std::nullopt;
+    }
     throw;
   }
 }

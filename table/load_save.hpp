@@ -18,7 +18,8 @@ inline constexpr int kResourceFileNumber = 1;
 
 // Opens path, searches it for the marker and closes it again; the base
 // position, or nothing when the file holds no table. A missing file holds
-// none: it is never created.
+// none: it is never created. Nor does what is no regular file (a FIFO, a
+// device, a socket), which the byte file refuses without opening it.
 std::optional<FilePosition> find_table_read_only(ByteFile& files,
                                                  const std::filesystem::path& path);
 

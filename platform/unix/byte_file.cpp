@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fatal_error.hpp"
+#include "platform/unix/host.hpp"
 #include "platform/unix/system_extras.hpp"
 
 #if TIBRASK_HAVE_SEPARATE_FLOCK
@@ -68,17 +69,9 @@ void check_position(FilePosition position) {
   if (position < 1) fail("Bad record number", location::kNumber, 0);
 }
 
-// What a file that is not on disk is, for its message.
-std::string_view kind_of(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISBLK(mode)) return "a block device";
-  return "a character device";
-}
-
 // The message for what mode shows is not a file on disk.
 std::string not_a_file(mode_t mode) {
-  return std::string(kNotAFileMessage) + " (" + std::string(kind_of(mode)) + ")";
+  return std::string(kNotAFileMessage) + " (" + std::string(file_kind(mode)) + ")";
 }
 
 // The status of what path names, taken before it is opened, so that nothing

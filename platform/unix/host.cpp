@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/host.hpp"
+#include "platform/unix/host.hpp"
 
 namespace tibrask {
 
@@ -30,15 +31,19 @@ bool has_system_help_option() { return false; }
 
 std::string_view console_word() { return "terminal"; }
 
+std::string_view file_kind(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISBLK(mode)) return "a block device";
+  return "a character device";
+}
+
 PathStatus path_status(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return {PathStatus::Type::kDirectory, ""};
     if (S_ISREG(info.st_mode)) return {PathStatus::Type::kFile, ""};
-    if (S_ISFIFO(info.st_mode)) return {PathStatus::Type::kOther, "a FIFO"};
-    if (S_ISSOCK(info.st_mode)) return {PathStatus::Type::kOther, "a socket"};
-    if (S_ISBLK(info.st_mode)) return {PathStatus::Type::kOther, "a block device"};
-    return {PathStatus::Type::kOther, "a character device"};
+    return {PathStatus::Type::kOther, std::string(file_kind(info.st_mode))};
   }
   // A file named beneath something that is not a folder does not exist either.
   if (errno == ENOENT || errno == ENOTDIR) return {PathStatus::Type::kMissing, ""};

@@ -141,19 +141,6 @@ void refuse_all_but_files(HANDLE handle) {
   }
 }
 
-// True when path names the console's input: CON or CONIN$, read as
-// is_device_path reads device names.
-bool is_console_input(std::wstring_view path) {
-  if (!is_device_path(path)) return false;
-  const std::size_t slash = path.find_last_of(L"\\/:");
-  std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
-  name = name.substr(0, name.find(L'.'));
-  while (!name.empty() && (name.back() == L' ' || name.back() == L'.')) name.remove_suffix(1);
-  std::wstring upper;
-  for (const wchar_t ch : name) upper += (ch >= L'a' && ch <= L'z') ? ch - L'a' + L'A' : ch;
-  return upper == L"CON" || upper == L"CONIN$";
-}
-
 // Reads stream to its end as bytes, at most limit + 1 of them.
 TextFile read_stream(std::FILE* stream, std::size_t limit) {
   TextFile file;

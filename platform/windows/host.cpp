@@ -124,8 +124,8 @@ bool has_system_help_option() { return true; }
 std::string_view console_word() { return "console"; }
 
 PathStatus path_status(const std::filesystem::path& path) {
-  // A device is there; the byte file refuses it, saying what it is.
-  if (is_device_path(path.native())) return {PathStatus::Type::kFile, ""};
+  // A device is there, but is no file; it is never opened to see what it is.
+  if (is_device_path(path.native())) return {PathStatus::Type::kOther, "a device"};
   const std::filesystem::path examined = openable_path(path);
   const DWORD attributes = GetFileAttributesW(examined.c_str());
   const DWORD error = GetLastError();

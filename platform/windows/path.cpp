@@ -23,6 +23,18 @@ bool is_drive_absolute(std::wstring_view path) {
 // True for "\\server\share...".
 bool is_unc(std::wstring_view path) { return path.starts_with(L"\\\\"); }
 
+// The last part of the path, less an extension and trailing blanks or dots,
+// in upper case: the name a device is known by.
+std::wstring device_name(std::wstring_view path) {
+  const std::size_t slash = path.find_last_of(L"\\/:");
+  std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+  name = name.substr(0, name.find(L'.'));
+  while (!name.empty() && (name.back() == L' ' || name.back() == L'.')) name.remove_suffix(1);
+  std::wstring upper;
+  for (const wchar_t ch : name) upper += (ch >= L'a' && ch <= L'z') ? ch - L'a' + L'A' : ch;
+  return upper;
+}
+
 }  // namespace
 
 std::wstring path_argument(std::wstring_view argument) {
@@ -41,13 +53,7 @@ bool is_device_path(std::wstring_view path) {
     return !(rest.size() >= 3 && is_drive_letter(rest[0]) && rest[1] == L':' &&
              (rest[2] == L'\\' || rest[2] == L'/'));
   }
-  // The last part of the path, less an extension and trailing blanks or dots.
-  const std::size_t slash = path.find_last_of(L"\\/:");
-  std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
-  name = name.substr(0, name.find(L'.'));
-  while (!name.empty() && (name.back() == L' ' || name.back() == L'.')) name.remove_suffix(1);
-  std::wstring upper;
-  for (const wchar_t ch : name) upper += (ch >= L'a' && ch <= L'z') ? ch - L'a' + L'A' : ch;
+  const std::wstring upper = device_name(path);
   for (const std::wstring_view reserved : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
     if (upper == reserved) return true;
   }
@@ -56,6 +62,12 @@ bool is_device_path(std::wstring_view path) {
   const wchar_t port = upper[3];
   return (port >= L'1' && port <= L'9') || port == L'\u00B9' || port == L'\u00B2' ||
          port == L'\u00B3';
+}
+
+bool is_console_input(std::wstring_view path) {
+  if (!is_device_path(path)) return false;
+  const std::wstring name = device_name(path);
+  return name == L"CON" || name == L"CONIN$";
 }
 
 std::wstring long_path_form(std::wstring_view given, std::wstring_view full) {

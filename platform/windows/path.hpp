@@ -30,6 +30,10 @@ std::wstring path_argument(std::wstring_view argument);
 // namespace, except \\.\C:\... on a drive.
 bool is_device_path(std::wstring_view path);
 
+// True when path names the console's input: CON or CONIN$, read as
+// is_device_path reads device names.
+bool is_console_input(std::wstring_view path);
+
 // The form of a path that opens whatever its length. full is the path made
 // absolute (as GetFullPathNameW gives it, for "Z:name" from the current
 // folder of drive Z:). A full form of kMaxPath characters or more becomes

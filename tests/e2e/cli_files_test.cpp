@@ -42,7 +42,9 @@ TEST(CliFiles, ListAndApplyCreateNoFile) {
 
 // A PATH that is no regular file (for Unix a FIFO or a device, for Windows
 // a device name) is refused at once with one line, by --list, --apply and
-// its dry run; before, reading it hung the program.
+// its dry run (before, reading it hung the program), and by the menu before
+// it looks for a console (before, the Windows program took a device name
+// for a file).
 TEST(CliFiles, AFifoOrADeviceAsPathIsRefusedAtOnce) {
   struct Case {
     std::string path;
@@ -63,11 +65,11 @@ TEST(CliFiles, AFifoOrADeviceAsPathIsRefusedAtOnce) {
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
   test::write_file_text(dir.file("names.txt"), "07. Sky\n");
   for (const Case& c : kCases) {
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"--list", c.path},
-          {"--apply", "names.txt", c.path},
-          {"--apply", "names.txt", "--dry-run", c.path}}) {
-      SCOPED_TRACE(command.front() + " " + c.path);
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"--list", c.path},
+                                                    {"--apply", "names.txt", c.path},
+                                                    {"--apply", "names.txt", "--dry-run", c.path},
+                                                    {c.path}}) {
+      SCOPED_TRACE((command.size() == 1 ? "the menu" : command.front()) + " " + c.path);
       const auto run = start_cli(command, dir.path());
       const auto deadline = std::chrono::steady_clock::now() + 20s;
       // Polls for the program's end.

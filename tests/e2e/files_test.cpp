@@ -1,6 +1,6 @@
 // Which file the real program opens: elma.res in any case where case
-// matters, and the menu never on a device, a FIFO or a socket. (The
-// command line on those: cli_files_test.cpp.)
+// matters, and the menu never on a device, a FIFO or a socket, named or
+// found without PATH. (The command line on those: cli_files_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -109,6 +109,46 @@ TEST(Files, TwoCaseVariantsAreAnErrorNamingBoth) {
   EXPECT_EQ(read_file_bytes(dir.file("Elma.res")), mixed);
 }
 
+// A Unix socket bound at path, listening on nothing: its descriptor, or -1.
+int bind_socket(const std::string& path) {
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (listener < 0) return -1;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return -1;
+  path.copy(address.sun_path, path.size());
+  if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(listener);
+    return -1;
+  }
+  return listener;
+}
+
+// --list, --apply and its dry run in dir refuse what they are given at
+// once, without a terminal (a program that opened a FIFO would wait on it
+// for good): status 1, error as the one line, nothing on standard output.
+void expect_command_line_refused(const TempDir& dir, const std::vector<std::string>& path,
+                                 const std::string& error) {
+  for (std::vector<std::string> command : {std::vector<std::string>{"--list"},
+                                           {"--apply", "names.txt"},
+                                           {"--apply", "names.txt", "--dry-run"}}) {
+    command.insert(command.end(), path.begin(), path.end());
+    SCOPED_TRACE(command.front());
+    std::vector<std::string> argv = {kProgram};
+    argv.insert(argv.end(), command.begin(), command.end());
+    test::BackgroundRun run(argv, dir.path(), {.env = {"TERM"}});
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    // Polls for the program's end.
+    while (run.running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_FALSE(run.running()) << "still waiting on what it was given";
+    EXPECT_EQ(run.wait(), 1);
+    EXPECT_EQ(run.err(), error);
+    EXPECT_EQ(run.out(), "");
+  }
+}
+
 // A FIFO, a device, a socket, or a folder whose elma.res is a FIFO, given
 // as PATH: the menu refuses them before it takes the terminal, with one
 // line and status 1, as it refuses a PATH that does not exist (before, it
@@ -121,14 +161,9 @@ TEST(Files, APathThatIsNoRegularFileIsRefusedBeforeTheMenu) {
   ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0700), 0);
   ASSERT_EQ(::mkfifo(dir.file("folder/elma.res").c_str(), 0600), 0);
   test::write_file_text(dir.file("names.txt"), "07. Sky\n");
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
   const std::string socket_path = dir.file("socket");
-  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-  socket_path.copy(address.sun_path, socket_path.size());
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const int listener = bind_socket(socket_path);
+  ASSERT_GE(listener, 0) << socket_path;
   struct Case {
     std::string path;
     std::string error;
@@ -141,36 +176,62 @@ TEST(Files, APathThatIsNoRegularFileIsRefusedBeforeTheMenu) {
       {"folder", "tibrask: folder/elma.res: Not a regular file (a FIFO)\n", true},
   };
   for (const Case& c : cases) {
-    {
-      SCOPED_TRACE("the menu on " + c.path);
-      PtyOptions options = program_options(dir);
-      options.argv.push_back(c.path);
-      options.capture_stderr = true;
-      PtyTerminal term(options);
-      EXPECT_TRUE(refused_to_start(term));
-      EXPECT_EQ(term.stderr_text(), c.error);
-    }
-    if (!c.command_line_too) continue;
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"--list", c.path},
-          {"--apply", "names.txt", c.path},
-          {"--apply", "names.txt", "--dry-run", c.path}}) {
-      SCOPED_TRACE(command.front() + " " + c.path);
-      std::vector<std::string> argv = {kProgram};
-      argv.insert(argv.end(), command.begin(), command.end());
-      test::BackgroundRun run(argv, dir.path(), {.env = {"TERM"}});
-      const auto deadline = std::chrono::steady_clock::now() + 5s;
-      // Polls for the program's end.
-      while (run.running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-      }
-      ASSERT_FALSE(run.running()) << "still waiting on " << c.path;
-      EXPECT_EQ(run.wait(), 1);
-      EXPECT_EQ(run.err(), c.error);
-      EXPECT_EQ(run.out(), "");
-    }
+    SCOPED_TRACE(c.path);
+    PtyOptions options = program_options(dir);
+    options.argv.push_back(c.path);
+    options.capture_stderr = true;
+    PtyTerminal term(options);
+    EXPECT_TRUE(refused_to_start(term));
+    EXPECT_EQ(term.stderr_text(), c.error);
+    if (c.command_line_too) expect_command_line_refused(dir, {c.path}, c.error);
   }
   ::close(listener);
+}
+
+// An elma.res found without PATH that is no regular file (a FIFO, a link to
+// a device, a socket) ends as a missing elma.res does: the menu shows its
+// error screen, which a key ends with status 0, and --list and --apply
+// refuse it with one line and status 1. Before, the menu showed the
+// failure report "Not a regular file" under the title.
+TEST(Files, ADefaultElmaResThatIsNoRegularFileEndsAsAMissingOneDoes) {
+  enum class Kind { kFifo, kDevice, kSocket };
+  struct Case {
+    const char* name;
+    Kind kind;
+    const char* error;
+  };
+  const Case kCases[] = {
+      {"a FIFO", Kind::kFifo, "tibrask: elma.res: Not a regular file (a FIFO)\n"},
+      {"a link to /dev/zero", Kind::kDevice,
+       "tibrask: elma.res: Not a regular file (a character device)\n"},
+      {"a socket", Kind::kSocket, "tibrask: elma.res: Not a regular file (a socket)\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    test::write_file_text(dir.file("names.txt"), "07. Sky\n");
+    const std::string file = dir.file("elma.res");
+    int listener = -1;
+    switch (c.kind) {
+      case Kind::kFifo:
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        break;
+      case Kind::kDevice:
+        fs::create_symlink("/dev/zero", file);
+        break;
+      case Kind::kSocket:
+        listener = bind_socket(file);
+        ASSERT_GE(listener, 0) << file;
+        break;
+    }
+    PtyTerminal term(program_options(dir));
+    ASSERT_TRUE(wait_for_error_screen(term));
+    term.send("x");
+    EXPECT_TRUE(ended_cleanly(term));
+    expect_command_line_refused(dir, {}, c.error);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"elma.res", "names.txt"}));
+    if (listener >= 0) ::close(listener);
+  }
 }
 
 }  // namespace

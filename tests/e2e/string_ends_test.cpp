@@ -9,6 +9,7 @@
 
 #include "platform/key_decoder.hpp"
 #include "tests/e2e/latin1_locale.hpp"
+#include "tests/e2e/locale_typing.hpp"
 #include "tests/e2e/menu_driver.hpp"
 
 namespace tibrask::e2e {
@@ -55,10 +56,14 @@ const LongStringEnd kEnds[] = {
     {"ended by silence", ""},
 };
 
-// Lets the Esc delay pass after a string sent without its end: its silence
-// is what ends it, so this wait is the rule under test.
-void let_string_end(PtyTerminal& term, const LongStringEnd& end) {
-  if (end.terminator.empty()) term.pump_for(kEscapeDelay + 100ms);
+// Types before, then the long string and its end; without a terminator
+// lets the Esc delay pass: its silence is what ends the string, so this
+// wait is the rule under test.
+::testing::AssertionResult send_long_string(PtyTerminal& term, const std::string& before,
+                                            const LongStringEnd& end) {
+  ::testing::AssertionResult sent = send_while_running(term, before + long_osc() + end.terminator);
+  if (sent && end.terminator.empty()) term.pump_for(kEscapeDelay + 100ms);
+  return sent;
 }
 
 // A 64 KiB OSC with CRs inside, typed with the highlight on Done: no CR in
@@ -71,8 +76,7 @@ TEST(StringEnds, ALongStringOnDoneSavesNothing) {
     MenuTexts texts;
     ASSERT_TRUE(wait_for_menu(*term, texts, 1));
     ASSERT_TRUE(go_to_done(*term, texts));
-    ASSERT_TRUE(send_while_running(*term, long_osc() + end.terminator));
-    let_string_end(*term, end);
+    ASSERT_TRUE(send_long_string(*term, "", end));
     press(*term, VTERM_KEY_UP);
     ASSERT_TRUE(wait_for_menu(*term, texts, 55));
     EXPECT_TRUE(term->running());
@@ -92,8 +96,7 @@ TEST(StringEnds, ALongStringInTheRenameLineTypesNothing) {
     MenuTexts texts;
     ASSERT_TRUE(wait_for_menu(*term, texts, 1));
     ASSERT_TRUE(open_prompt(*term));
-    ASSERT_TRUE(send_while_running(*term, "A" + long_osc() + end.terminator));
-    let_string_end(*term, end);
+    ASSERT_TRUE(send_long_string(*term, "A", end));
     term->send("B");
     ASSERT_TRUE(prompt_holds(*term, "AB"));
     term->send("\r");
@@ -107,53 +110,30 @@ TEST(StringEnds, ALongStringInTheRenameLineTypesNothing) {
   }
 }
 
-// The raw 8-bit OSC, DCS and APC, ended by the 8-bit ST or ESC \, typed
-// between letters at the prompt of entry 1 in locale; only the letters are
-// saved.
-void expect_eight_bit_strings_dropped(const std::string& locale,
-                                      const std::vector<std::string>& extra_env) {
-  SCOPED_TRACE(locale);
-  SampleDir sample;
-  PtyOptions options = program_options(sample.dir);
-  options.lang = locale;
-  options.extra_env = extra_env;
-  options.extra_env.push_back("LC_ALL=" + locale);
-  PtyTerminal term(options);
-  // Outside UTF-8 the box is drawn in the terminal's line-drawing set, so
-  // the menu is known by its texts: Done is drawn last.
-  ASSERT_TRUE(term.wait_for_text(2, 3, MenuTexts()[1]));
-  ASSERT_TRUE(term.wait_for_text(20, 63, "Done"));
-  ASSERT_TRUE(open_prompt(term));
-  term.send(
-      "A\x9d"
-      "0;title\x9c"
-      "B\x90"
-      "1$r0m\x9c"
-      "C\x9f"
-      "Gi=1;OK\x9c"
-      "D\x9d"
-      "0;\r\x1b\\"
-      "E");
-  ASSERT_TRUE(prompt_holds(term, "ABCDE"));
-  term.send("\r");
-  ASSERT_TRUE(term.wait_for_text(2, 3, "01. ABCDE"));
-  // Down from entry 1 to Done, and Enter there.
-  press(term, VTERM_KEY_DOWN, kDone - 1);
-  term.send("\r");
-  EXPECT_TRUE(ended_cleanly(term));
-  EXPECT_EQ(term.bell_count(), 0);
-  EXPECT_TRUE(sample.file_is(sample.with_name(1, "ABCDE")));
-}
+// The raw 8-bit OSC, DCS and APC, ended by the 8-bit ST or ESC \ (a CR
+// inside one), typed between letters at the prompt: only the letters are
+// saved, and nothing rings.
+const LocaleCase kEightBitStrings = {"8-bit OSC, DCS and APC",
+                                     "A\x9d"
+                                     "0;title\x9c"
+                                     "B\x90"
+                                     "1$r0m\x9c"
+                                     "C\x9f"
+                                     "Gi=1;OK\x9c"
+                                     "D\x9d"
+                                     "0;\r\x1b\\"
+                                     "E",
+                                     "ABCDE"};
 
 TEST(StringEnds, EightBitStringsInALocaleOfItsOwnAreDropped) {
   const Latin1Locale latin1;
   if (!latin1.made()) GTEST_SKIP() << latin1.problem();
-  expect_eight_bit_strings_dropped(Latin1Locale::kName, {latin1.locpath()});
+  expect_saved(Latin1Locale::kName, {latin1.locpath()}, {kEightBitStrings});
 }
 
 TEST(StringEnds, RawEightBitStringsInTheCLocaleAreDropped) {
-  expect_eight_bit_strings_dropped("C", {});
-  expect_eight_bit_strings_dropped("POSIX", {});
+  expect_saved("C", {}, {kEightBitStrings});
+  expect_saved("POSIX", {}, {kEightBitStrings});
 }
 
 }  // namespace

@@ -9,22 +9,29 @@ if(NOT MANDOC AND NOT GROFF)
   message("mandoc and groff are not installed: the manual pages are not checked")
   return()
 endif()
+
+# Runs a check's command (ARGN) and fails as title unless it ends with
+# status 0 and says nothing on standard error, nor on standard output where
+# that is its report (a lint's; groff's is the drawn page).
+function(expect_clean title report_on_output)
+  execute_process(COMMAND ${ARGN}
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT report_on_output)
+    set(output "")
+  endif()
+  if(NOT status EQUAL 0 OR NOT output STREQUAL "" OR NOT errors STREQUAL "")
+    message(SEND_ERROR "${title}:\n${output}${errors}")
+  endif()
+endfunction()
+
 foreach(page IN LISTS PAGES)
   if(MANDOC)
-    execute_process(COMMAND "${MANDOC}" -T lint "${page}"
-      RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT status EQUAL 0 OR NOT output STREQUAL "")
-      message(SEND_ERROR "mandoc -T lint ${page}:\n${output}")
-    endif()
+    expect_clean("mandoc -T lint ${page}" TRUE "${MANDOC}" -T lint "${page}")
   else()
     message("mandoc is not installed (Debian: mandoc): ${page} is not linted")
   endif()
   if(GROFF)
-    execute_process(COMMAND "${GROFF}" -man -Tascii -ww "${page}"
-      RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE output)
-    if(NOT status EQUAL 0 OR NOT output STREQUAL "")
-      message(SEND_ERROR "groff -Tascii ${page}:\n${output}")
-    endif()
+    expect_clean("groff -Tascii ${page}" FALSE "${GROFF}" -man -Tascii -ww "${page}")
   else()
     message("groff is not installed (Debian: groff-base): ${page} is not drawn in ASCII")
   endif()

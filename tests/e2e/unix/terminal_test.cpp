@@ -17,16 +17,23 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 // Without a terminal description it can use the program says why on
-// standard error, ends with status 1 and touches neither the terminal nor
-// the directory. (Input from /dev/null is a shared scenario: NoConsole.)
+// standard error, naming the terminal type in the printable form messages
+// give outside text, ends with status 1 and touches neither the terminal
+// nor the directory. (Input from /dev/null is a shared scenario: NoConsole.)
 TEST(NoTerminal, EndsWithStatusOneAndOneLineOnStandardError) {
   struct Case {
     const char* name;
     std::optional<std::string> term;
+    std::string message;
   };
   const Case kCases[] = {
-      {"TERM=dumb", "dumb"},
-      {"TERM unset", std::nullopt},
+      {"TERM=dumb", "dumb", "tibrask: the terminal (dumb) cannot place the cursor\n"},
+      {"an unknown name", "nonexistent-term",
+       "tibrask: the terminal type 'nonexistent-term' is not known (set TERM)\n"},
+      {"a name with a control byte and a byte that is not UTF-8", "bad\x1b[2Jterm\xff",
+       "tibrask: the terminal type 'bad\\x1B[2Jterm\\xFF' is not known (set TERM)\n"},
+      {"TERM empty", "", "tibrask: the terminal type is not known (set TERM)\n"},
+      {"TERM unset", std::nullopt, "tibrask: the terminal type is not known (set TERM)\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -36,6 +43,7 @@ TEST(NoTerminal, EndsWithStatusOneAndOneLineOnStandardError) {
     options.capture_stderr = true;
     PtyTerminal term(options);
     EXPECT_TRUE(refused_to_start(term));
+    EXPECT_EQ(term.stderr_text(), c.message);
     EXPECT_FALSE(fs::exists(dir.file("elma.res")));
   }
 }

@@ -15,6 +15,7 @@
 #include "table/name_table.hpp"
 #include "tests/e2e/cli_run.hpp"
 #include "tests/e2e/menu_driver.hpp"
+#include "tests/e2e/program_under_test.hpp"
 #include "tests/e2e/windows/line_ends.hpp"
 #include "tests/e2e/wine.hpp"
 #include "tests/support/files.hpp"
@@ -55,6 +56,25 @@ TEST(WindowsFiles, AQuotedFolderBeforeARedirectionInABatchFile) {
   EXPECT_EQ(std::count(names.begin(), names.end(), '\n'), kEntryCount);
   EXPECT_EQ(test::read_file_text(dir.file("applied.txt")), "07. Hi Flyer -> Sky\r\n");
   EXPECT_EQ(read_file_bytes(dir.file("My Levels/elma.res")), renamed(options, {{7, "Sky"}}));
+}
+
+// A device name as PATH ends the menu as a missing PATH does: one line on
+// standard error and status 1, before the console is touched. Before, the
+// menu took the name for a file and showed the failure report under the
+// title.
+TEST(WindowsFiles, ADeviceNameAsPathIsRefusedBeforeTheMenu) {
+  for (const char* path : {"CON", "nul.txt", "\\\\.\\COM1"}) {
+    SCOPED_TRACE(path);
+    TempDir dir;
+    PtyOptions options = program_under_test().options(dir);
+    options.argv.push_back(path);
+    options.capture_stderr = true;
+    PtyTerminal term(options);
+    EXPECT_TRUE(refused_to_start(term));
+    EXPECT_EQ(unix_lines(term.stderr_text()),
+              "tibrask: " + std::string(path) + ": Not a regular file (a device)\n");
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
 }
 
 }  // namespace

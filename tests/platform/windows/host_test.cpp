@@ -86,6 +86,15 @@ TEST(PathStatus, DriveRelativePathsAreSeenFromTheDrivesCurrentFolder) {
   }
 }
 
+// A device name is a device, never taken for a file, wherever it stands.
+TEST(PathStatus, ADeviceNameIsADevice) {
+  for (const wchar_t* path : {L"CON", L"C:\\Games\\nul.txt", L"\\\\.\\COM1"}) {
+    const PathStatus status = path_status(path);
+    EXPECT_EQ(status.type, PathStatus::Type::kOther) << path_to_utf8(path);
+    EXPECT_EQ(status.error, "a device") << path_to_utf8(path);
+  }
+}
+
 // Paths open in the \\?\ form once their full form, from the current folder,
 // is MAX_PATH long; relative and drive-relative ones are made full first.
 TEST(OpenablePath, ALongPathGetsItsFullFormWithThePrefix) {

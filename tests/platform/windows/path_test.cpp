@@ -79,6 +79,32 @@ TEST(DevicePath, ReservedNamesAndTheDeviceNamespaceAreDevices) {
   }
 }
 
+// CON and CONIN$ are the console's input, read as device names are; the
+// other devices are not.
+TEST(DevicePath, ConAndConinAreTheConsolesInput) {
+  struct Case {
+    const wchar_t* path;
+    bool console_input;
+  };
+  const Case kCases[] = {
+      {L"CON", true},
+      {L"con.txt", true},
+      {L"C:\\Games\\Con .res", true},
+      {L"conin$", true},
+      {L"\\\\.\\CON", true},
+      {L"CONOUT$", false},
+      {L"NUL", false},
+      {L"COM1", false},
+      {L"console", false},
+      {L"C:\\Games\\con\\elma.res", false},
+      {L"", false},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(is_console_input(c.path), c.console_input)
+        << testing::PrintToString(std::wstring(c.path));
+  }
+}
+
 // A folder name of n characters, each of them ch.
 std::wstring folder(std::size_t n, wchar_t ch = L'x') { return std::wstring(n, ch); }
 
