@@ -309,9 +309,21 @@ void PtyTerminal::send(std::string_view bytes) {
 }
 
 void PtyTerminal::write_input(std::string_view bytes) {
+  const auto deadline = Clock::now() + kDefaultTimeout;
   while (!bytes.empty()) {
     const ssize_t n = ::write(master_, bytes.data(), bytes.size());
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      // A full input queue empties only while the program reads it: once it
+      // has ended, or stopped reading for the whole timeout, the keys are
+      // lost and the test fails here instead of waiting forever.
+      if (exit_ || Clock::now() >= deadline) {
+        ADD_FAILURE() << bytes.size() << " bytes could not be typed: the input queue is full and "
+                      << (exit_ ? "the program has ended (" + describe(exit_) + ")"
+                                : std::string("nobody reads it"))
+                      << "\n"
+                      << dump();
+        return;
+      }
       pump_once(Milliseconds(10));
       continue;
     }
