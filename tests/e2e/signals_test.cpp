@@ -75,12 +75,22 @@ TEST(Signals, EachEndingSignalEndsTheProgramByItAndGivesTheTerminalBack) {
       {SIGALRM, Showing::kMenu},
       {SIGVTALRM, Showing::kErrorScreen},
       {SIGPROF, Showing::kMenu},
-      {SIGPOLL, Showing::kMenu},
       {SIGXCPU, Showing::kPrompt},
+      // The signals beyond POSIX, where the system has them, as the program
+      // catches them.
+#ifdef SIGPOLL
+      {SIGPOLL, Showing::kMenu},
+#endif
+#ifdef SIGPWR
       {SIGPWR, Showing::kMenu},
+#endif
+#ifdef SIGSTKFLT
       {SIGSTKFLT, Showing::kMenu},
+#endif
+#ifdef SIGRTMIN
       {SIGRTMIN, Showing::kMenu},
       {SIGRTMAX, Showing::kPrompt},
+#endif
       // Faults.
       {SIGSEGV, Showing::kMenu, true},
       {SIGBUS, Showing::kMenu, true},
