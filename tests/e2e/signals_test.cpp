@@ -64,7 +64,8 @@ TEST(Signals, EachEndingSignalEndsTheProgramByItAndGivesTheTerminalBack) {
     bool sanitizer_reports = false;
   };
   const Case kCases[] = {
-      // Sent to end the program.
+      // Sent to end the program; those beyond POSIX where the system has
+      // them, as the program catches them.
       {SIGINT, Showing::kMenu},
       {SIGTERM, Showing::kErrorScreen},
       {SIGHUP, Showing::kErrorScreen},
@@ -76,8 +77,6 @@ TEST(Signals, EachEndingSignalEndsTheProgramByItAndGivesTheTerminalBack) {
       {SIGVTALRM, Showing::kErrorScreen},
       {SIGPROF, Showing::kMenu},
       {SIGXCPU, Showing::kPrompt},
-      // The signals beyond POSIX, where the system has them, as the program
-      // catches them.
 #ifdef SIGPOLL
       {SIGPOLL, Showing::kMenu},
 #endif
