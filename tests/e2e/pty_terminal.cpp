@@ -296,6 +296,10 @@ void PtyTerminal::start(const PtyOptions& options) {
     make_nonblocking(job_events_);
   }
   make_nonblocking(master_);
+  // Packet mode: each read says whether it brings output or a change of the
+  // terminal's state, such as the program dropping the typed input.
+  int on = 1;
+  check(ioctl(master_, TIOCPKT, &on) == 0, "packet mode");
 }
 
 void PtyTerminal::send(std::string_view bytes) {
@@ -364,7 +368,12 @@ bool PtyTerminal::pump_once(Milliseconds timeout) {
     if (fds[0].revents & POLLIN) {
       ssize_t n;
       while ((n = ::read(master_, buffer, sizeof buffer)) > 0) {
-        feed(buffer, static_cast<std::size_t>(n));
+        if (buffer[0] != TIOCPKT_DATA) {
+          if ((buffer[0] & TIOCPKT_FLUSHREAD) != 0) input_flushed_at_ = output_.size();
+          continue;
+        }
+        if (n == 1) continue;
+        feed(buffer + 1, static_cast<std::size_t>(n - 1));
         got_output = true;
       }
     }

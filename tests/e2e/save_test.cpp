@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -86,6 +88,34 @@ bool wait_until_locked(const std::string& path, Milliseconds timeout = 10s) {
   for (const auto end = Clock::now() + timeout; Clock::now() < end;) {
     if (locked_by_another(path)) return true;
     std::this_thread::sleep_for(5ms);  // polls for the lock
+  }
+  return false;
+}
+
+// The one child of process pid (the program strace runs); 0 when there
+// is none yet.
+pid_t only_child(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
+}
+
+// Waits until process pid is stopped (by a signal, or stopped by strace
+// for one); false after timeout.
+bool wait_until_stopped(pid_t pid, Milliseconds timeout = 10s) {
+  for (const auto end = Clock::now() + timeout; Clock::now() < end;) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the command name in parentheses.
+    const std::size_t close = line.rfind(')');
+    if (close != std::string::npos && close + 2 < line.size() &&
+        (line[close + 2] == 'T' || line[close + 2] == 't')) {
+      return true;
+    }
+    std::this_thread::sleep_for(5ms);  // polls for the stop
   }
   return false;
 }
@@ -242,35 +272,44 @@ TEST(Save, ApplyWaitsForTheLockOfAnotherRun) {
   }
 }
 
-// Two --apply runs at once, the first held up just before its write (strace
-// delays it): the second waits for the first's lock and then applies its
-// list to what the first wrote, or gives up when the wait runs out. Either
-// way each change a run reports is in the file at the end.
+// Two --apply runs at once, the first held up just before its write (by
+// strace): the second waits for the first's lock and then applies its list
+// to what the first wrote, or gives up when the wait runs out. Either way
+// each change a run reports is in the file at the end.
 TEST(Save, TwoApplyRunsNeverInterleave) {
   if (const std::string problem = strace_problem(); !problem.empty()) GTEST_SKIP() << problem;
   struct Case {
     const char* what;
-    const char* delay;  // of the first run's first write, in microseconds
+    // How strace holds up the first run's first write: delayed (in
+    // microseconds), or stopped until the second has given up.
+    const char* hold;
     int second_status;
   };
   const Case kCases[] = {
       {"the first ends within the wait", "delay_enter=800000", 0},
-      {"the first outlasts the wait", "delay_enter=3500000", 1},
+      {"the first outlasts the wait", "signal=SIGSTOP", 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     SampleDir sample;
     const std::string path = sample.dir.file("elma.res");
     BackgroundRun first(under_strace({"-e", "trace=pwrite64", "-e",
-                                      std::string("inject=pwrite64:") + c.delay + ":when=1"},
+                                      std::string("inject=pwrite64:") + c.hold + ":when=1"},
                                      {"--apply", "-"}),
                         sample.dir.path(), no_terminal("07. Sky High\n"));
     ASSERT_TRUE(wait_until_locked(path)) << "the first run never took the lock";
     BackgroundRun second(program({"--apply", "-"}), sample.dir.path(), no_terminal("08. Tog\n"));
 
+    EXPECT_EQ(second.wait(), c.second_status) << second.err();
+    if (c.second_status != 0) {
+      // The first, stopped at its write, holds the lock until now.
+      const pid_t held = only_child(first.pid());
+      ASSERT_GT(held, 0) << "strace runs no program";
+      ASSERT_TRUE(wait_until_stopped(held)) << "the first run never stopped at its write";
+      ASSERT_EQ(::kill(held, SIGCONT), 0);
+    }
     EXPECT_EQ(first.wait(), 0) << first.err();
     EXPECT_EQ(first.out(), "07. Hi Flyer -> Sky High\n");
-    EXPECT_EQ(second.wait(), c.second_status) << second.err();
     if (c.second_status == 0) {
       EXPECT_EQ(second.out(), "08. Tag -> Tog\n");
       EXPECT_TRUE(sample.file_is(renamed(sample.options, {{7, "Sky High"}, {8, "Tog"}})));
@@ -440,7 +479,8 @@ TEST(Save, TheRenamesOfAFailedSaveSurvive) {
       EXPECT_EQ(term.stderr_text(), "");
       EXPECT_TRUE(sample.file_is(sample.with_name(1, "Renamed")));
     } else {
-      EXPECT_TRUE(keep_pressing_until_the_end(term));
+      ASSERT_TRUE(answer_report(term, " "));
+      EXPECT_TRUE(ended_cleanly(term));
       EXPECT_TRUE(sample.file_is(sample.bytes));
       EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n");
     }
@@ -478,7 +518,8 @@ TEST(Save, CtrlCInThePromptHandsTheRenamesBack) {
   ASSERT_TRUE(open_prompt(term));
   term.send("Half\x03");
   ASSERT_TRUE(term.wait_for([&] { return term.screen_contains("*Break*"); }, "the break"));
-  EXPECT_TRUE(keep_pressing_until_the_end(term));
+  ASSERT_TRUE(answer_report(term, " "));
+  EXPECT_TRUE(ended_cleanly(term));
   EXPECT_TRUE(sample.file_is(sample.bytes));
   EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n");
 }
