@@ -1,8 +1,9 @@
 // The save of the real program, as runs of it meet one another and the
-// file: no change made meanwhile is overwritten unseen, nor a file that was
-// replaced, cut short or deleted, a refused write leaves the file as it
-// was, and the renames of a failed save survive. (That --list and --apply
-// never create a file: cli_files_test.cpp, on both programs.)
+// file: runs wait for one another's lock, a refused write leaves the file
+// as it was, and the renames of a failed save survive. (That no change
+// made since the load is overwritten unseen, nor a file that was replaced,
+// cut short or deleted: save_changed_test.cpp; that --list and --apply
+// never create a file: cli_files_test.cpp; both on both programs.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -36,7 +37,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using test::BackgroundRun;
-using test::write_file_text;
 
 constexpr const char* kStrace = "/usr/bin/strace";
 constexpr const char* kPrlimit = "/usr/bin/prlimit";
@@ -133,98 +133,6 @@ PtyOptions capturing_stderr(const SampleDir& sample) {
   auto menu = wait_for_menu(term, texts, 1);
   if (!menu) return menu;
   return rename(term, texts, 1, "Renamed");
-}
-
-// What elma.res holds; nothing: it does not exist.
-using Contents = std::optional<std::vector<std::uint8_t>>;
-
-// True when the sample's elma.res holds contents, or is gone for nothing.
-::testing::AssertionResult holds(const SampleDir& sample, const Contents& contents) {
-  if (contents) return sample.file_is(*contents);
-  if (!fs::exists(sample.dir.file("elma.res"))) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "elma.res exists";
-}
-
-// The menu loaded the file; then another run of ours, or a program that
-// takes no lock, renames entry 7, or the file is replaced, cut short or
-// deleted. Done finds the change, writes nothing and creates nothing, and
-// offers no R: the key, R too, ends with the menu's renames on standard
-// error as a list that --apply then saves into the file as it now is, or
-// refuses where that file has no table.
-TEST(Save, DoneNeverOverwritesAChangeMadeSinceTheLoad) {
-  struct Case {
-    const char* what;
-    // Changes the file after the load; returns what it must then hold.
-    Contents (*change)(const SampleDir&);
-    // What it holds once --apply took the renames handed back; when there
-    // is no such function, --apply fails and the file stays as changed.
-    Contents (*applied)(const SampleDir&) = nullptr;
-  };
-  const Case kCases[] = {
-      {"another run's --apply",
-       [](const SampleDir& s) -> Contents {
-         BackgroundRun apply(program({"--apply", "-"}), s.dir.path(),
-                             no_terminal("07. Sky High\n"));
-         EXPECT_EQ(apply.wait(), 0) << apply.err();
-         EXPECT_EQ(apply.out(), "07. Hi Flyer -> Sky High\n");
-         return renamed(s.options, {{7, "Sky High"}});
-       },
-       [](const SampleDir& s) -> Contents {
-         return renamed(s.options, {{1, "Renamed"}, {7, "Sky High"}});
-       }},
-      {"a program that takes no lock",
-       [](const SampleDir& s) -> Contents {
-         const std::vector<std::uint8_t> theirs = renamed(s.options, {{7, "Sky High"}});
-         test::write_file_bytes(s.dir.file("elma.res"), theirs);
-         return theirs;
-       },
-       [](const SampleDir& s) -> Contents {
-         return renamed(s.options, {{1, "Renamed"}, {7, "Sky High"}});
-       }},
-      {"replaced by a file with its table elsewhere",
-       [](const SampleDir& s) -> Contents {
-         const std::string other = s.dir.file("new.res");
-         write_sample(other, SampleOptions{.marker_position = 900001, .seed = 7});
-         fs::rename(other, s.dir.file("elma.res"));
-         return read_file_bytes(s.dir.file("elma.res"));
-       },
-       [](const SampleDir&) -> Contents {
-         return renamed(SampleOptions{.marker_position = 900001, .seed = 7}, {{1, "Renamed"}});
-       }},
-      {"cut short before the marker",
-       [](const SampleDir& s) -> Contents {
-         fs::resize_file(s.dir.file("elma.res"), 700000);
-         return read_file_bytes(s.dir.file("elma.res"));
-       }},
-      {"deleted",
-       [](const SampleDir& s) -> Contents {
-         fs::remove(s.dir.file("elma.res"));
-         return std::nullopt;
-       }},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    SampleDir sample;
-    PtyTerminal term(capturing_stderr(sample));
-    MenuTexts texts;
-    ASSERT_TRUE(first_renamed(term, texts));
-
-    const Contents theirs = c.change(sample);
-    ASSERT_TRUE(holds(sample, theirs));
-
-    ASSERT_TRUE(save_fails_with(term, texts, "File changed since it was loaded"));
-    EXPECT_TRUE(holds(sample, theirs));
-    // R, which would find the change again, ends as any key does.
-    ASSERT_TRUE(answer_report(term, "r"));
-    EXPECT_TRUE(ended_cleanly(term));
-    EXPECT_TRUE(holds(sample, theirs)) << "the other change was overwritten";
-
-    EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n");
-    BackgroundRun apply(program({"--apply", "-"}), sample.dir.path(),
-                        no_terminal(term.stderr_text()));
-    EXPECT_EQ(apply.wait(), c.applied ? 0 : 1) << apply.err();
-    EXPECT_TRUE(holds(sample, c.applied ? c.applied(sample) : theirs));
-  }
 }
 
 // The test holds the lock as another run of ours would: --apply waits for
