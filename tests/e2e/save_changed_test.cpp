@@ -36,69 +36,22 @@ using Contents = std::optional<std::vector<std::uint8_t>>;
   return ::testing::AssertionFailure() << "elma.res exists";
 }
 
-TEST(SaveChanged, DoneNeverOverwritesAChangeMadeSinceTheLoad) {
-  struct Case {
-    const char* what;
-    // Changes the file after the load; returns what it must then hold.
-    Contents (*change)(const SampleDir&);
-    // What it holds once --apply took the renames handed back; when there
-    // is no such function, --apply fails and the file stays as changed.
-    Contents (*applied)(const SampleDir&) = nullptr;
-    // The file is put back as loaded once the report shows, before R.
-    bool back_before_r = false;
-  };
-  const Case kCases[] = {
-      {"another run's --apply",
-       [](const SampleDir& s) -> Contents {
-         const CliRun apply = run_cli({"--apply", "-"}, s.dir.path(), "07. Sky High\n");
-         EXPECT_EQ(apply.status, 0) << apply.err;
-         EXPECT_EQ(apply.out, "07. Hi Flyer -> Sky High\n");
-         return renamed(s.options, {{7, "Sky High"}});
-       },
-       [](const SampleDir& s) -> Contents {
-         return renamed(s.options, {{1, "Renamed"}, {7, "Sky High"}});
-       }},
-      {"a program that takes no lock",
-       [](const SampleDir& s) -> Contents {
-         const std::vector<std::uint8_t> theirs = renamed(s.options, {{7, "Sky High"}});
-         test::write_file_bytes(s.dir.file("elma.res"), theirs);
-         return theirs;
-       },
-       [](const SampleDir& s) -> Contents {
-         return renamed(s.options, {{1, "Renamed"}, {7, "Sky High"}});
-       }},
-      {"replaced by a file with its table elsewhere",
-       [](const SampleDir& s) -> Contents {
-         const std::string other = s.dir.file("new.res");
-         write_sample(other, SampleOptions{.marker_position = 900001, .seed = 7});
-         fs::rename(other, s.dir.file("elma.res"));
-         return read_file_bytes(s.dir.file("elma.res"));
-       },
-       [](const SampleDir&) -> Contents {
-         return renamed(SampleOptions{.marker_position = 900001, .seed = 7}, {{1, "Renamed"}});
-       }},
-      {"cut short before the marker",
-       [](const SampleDir& s) -> Contents {
-         fs::resize_file(s.dir.file("elma.res"), 700000);
-         return read_file_bytes(s.dir.file("elma.res"));
-       }},
-      {"deleted",
-       [](const SampleDir& s) -> Contents {
-         fs::remove(s.dir.file("elma.res"));
-         return std::nullopt;
-       }},
-      {"deleted, then back before R",
-       [](const SampleDir& s) -> Contents {
-         fs::remove(s.dir.file("elma.res"));
-         return std::nullopt;
-       },
-       [](const SampleDir& s) -> Contents {
-         return renamed(s.options, {{1, "Renamed"}});
-       },
-       true},
-  };
+struct ChangeCase {
+  const char* what;
+  // Changes the file after the load; returns what it must then hold.
+  Contents (*change)(const SampleDir&);
+  // What it holds once --apply took the renames handed back; when there
+  // is no such function, --apply fails and the file stays as changed.
+  Contents (*applied)(const SampleDir&) = nullptr;
+  // The file is put back as loaded once the report shows, before R.
+  bool back_before_r = false;
+};
+
+// Runs each case: the menu loads the file and renames entry 1, the case
+// changes the file, and Done, R and --apply follow.
+void run_cases(const std::vector<ChangeCase>& cases) {
   const ColourOf colour = program_under_test().foreground;
-  for (const Case& c : kCases) {
+  for (const ChangeCase& c : cases) {
     SCOPED_TRACE(c.what);
     SampleDir sample;
     PtyOptions options = program_under_test().options(sample.dir);
@@ -134,6 +87,63 @@ TEST(SaveChanged, DoneNeverOverwritesAChangeMadeSinceTheLoad) {
     EXPECT_EQ(apply.status, c.applied ? 0 : 1) << apply.err;
     EXPECT_TRUE(holds(sample, c.applied ? c.applied(sample) : theirs));
   }
+}
+
+// Another run of ours, or a program that takes no lock, renamed entry 7.
+TEST(SaveChanged, DoneNeverOverwritesAnEntryChangedSinceTheLoad) {
+  run_cases({{"another run's --apply",
+              [](const SampleDir& s) -> Contents {
+                const CliRun apply = run_cli({"--apply", "-"}, s.dir.path(), "07. Sky High\n");
+                EXPECT_EQ(apply.status, 0) << apply.err;
+                EXPECT_EQ(apply.out, "07. Hi Flyer -> Sky High\n");
+                return renamed(s.options, {{7, "Sky High"}});
+              },
+              [](const SampleDir& s) -> Contents {
+                return renamed(s.options, {{1, "Renamed"}, {7, "Sky High"}});
+              }},
+             {"a program that takes no lock",
+              [](const SampleDir& s) -> Contents {
+                const std::vector<std::uint8_t> theirs = renamed(s.options, {{7, "Sky High"}});
+                test::write_file_bytes(s.dir.file("elma.res"), theirs);
+                return theirs;
+              },
+              [](const SampleDir& s) -> Contents {
+                return renamed(s.options, {{1, "Renamed"}, {7, "Sky High"}});
+              }}});
+}
+
+// The file was replaced, cut short or deleted (and put back, before R).
+TEST(SaveChanged, DoneNeverWritesAFileReplacedCutShortOrDeletedSinceTheLoad) {
+  run_cases(
+      {{"replaced by a file with its table elsewhere",
+        [](const SampleDir& s) -> Contents {
+          const std::string other = s.dir.file("new.res");
+          write_sample(other, SampleOptions{.marker_position = 900001, .seed = 7});
+          fs::rename(other, s.dir.file("elma.res"));
+          return read_file_bytes(s.dir.file("elma.res"));
+        },
+        [](const SampleDir&) -> Contents {
+          return renamed(SampleOptions{.marker_position = 900001, .seed = 7}, {{1, "Renamed"}});
+        }},
+       {"cut short before the marker",
+        [](const SampleDir& s) -> Contents {
+          fs::resize_file(s.dir.file("elma.res"), 700000);
+          return read_file_bytes(s.dir.file("elma.res"));
+        }},
+       {"deleted",
+        [](const SampleDir& s) -> Contents {
+          fs::remove(s.dir.file("elma.res"));
+          return std::nullopt;
+        }},
+       {"deleted, then back before R",
+        [](const SampleDir& s) -> Contents {
+          fs::remove(s.dir.file("elma.res"));
+          return std::nullopt;
+        },
+        [](const SampleDir& s) -> Contents {
+          return renamed(s.options, {{1, "Renamed"}});
+        },
+        true}});
 }
 
 }  // namespace
