@@ -69,10 +69,9 @@ KeyDecoderSettings decoder_settings(const termios& original, bool utf8) {
 }  // namespace
 
 TerminalInput::TerminalInput(const termios& original, bool utf8)
-    : decoder_(decoder_settings(original, utf8)), original_(original) {}
+    : decoder_(decoder_settings(original, utf8)), original_(original), seen_empty_(Clock::now()) {}
 
 bool TerminalInput::read(std::vector<KeyEvent>& events) {
-  using Clock = KeyDecoder::Clock;
   // Reading only what is waiting keeps the read from blocking without
   // setting O_NONBLOCK, which the shell shares through the same open file.
   int waiting = 0;
@@ -82,16 +81,28 @@ bool TerminalInput::read(std::vector<KeyEvent>& events) {
     const ssize_t got = ::read(STDIN_FILENO, buffer.data(), asked);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
-    decoder_.feed({buffer.data(), static_cast<std::size_t>(got)}, Clock::now(), events);
+    // The bytes came at some time since the queue was last seen empty: the
+    // time they waited unread, while the program was busy, is no silence.
+    const Clock::time_point now = Clock::now();
+    unread_time_ += now - seen_empty_;
+    seen_empty_ = now;
+    decoder_.feed({buffer.data(), static_cast<std::size_t>(got)}, decoder_time(now), events);
   }
-  decoder_.settle(Clock::now(), events);
+  // Nothing waits now: from here on, the time that passes is silence.
+  seen_empty_ = Clock::now();
+  decoder_.settle(decoder_time(seen_empty_), events);
   return true;
 }
 
+KeyDecoder::Clock::time_point TerminalInput::decoder_time(Clock::time_point now) const {
+  return now - unread_time_;
+}
+
 int TerminalInput::wait_timeout_ms() const {
-  const std::optional<KeyDecoder::Clock::time_point> due = decoder_.deadline();
+  const std::optional<Clock::time_point> due = decoder_.deadline();
   if (!due) return -1;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - KeyDecoder::Clock::now());
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(*due + unread_time_ - Clock::now());
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
@@ -112,6 +123,7 @@ bool TerminalInput::wait() {
 
 void TerminalInput::discard() {
   tcflush(STDIN_FILENO, TCIFLUSH);
+  seen_empty_ = Clock::now();
   decoder_.reset();
 }
 

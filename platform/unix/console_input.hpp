@@ -33,12 +33,23 @@ class TerminalInput {
   void set_interrupt_keys(bool on);
 
  private:
+  using Clock = KeyDecoder::Clock;
+
   // How long a wait may block: until the decoder's pending sequence is due,
   // or for ever (-1).
   int wait_timeout_ms() const;
+  // The decoder's clock at now: the time since the start, less the time
+  // bytes waited unread. The decoder counts silence by its clock, so only
+  // a time with nothing waiting counts, and a busy program finds no
+  // silence between the bytes of a sequence it reads late.
+  Clock::time_point decoder_time(Clock::time_point now) const;
 
   KeyDecoder decoder_;
   termios original_;
+  // When standard input was last seen with nothing waiting, and the time
+  // bytes have waited unread in all.
+  Clock::time_point seen_empty_;
+  Clock::duration unread_time_{};
   // The settings before the interrupt keys went on, while they are on.
   std::optional<termios> before_interrupt_keys_;
 };

@@ -1,7 +1,9 @@
 // The harness itself, against small shell scripts whose output is known.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 
 #include "tests/e2e/pty_terminal.hpp"
 
@@ -180,6 +182,19 @@ TEST(PtyHarness, WaitForFailsWithTheScreenWhenTheTimeoutPasses) {
   const auto result = term.wait_for_text(1, 1, "bye", 300ms);
   EXPECT_FALSE(result);
   EXPECT_NE(std::string(result.message()).find(" 1|hello"), std::string::npos) << result.message();
+}
+
+// Keys typed after the program has ended fill the terminal's input queue,
+// which nobody empties: the typing fails with the screen instead of
+// waiting forever.
+TEST(PtyHarness, TypingIntoAFullQueueAfterTheEndFails) {
+  TempDir dir;
+  PtyOptions options = shell(dir, "stty raw -echo; printf gone");
+  options.type_before_ready = true;
+  PtyTerminal term(options);
+  ASSERT_TRUE(term.wait_exit());
+  const std::string keys(1 << 20, 'x');
+  EXPECT_NONFATAL_FAILURE(term.send(keys), "the program has ended");
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/e2e/program.hpp"
@@ -63,18 +61,16 @@ TEST(Interrupt, CtrlCOrCtrlBackslashDuringTheSearchEndsTheProgramByItsSignal) {
     SCOPED_TRACE(strsignal(c.sig));
     TempDir dir;
     const std::string resource = dir.file("elma.res");
-    // A large file without the marker keeps the search busy for seconds; it
-    // is sparse, so it costs no disk space, and the search stops at the key
-    // long before it has read much of it.
-    std::ofstream(resource, std::ios::binary).put('x');
-    std::filesystem::resize_file(resource, std::uintmax_t{4} << 30);
+    PtyOptions options = program_options(dir);
+    options.capture_stderr = true;
+    // 300 reads of 100 ms each keep the search busy for half a minute;
+    // the key stops it long before.
+    make_search_slow(options, dir, 100, 300);
     struct stat before {};
     ASSERT_EQ(stat(resource.c_str(), &before), 0);
     FileWatch watch(resource);
     ASSERT_TRUE(watch.watching());
 
-    PtyOptions options = program_options(dir);
-    options.capture_stderr = true;
     PtyTerminal term(options);
     ASSERT_TRUE(term.wait_for_text(4, 19, "Please wait - checking your elma.res-file..."));
     // Keys typed before it are dropped with the rest of the input, as the

@@ -271,10 +271,9 @@ TEST(Keys, OtherTerminalsSequencesLeaveTheLineAsTyped) {
       if (bytewise) {
         for (const char b : typed) {
           term->send(std::string(1, b));
-          // Timed rule: the Esc delay holds a sequence whose bytes come in
-          // reads of their own; only a pause, well within it, makes the
-          // reads separate.
-          term->pump_for(20ms);
+          // Each byte is read before the next is typed: a read of its own.
+          ASSERT_TRUE(term->wait_for([&] { return term->unread_input() == 0; },
+                                     "the program to read the byte"));
         }
       } else {
         term->send(typed);

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/e2e/pty_terminal.hpp"
 
@@ -47,23 +49,32 @@ inline ::testing::AssertionResult gave_terminal_back(const PtyTerminal& term) {
   return term.termios_restored();
 }
 
-// Makes the search in dir slow at no cost: elma.res is a sparse file of
-// mib MiB without the marker (its holes read as zeros), and each read of it
-// waits read_ms first (the preloaded tests/support/slow_pread.cpp); the
-// search reads it in blocks of 1 MiB, so it takes about mib x read_ms.
-// Unix, and wine on Unix.
-inline void make_search_slow(PtyOptions& options, const TempDir& dir, int read_ms, int mib) {
-  const std::string path = std::filesystem::canonical(dir.path()).string() + "/elma.res";
+// Makes a search of the file at path slow at no cost: it becomes a sparse
+// file of mib MiB without the marker (its holes read as zeros), and each
+// read of it waits read_ms first (the preloaded tests/support/slow_pread.cpp);
+// the search reads it in blocks of 1 MiB, so it takes about mib x read_ms.
+// Returns the NAME=VALUE pairs that a run's environment needs for it. Unix,
+// and wine on Unix.
+inline std::vector<std::string> slow_search_environment(const std::string& path, int read_ms,
+                                                        int mib) {
   std::ofstream(path, std::ios::binary).put('x');
   std::filesystem::resize_file(path, static_cast<std::uintmax_t>(mib) << 20);
-  options.extra_env.push_back(std::string("LD_PRELOAD=") + TIBRASK_SLOW_PREAD);
-  options.extra_env.push_back("SLOW_PREAD_FILE=" + path);
-  options.extra_env.push_back("SLOW_PREAD_MS=" + std::to_string(read_ms));
+  std::vector<std::string> env = {std::string("LD_PRELOAD=") + TIBRASK_SLOW_PREAD,
+                                  "SLOW_PREAD_FILE=" + std::filesystem::canonical(path).string(),
+                                  "SLOW_PREAD_MS=" + std::to_string(read_ms)};
   // AddressSanitizer would refuse a library loaded before its own.
   const char* asan = std::getenv("ASAN_OPTIONS");
-  options.extra_env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                              (asan != nullptr && *asan != '\0' ? ":" : "") +
-                              "verify_asan_link_order=0");
+  env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                (asan != nullptr && *asan != '\0' ? ":" : "") + "verify_asan_link_order=0");
+  return env;
+}
+
+// Makes the search of elma.res in dir slow at no cost (see
+// slow_search_environment).
+inline void make_search_slow(PtyOptions& options, const TempDir& dir, int read_ms, int mib) {
+  for (std::string& pair : slow_search_environment(dir.file("elma.res"), read_ms, mib)) {
+    options.extra_env.push_back(std::move(pair));
+  }
 }
 
 // The program ended with exit status 0 and gave the terminal back: normal

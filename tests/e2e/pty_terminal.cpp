@@ -296,6 +296,10 @@ void PtyTerminal::start(const PtyOptions& options) {
     make_nonblocking(job_events_);
   }
   make_nonblocking(master_);
+  // Packet mode: each read says whether it brings output or a change of the
+  // terminal's state, such as the program dropping the typed input.
+  int on = 1;
+  check(ioctl(master_, TIOCPKT, &on) == 0, "packet mode");
 }
 
 void PtyTerminal::send(std::string_view bytes) {
@@ -309,9 +313,21 @@ void PtyTerminal::send(std::string_view bytes) {
 }
 
 void PtyTerminal::write_input(std::string_view bytes) {
+  const auto deadline = Clock::now() + kDefaultTimeout;
   while (!bytes.empty()) {
     const ssize_t n = ::write(master_, bytes.data(), bytes.size());
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      // A full input queue empties only while the program reads it: once it
+      // has ended, or stopped reading for the whole timeout, the keys are
+      // lost and the test fails here instead of waiting forever.
+      if (exit_ || Clock::now() >= deadline) {
+        ADD_FAILURE() << bytes.size() << " bytes could not be typed: the input queue is full and "
+                      << (exit_ ? "the program has ended (" + describe(exit_) + ")"
+                                : std::string("nobody reads it"))
+                      << "\n"
+                      << dump();
+        return;
+      }
       pump_once(Milliseconds(10));
       continue;
     }
@@ -352,7 +368,12 @@ bool PtyTerminal::pump_once(Milliseconds timeout) {
     if (fds[0].revents & POLLIN) {
       ssize_t n;
       while ((n = ::read(master_, buffer, sizeof buffer)) > 0) {
-        feed(buffer, static_cast<std::size_t>(n));
+        if (buffer[0] != TIOCPKT_DATA) {
+          if ((buffer[0] & TIOCPKT_FLUSHREAD) != 0) input_flushed_at_ = output_.size();
+          continue;
+        }
+        if (n == 1) continue;
+        feed(buffer + 1, static_cast<std::size_t>(n - 1));
         got_output = true;
       }
     }

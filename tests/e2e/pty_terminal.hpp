@@ -153,6 +153,15 @@ class PtyTerminal {
   std::size_t bytes_since_mark() const { return output_.size() - mark_; }
   const std::string& output() const { return output_; }
   std::string output_since_mark() const { return output_.substr(mark_); }
+  // Whether the program dropped the typed input (tcflush) after it had
+  // written position bytes: keys typed after that are read. Unix programs;
+  // wine's console drops its own queue, which the terminal does not show.
+  bool input_flushed_after(std::size_t position) const {
+    return input_flushed_at_ && *input_flushed_at_ >= position;
+  }
+  // Whether the terminal has shown the program dropping the typed input at
+  // all: then it shows each time it does.
+  bool input_flush_seen() const { return input_flushed_at_.has_value(); }
   // What the program wrote to standard error (with capture_stderr).
   const std::string& stderr_text() const { return stderr_; }
 
@@ -223,6 +232,8 @@ class PtyTerminal {
 
   std::string output_;
   std::size_t mark_ = 0;
+  // How much output had come when the program last dropped the typed input.
+  std::optional<std::size_t> input_flushed_at_;
   std::string stderr_;
 };
 

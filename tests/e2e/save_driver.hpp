@@ -52,9 +52,20 @@ inline ::testing::AssertionResult save_fails_with(PtyTerminal& term, const MenuT
 }
 
 // Presses key on the report once its pause is over (a key typed during it
-// is dropped): again until the program answers by drawing something.
-// Timed rule: the report's pause; each try ends as soon as the answer shows.
+// is dropped): again until the program answers by drawing something. The
+// program drops the typed input as the pause ends; where the terminal shows
+// that (a Unix program, which dropped the keys typed before its menu too),
+// the first key waits for it, and a second is needed only for a key that
+// came as the program still drained what was left. Elsewhere (wine's
+// console) the keys go from the start. Timed rule: the report's pause;
+// each try ends as soon as the answer shows.
 inline ::testing::AssertionResult answer_report(PtyTerminal& term, const std::string& key) {
+  if (term.input_flush_seen()) {
+    const std::size_t shown = term.bytes_total();
+    auto over = term.wait_for([&] { return term.input_flushed_after(shown); },
+                              "the end of the report's pause (the typed input dropped)");
+    if (!over) return over;
+  }
   for (int i = 0; i < 10; ++i) {
     term.mark();
     term.send(key);

@@ -1,8 +1,9 @@
 // The save of the real program, as runs of it meet one another and the
-// file: no change made meanwhile is overwritten unseen, nor a file that was
-// replaced, cut short or deleted, a refused write leaves the file as it
-// was, and the renames of a failed save survive. (That --list and --apply
-// never create a file: cli_files_test.cpp, on both programs.)
+// file: runs wait for one another's lock, a refused write leaves the file
+// as it was, and the renames of a failed save survive. (That no change
+// made since the load is overwritten unseen, nor a file that was replaced,
+// cut short or deleted: save_changed_test.cpp; that --list and --apply
+// never create a file: cli_files_test.cpp; both on both programs.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -11,8 +12,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -34,7 +37,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using test::BackgroundRun;
-using test::write_file_text;
 
 constexpr const char* kStrace = "/usr/bin/strace";
 constexpr const char* kPrlimit = "/usr/bin/prlimit";
@@ -91,6 +93,34 @@ bool wait_until_locked(const std::string& path, Milliseconds timeout = 10s) {
   return false;
 }
 
+// The one child of process pid (the program strace runs); 0 when there
+// is none yet.
+pid_t only_child(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
+}
+
+// Waits until process pid is stopped (by a signal, or stopped by strace
+// for one); false after timeout.
+bool wait_until_stopped(pid_t pid, Milliseconds timeout = 10s) {
+  for (const auto end = Clock::now() + timeout; Clock::now() < end;) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the command name in parentheses.
+    const std::size_t close = line.rfind(')');
+    if (close != std::string::npos && close + 2 < line.size() &&
+        (line[close + 2] == 'T' || line[close + 2] == 't')) {
+      return true;
+    }
+    std::this_thread::sleep_for(5ms);  // polls for the stop
+  }
+  return false;
+}
+
 // Options that run the program on sample with its standard error captured.
 PtyOptions capturing_stderr(const SampleDir& sample) {
   PtyOptions options = program_options(sample.dir);
@@ -104,98 +134,6 @@ PtyOptions capturing_stderr(const SampleDir& sample) {
   auto menu = wait_for_menu(term, texts, 1);
   if (!menu) return menu;
   return rename(term, texts, 1, "Renamed");
-}
-
-// What elma.res holds; nothing: it does not exist.
-using Contents = std::optional<std::vector<std::uint8_t>>;
-
-// True when the sample's elma.res holds contents, or is gone for nothing.
-::testing::AssertionResult holds(const SampleDir& sample, const Contents& contents) {
-  if (contents) return sample.file_is(*contents);
-  if (!fs::exists(sample.dir.file("elma.res"))) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "elma.res exists";
-}
-
-// The menu loaded the file; then another run of ours, or a program that
-// takes no lock, renames entry 7, or the file is replaced, cut short or
-// deleted. Done finds the change, writes nothing and creates nothing, and
-// offers no R: the key, R too, ends with the menu's renames on standard
-// error as a list that --apply then saves into the file as it now is, or
-// refuses where that file has no table.
-TEST(Save, DoneNeverOverwritesAChangeMadeSinceTheLoad) {
-  struct Case {
-    const char* what;
-    // Changes the file after the load; returns what it must then hold.
-    Contents (*change)(const SampleDir&);
-    // What it holds once --apply took the renames handed back; when there
-    // is no such function, --apply fails and the file stays as changed.
-    Contents (*applied)(const SampleDir&) = nullptr;
-  };
-  const Case kCases[] = {
-      {"another run's --apply",
-       [](const SampleDir& s) -> Contents {
-         BackgroundRun apply(program({"--apply", "-"}), s.dir.path(),
-                             no_terminal("07. Sky High\n"));
-         EXPECT_EQ(apply.wait(), 0) << apply.err();
-         EXPECT_EQ(apply.out(), "07. Hi Flyer -> Sky High\n");
-         return renamed(s.options, {{7, "Sky High"}});
-       },
-       [](const SampleDir& s) -> Contents {
-         return renamed(s.options, {{1, "Renamed"}, {7, "Sky High"}});
-       }},
-      {"a program that takes no lock",
-       [](const SampleDir& s) -> Contents {
-         const std::vector<std::uint8_t> theirs = renamed(s.options, {{7, "Sky High"}});
-         test::write_file_bytes(s.dir.file("elma.res"), theirs);
-         return theirs;
-       },
-       [](const SampleDir& s) -> Contents {
-         return renamed(s.options, {{1, "Renamed"}, {7, "Sky High"}});
-       }},
-      {"replaced by a file with its table elsewhere",
-       [](const SampleDir& s) -> Contents {
-         const std::string other = s.dir.file("new.res");
-         write_sample(other, SampleOptions{.marker_position = 900001, .seed = 7});
-         fs::rename(other, s.dir.file("elma.res"));
-         return read_file_bytes(s.dir.file("elma.res"));
-       },
-       [](const SampleDir&) -> Contents {
-         return renamed(SampleOptions{.marker_position = 900001, .seed = 7}, {{1, "Renamed"}});
-       }},
-      {"cut short before the marker",
-       [](const SampleDir& s) -> Contents {
-         fs::resize_file(s.dir.file("elma.res"), 700000);
-         return read_file_bytes(s.dir.file("elma.res"));
-       }},
-      {"deleted",
-       [](const SampleDir& s) -> Contents {
-         fs::remove(s.dir.file("elma.res"));
-         return std::nullopt;
-       }},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    SampleDir sample;
-    PtyTerminal term(capturing_stderr(sample));
-    MenuTexts texts;
-    ASSERT_TRUE(first_renamed(term, texts));
-
-    const Contents theirs = c.change(sample);
-    ASSERT_TRUE(holds(sample, theirs));
-
-    ASSERT_TRUE(save_fails_with(term, texts, "File changed since it was loaded"));
-    EXPECT_TRUE(holds(sample, theirs));
-    // R, which would find the change again, ends as any key does.
-    ASSERT_TRUE(answer_report(term, "r"));
-    EXPECT_TRUE(ended_cleanly(term));
-    EXPECT_TRUE(holds(sample, theirs)) << "the other change was overwritten";
-
-    EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n");
-    BackgroundRun apply(program({"--apply", "-"}), sample.dir.path(),
-                        no_terminal(term.stderr_text()));
-    EXPECT_EQ(apply.wait(), c.applied ? 0 : 1) << apply.err();
-    EXPECT_TRUE(holds(sample, c.applied ? c.applied(sample) : theirs));
-  }
 }
 
 // The test holds the lock as another run of ours would: --apply waits for
@@ -243,35 +181,44 @@ TEST(Save, ApplyWaitsForTheLockOfAnotherRun) {
   }
 }
 
-// Two --apply runs at once, the first held up just before its write (strace
-// delays it): the second waits for the first's lock and then applies its
-// list to what the first wrote, or gives up when the wait runs out. Either
-// way each change a run reports is in the file at the end.
+// Two --apply runs at once, the first held up just before its write (by
+// strace): the second waits for the first's lock and then applies its list
+// to what the first wrote, or gives up when the wait runs out. Either way
+// each change a run reports is in the file at the end.
 TEST(Save, TwoApplyRunsNeverInterleave) {
   if (const std::string problem = strace_problem(); !problem.empty()) GTEST_SKIP() << problem;
   struct Case {
     const char* what;
-    const char* delay;  // of the first run's first write, in microseconds
+    // How strace holds up the first run's first write: delayed (in
+    // microseconds), or stopped until the second has given up.
+    const char* hold;
     int second_status;
   };
   const Case kCases[] = {
       {"the first ends within the wait", "delay_enter=800000", 0},
-      {"the first outlasts the wait", "delay_enter=3500000", 1},
+      {"the first outlasts the wait", "signal=SIGSTOP", 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     SampleDir sample;
     const std::string path = sample.dir.file("elma.res");
     BackgroundRun first(under_strace({"-e", "trace=pwrite64", "-e",
-                                      std::string("inject=pwrite64:") + c.delay + ":when=1"},
+                                      std::string("inject=pwrite64:") + c.hold + ":when=1"},
                                      {"--apply", "-"}),
                         sample.dir.path(), no_terminal("07. Sky High\n"));
     ASSERT_TRUE(wait_until_locked(path)) << "the first run never took the lock";
     BackgroundRun second(program({"--apply", "-"}), sample.dir.path(), no_terminal("08. Tog\n"));
 
+    EXPECT_EQ(second.wait(), c.second_status) << second.err();
+    if (c.second_status != 0) {
+      // The first, stopped at its write, holds the lock until now.
+      const pid_t held = only_child(first.pid());
+      ASSERT_GT(held, 0) << "strace runs no program";
+      ASSERT_TRUE(wait_until_stopped(held)) << "the first run never stopped at its write";
+      ASSERT_EQ(::kill(held, SIGCONT), 0);
+    }
     EXPECT_EQ(first.wait(), 0) << first.err();
     EXPECT_EQ(first.out(), "07. Hi Flyer -> Sky High\n");
-    EXPECT_EQ(second.wait(), c.second_status) << second.err();
     if (c.second_status == 0) {
       EXPECT_EQ(second.out(), "08. Tag -> Tog\n");
       EXPECT_TRUE(sample.file_is(renamed(sample.options, {{7, "Sky High"}, {8, "Tog"}})));
@@ -441,7 +388,8 @@ TEST(Save, TheRenamesOfAFailedSaveSurvive) {
       EXPECT_EQ(term.stderr_text(), "");
       EXPECT_TRUE(sample.file_is(sample.with_name(1, "Renamed")));
     } else {
-      EXPECT_TRUE(keep_pressing_until_the_end(term));
+      ASSERT_TRUE(answer_report(term, " "));
+      EXPECT_TRUE(ended_cleanly(term));
       EXPECT_TRUE(sample.file_is(sample.bytes));
       EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n");
     }
@@ -479,7 +427,8 @@ TEST(Save, CtrlCInThePromptHandsTheRenamesBack) {
   ASSERT_TRUE(open_prompt(term));
   term.send("Half\x03");
   ASSERT_TRUE(term.wait_for([&] { return term.screen_contains("*Break*"); }, "the break"));
-  EXPECT_TRUE(keep_pressing_until_the_end(term));
+  ASSERT_TRUE(answer_report(term, " "));
+  EXPECT_TRUE(ended_cleanly(term));
   EXPECT_TRUE(sample.file_is(sample.bytes));
   EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n");
 }

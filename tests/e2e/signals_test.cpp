@@ -64,7 +64,8 @@ TEST(Signals, EachEndingSignalEndsTheProgramByItAndGivesTheTerminalBack) {
     bool sanitizer_reports = false;
   };
   const Case kCases[] = {
-      // Sent to end the program.
+      // Sent to end the program; those beyond POSIX where the system has
+      // them, as the program catches them.
       {SIGINT, Showing::kMenu},
       {SIGTERM, Showing::kErrorScreen},
       {SIGHUP, Showing::kErrorScreen},
@@ -75,12 +76,20 @@ TEST(Signals, EachEndingSignalEndsTheProgramByItAndGivesTheTerminalBack) {
       {SIGALRM, Showing::kMenu},
       {SIGVTALRM, Showing::kErrorScreen},
       {SIGPROF, Showing::kMenu},
-      {SIGPOLL, Showing::kMenu},
       {SIGXCPU, Showing::kPrompt},
+#ifdef SIGPOLL
+      {SIGPOLL, Showing::kMenu},
+#endif
+#ifdef SIGPWR
       {SIGPWR, Showing::kMenu},
+#endif
+#ifdef SIGSTKFLT
       {SIGSTKFLT, Showing::kMenu},
+#endif
+#ifdef SIGRTMIN
       {SIGRTMIN, Showing::kMenu},
       {SIGRTMAX, Showing::kPrompt},
+#endif
       // Faults.
       {SIGSEGV, Showing::kMenu, true},
       {SIGBUS, Showing::kMenu, true},

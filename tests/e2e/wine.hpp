@@ -2,6 +2,7 @@
 // passes on to it.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ inline std::vector<std::string> wine_environment() {
     if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
   }
   return env;
+}
+
+// The Windows path of a Unix one: wine's drive Z: is the root.
+inline std::string windows_path(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
 }
 
 }  // namespace tibrask::e2e

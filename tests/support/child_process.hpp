@@ -160,6 +160,8 @@ class BackgroundRun {
     status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return false;
   }
+  // Its process id.
+  pid_t pid() const { return pid_; }
   // What it wrote on standard output (when captured) and on standard error.
   std::string out() const { return read_file_text(io_.file("out")); }
   std::string err() const { return read_file_text(io_.file("err")); }

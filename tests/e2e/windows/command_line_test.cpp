@@ -24,12 +24,6 @@ namespace fs = std::filesystem;
 using test::write_file_bytes;
 using test::write_file_text;
 
-// The Windows path of a Unix one: wine's drive Z: is the root.
-std::string windows_path(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return "Z:" + path;
-}
-
 // Windows PowerShell 5.1's "echo '07. X' > u16.txt" writes UTF-16 little
 // endian with its mark and CRLF.
 const std::string kUtf16Mark = "\xFF\xFE";

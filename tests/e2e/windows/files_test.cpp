@@ -27,12 +27,6 @@ namespace fs = std::filesystem;
 using test::read_file_bytes;
 using test::write_file_text;
 
-// The Windows path of a Unix one: wine's drive Z: is the root.
-std::string windows_path(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return "Z:" + path;
-}
-
 // cmd leaves the blank before "> names.txt" in the command line, inside the
 // quotes that "My Levels\" leaves open: the folder is still found, for
 // --list and --apply. Before, the program got My Levels" with a blank.

@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/e2e/program.hpp"
@@ -24,16 +22,14 @@ TEST(WindowsInterrupt, CtrlCDuringTheSearchEndsTheProgramWithTheControlStatus) {
   using Clock = std::chrono::steady_clock;
   TempDir dir;
   const std::string resource = dir.file("elma.res");
-  // A large file without the marker keeps the search busy for seconds; it is
-  // sparse, so it costs no disk space, and the search stops at Ctrl+C long
-  // before it has read much of it.
-  std::ofstream(resource, std::ios::binary).put('x');
-  std::filesystem::resize_file(resource, std::uintmax_t{4} << 30);
+  PtyOptions options = program_under_test().options(dir);
+  options.capture_stderr = true;
+  // 300 reads of 100 ms each keep the search busy for half a minute; Ctrl+C
+  // stops it long before.
+  make_search_slow(options, dir, 100, 300);
   struct stat before {};
   ASSERT_EQ(stat(resource.c_str(), &before), 0);
 
-  PtyOptions options = program_under_test().options(dir);
-  options.capture_stderr = true;
   PtyTerminal term(options);
   ASSERT_TRUE(term.wait_for_text(4, 19, "Please wait - checking your elma.res-file...", 30s));
   term.send("k\r");

@@ -1,7 +1,7 @@
 // The lock between the two builds on one file: the Linux program and
 // tibrask.exe under wine keep each other out, either way round. The holder
-// is an --apply searching a large sparse file that holds no table, which it
-// does with the file locked.
+// is an --apply searching a file that holds no table, made slow to search
+// (make_search_slow), which it does with the file locked.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/program.hpp"
@@ -25,8 +26,6 @@ using namespace std::chrono_literals;
 
 // The Linux program, built beside the tests.
 constexpr const char* kLinuxProgram = TIBRASK_LINUX_BINARY;
-// So large that searching it takes seconds (holes read as zeros).
-constexpr off_t kSparseSize = off_t{16} << 30;
 // The byte both builds lock.
 constexpr off_t kLockByte = off_t{1} << 62;
 
@@ -58,17 +57,17 @@ TEST(LockBetweenBuilds, EachKeepsTheOtherOut) {
     SCOPED_TRACE(holder_is_windows ? "the exe holds, Linux waits" : "Linux holds, the exe waits");
     TempDir dir;
     const std::string path = dir.file("big.res");
-    {
-      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-      ASSERT_GE(fd, 0);
-      ASSERT_EQ(::ftruncate(fd, kSparseSize), 0);
-      ::close(fd);
-    }
     test::write_file_text(dir.file("sky.txt"), "07. Sky\n");
     std::vector<std::string> env = wine_environment();
     env.push_back("TERM");
+    // 300 reads of 100 ms each: the holder searches for half a minute,
+    // far longer than the other waits for the lock.
+    std::vector<std::string> holder_env = env;
+    for (std::string& pair : slow_search_environment(path, 100, 300)) {
+      holder_env.push_back(std::move(pair));
+    }
     test::BackgroundRun holder(command(holder_is_windows, {"--apply", "sky.txt", "big.res"}),
-                               dir.path(), {.env = env});
+                               dir.path(), {.env = holder_env});
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!lock_taken(path) && holder.running() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(10ms);

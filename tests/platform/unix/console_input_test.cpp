@@ -1,10 +1,18 @@
 // The terminal's settings while the interrupt keys are on: the user's
 // interrupt and quit keys send their signals and drop what was typed;
-// everything else stays as the program's raw mode has it.
+// everything else stays as the program's raw mode has it. And the silence
+// that ends a sequence: only a time with nothing waiting counts.
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/key.hpp"
+#include "platform/key_decoder.hpp"
 #include "platform/unix/console_input.hpp"
 
 namespace tibrask {
@@ -54,6 +62,68 @@ TEST(InterruptKeys, TheUsersInterruptAndQuitKeysSignalAndTheSuspendKeyStaysAKey)
     EXPECT_EQ(on.c_cc[VERASE], now.c_cc[VERASE]);
     EXPECT_EQ(on.c_cc[VMIN], now.c_cc[VMIN]);
     EXPECT_EQ(on.c_cc[VTIME], now.c_cc[VTIME]);
+  }
+}
+
+// A pipe in place of standard input while it lives, for the test to type
+// into; standard input is put back at the end.
+class TypedInput {
+ public:
+  TypedInput() {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    read_end_ = fds[0];
+    write_end_ = fds[1];
+    saved_ = ::dup(STDIN_FILENO);
+    EXPECT_EQ(::dup2(read_end_, STDIN_FILENO), STDIN_FILENO);
+  }
+  ~TypedInput() {
+    ::dup2(saved_, STDIN_FILENO);
+    ::close(saved_);
+    ::close(read_end_);
+    ::close(write_end_);
+  }
+  TypedInput(const TypedInput&) = delete;
+  TypedInput& operator=(const TypedInput&) = delete;
+
+  void type(std::string_view bytes) const {
+    EXPECT_EQ(::write(write_end_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+ private:
+  int read_end_ = -1;
+  int write_end_ = -1;
+  int saved_ = -1;
+};
+
+// ESC is read, then the program is busy for longer than the Esc delay
+// while the rest of an arrow key's sequence, or nothing, comes: the bytes
+// that waited unread finish the sequence, and only a time with nothing
+// waiting makes ESC a key of its own.
+TEST(TerminalInput, OnlyATimeWithNothingWaitingEndsASequence) {
+  const KeyEvent kEsc = KeyEvent::of(Key::character(key_byte::kEscape));
+  struct Case {
+    const char* what;
+    std::string_view later;  // typed while the program is busy
+    std::vector<KeyEvent> keys;
+  };
+  const Case kCases[] = {
+      {"the rest of Up waits unread", "[A", {KeyEvent::of(Key::extended(scan::kUp))}},
+      {"nothing comes", "", {kEsc}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TypedInput input;
+    TerminalInput terminal(termios{}, true);
+    std::vector<KeyEvent> events;
+    input.type("\x1b");
+    ASSERT_TRUE(terminal.read(events));
+    EXPECT_TRUE(events.empty()) << "ESC did not wait for the rest of a sequence";
+    input.type(c.later);
+    // Timed rule: the Esc delay, which the program's being busy outlasts.
+    std::this_thread::sleep_for(kEscapeDelay + std::chrono::milliseconds(50));
+    ASSERT_TRUE(terminal.read(events));
+    EXPECT_EQ(events, c.keys);
   }
 }
 
