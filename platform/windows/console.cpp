@@ -197,8 +197,13 @@ std::optional<WindowSize> WindowsConsole::follow_size() {
   // nothing but blanks: the screen is drawn at its top left all the same.
   if (info.dwSize.X != columns || info.dwSize.Y != rows) {
     const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
-    if (SetConsoleWindowInfo(buffer_.get(), TRUE, &window)) {
-      SetConsoleScreenBufferSize(buffer_.get(), COORD{columns, rows});
+    if (SetConsoleWindowInfo(buffer_.get(), TRUE, &window) &&
+        SetConsoleScreenBufferSize(buffer_.get(), COORD{columns, rows})) {
+      // A console host may show the cursor again after a new buffer size:
+      // it is set once more as it should be.
+      const CONSOLE_CURSOR_INFO cursor{saved_.have_cursor ? saved_.cursor.dwSize : 25,
+                                       cursor_shown_ ? TRUE : FALSE};
+      SetConsoleCursorInfo(buffer_.get(), &cursor);
     }
   }
   return WindowSize{columns, rows};
