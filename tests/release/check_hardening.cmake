@@ -11,23 +11,29 @@ execute_process(COMMAND "${DPKG_BUILDFLAGS}" --get CXXFLAGS OUTPUT_VARIABLE deb_
 execute_process(COMMAND "${DPKG_BUILDFLAGS}" --get LDFLAGS OUTPUT_VARIABLE deb_ld
   OUTPUT_STRIP_TRAILING_WHITESPACE)
 
-# Configures in WORK/name with the environment settings in ENV and the
-# cache settings in ARGS, then checks the commands: COMPILE and LINK hold
-# "flag=n", the flag n times in that command (0: it must not be there).
-function(check name)
+# The configure command of a case, in WORK/name, with the environment
+# settings in ENV and the cache settings in ARGS.
+function(configure_command out name)
+  cmake_parse_arguments(PARSE_ARGV 2 case "" "" "ENV;ARGS;COMPILE;LINK")
+  set(${out} ${CMAKE_COMMAND} -E env --unset=CXXFLAGS --unset=CPPFLAGS --unset=LDFLAGS
+    --unset=DEB_BUILD_MAINT_OPTIONS ${case_ENV}
+    ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/${name}" -G "Unix Makefiles" -DBUILD_TESTING=OFF
+    ${case_ARGS} PARENT_SCOPE)
+endfunction()
+
+# Records a case: its name, its ENV and ARGS, and what it checks, COMPILE
+# and LINK holding "flag=n", the flag n times in that command (0: it must
+# not be there). The cases are configured together at the end.
+set(cases "")
+macro(check name)
+  list(APPEND cases ${name})
+  set(case_${name} ${ARGN})
+endmacro()
+
+# Checks the commands of a configured case.
+function(verify name)
   cmake_parse_arguments(PARSE_ARGV 1 case "" "" "ENV;ARGS;COMPILE;LINK")
   set(build "${WORK}/${name}")
-  file(REMOVE_RECURSE "${build}")
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env --unset=CXXFLAGS --unset=CPPFLAGS --unset=LDFLAGS
-      --unset=DEB_BUILD_MAINT_OPTIONS ${case_ENV}
-      ${CMAKE_COMMAND} -S "${SOURCE}" -B "${build}" -G "Unix Makefiles" -DBUILD_TESTING=OFF
-      ${case_ARGS}
-    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT status EQUAL 0)
-    message(SEND_ERROR "${name}: configure failed:\n${output}")
-    return()
-  endif()
   file(READ "${build}/compile_commands.json" commands)
   string(REGEX MATCH "\"command\": \"[^\"]*app/main\\.cpp\"" compile "${commands}")
   file(READ "${build}/app/CMakeFiles/tibrask.dir/link.txt" link)
@@ -42,7 +48,7 @@ function(check name)
       list(LENGTH found count)
       if(NOT count EQUAL times)
         message(SEND_ERROR "${name}: ${flag} ${count} times, not ${times}, in the ${kind} command:\n"
-          "${${kind}}\n${output}")
+          "${${kind}}")
       endif()
     endforeach()
   endforeach()
@@ -82,3 +88,25 @@ check(maint-options-off ENV "DEB_BUILD_MAINT_OPTIONS=hardening=-all"
 check(none ENV "CXXFLAGS=-O2" ARGS -DCMAKE_BUILD_TYPE=None
   COMPILE -O2=1 -D_FORTIFY_SOURCE=2=0 -fstack-protector-strong=0 -Wformat=0
   LINK -Wl,-z,relro=0)
+
+# Every case configured at once (execute_process runs its commands side by
+# side), then each checked; a case whose configure failed is run again alone
+# for its output.
+set(commands "")
+foreach(name IN LISTS cases)
+  file(REMOVE_RECURSE "${WORK}/${name}")
+  configure_command(command ${name} ${case_${name}})
+  # Each writes to the null device: side by side, their outputs would be
+  # piped into each other, and one that ended first would break the others.
+  list(APPEND commands COMMAND sh -c "exec \"$@\" >/dev/null" sh ${command})
+endforeach()
+execute_process(${commands} RESULTS_VARIABLE statuses OUTPUT_QUIET ERROR_QUIET)
+foreach(name status IN ZIP_LISTS cases statuses)
+  if(NOT status EQUAL 0)
+    configure_command(command ${name} ${case_${name}})
+    execute_process(COMMAND ${command} OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    message(SEND_ERROR "${name}: configure failed:\n${output}")
+  else()
+    verify(${name} ${case_${name}})
+  endif()
+endforeach()
