@@ -40,7 +40,9 @@ ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --no-tests=erro
 
 echo "== Windows end to end, under wine"
 if [ -f "$host/CMakeCache.txt" ]; then
-  cmake -B "$host" -DTIBRASK_WINDOWS_EXE="$build/tibrask.exe" >/dev/null
+  # The existing build is named as such, so its own source folder is kept
+  # whatever the current folder is.
+  cmake -DTIBRASK_WINDOWS_EXE="$build/tibrask.exe" "$host" >/dev/null
 else
   cmake -S "$repo" --preset werror -B "$host" -DTIBRASK_BENCH=OFF \
     -DTIBRASK_WINDOWS_EXE="$build/tibrask.exe" >/dev/null
