@@ -42,7 +42,10 @@ echo "== format"
 run_suite werror
 
 echo "== posix"
-cmake -S "$repo" -B "$root/posix" --preset werror -DTIBRASK_POSIX_ONLY=ON >/dev/null
+# Unoptimised: this leg proves the fallbacks build and work, and compiles
+# in half the time.
+cmake -S "$repo" -B "$root/posix" --preset werror -DCMAKE_BUILD_TYPE=Debug \
+  -DTIBRASK_POSIX_ONLY=ON >/dev/null
 cmake --build "$root/posix" --parallel "$jobs" --target tibrask platform_tests table_tests >/dev/null
 "$root/posix/tibrask" --version >/dev/null
 "$root/posix/tests/platform/platform_tests" --gtest_brief=1
