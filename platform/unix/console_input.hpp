@@ -57,7 +57,7 @@ class TerminalInput {
 // The line settings now with the interrupt and quit keys of original (the
 // terminal's settings before curses touched them: Ctrl+C and Ctrl+\ unless
 // the user chose others) sending their signals, and the typed input dropped
-// when they do. The suspend keys stay keys: in raw mode Ctrl+Z is no stop,
+// when they do. The suspend keys stay keys: in raw mode Ctrl+Z suspends nothing,
 // during the search as elsewhere.
 termios with_interrupt_keys(const termios& now, const termios& original);
 
