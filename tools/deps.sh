@@ -30,7 +30,7 @@ pc:ncursesw|the ncursesw library|libncurses-dev|ncurses-devel|ncurses'
 check_needs='pc:gtest|GoogleTest|libgtest-dev|gtest-devel|gtest
 pc:benchmark|Google Benchmark|libbenchmark-dev|google-benchmark-devel|benchmark
 pc:vterm|libvterm, the end-to-end tests'"'"' terminal|libvterm-dev|libvterm-devel|libvterm
-cmd:clang++|clang, for the fuzz targets|clang|clang|clang
+cmd:clang++|clang, for the sanitizer build and the fuzz targets|clang|clang|clang
 fuzzer|libFuzzer|libclang-rt-dev|compiler-rt|compiler-rt
 cmd:strace|strace|strace|strace|strace
 cmd:clang-format|clang-format|clang-format|clang-tools-extra|clang'
@@ -48,7 +48,9 @@ cmd:strings|strings|binutils|binutils|binutils
 file:/usr/src/googletest/CMakeLists.txt|GoogleTest'"'"'s source in /usr/src/googletest|googletest|-|-'
 wine_needs='cmd:wine|wine, 64-bit|wine wine64|wine|wine'
 test_needs='cmd:shellcheck|shellcheck, for the scripts'"'"' test|shellcheck|ShellCheck|shellcheck
-cmd:mandoc|mandoc, for the manual pages'"'"' lint|mandoc|mandoc|mandoc'
+cmd:mandoc|mandoc, for the manual pages'"'"' lint|mandoc|mandoc|mandoc
+cmd:groff|groff, for the manual pages drawn in ASCII|groff-base|groff-base|groff
+file:/usr/share/i18n/locales/en_US|the locale sources the Latin-1 tests make their locale from|locales|glibc-locale-source|glibc'
 measure_needs='cmd:hyperfine|hyperfine|hyperfine|hyperfine|hyperfine
 cmd:tmux|tmux|tmux|tmux|tmux
 cmd:strace|strace|strace|strace|strace'
