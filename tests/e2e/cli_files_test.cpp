@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/cli_run.hpp"
@@ -71,13 +71,9 @@ TEST(CliFiles, AFifoOrADeviceAsPathIsRefusedAtOnce) {
                                                     {c.path}}) {
       SCOPED_TRACE((command.size() == 1 ? "the menu" : command.front()) + " " + c.path);
       const auto run = start_cli(command, dir.path());
-      const auto deadline = std::chrono::steady_clock::now() + 20s;
-      // Polls for the program's end.
-      while (run->running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-      }
-      ASSERT_FALSE(run->running()) << "still waiting on " << c.path;
-      EXPECT_EQ(run->wait(), 1);
+      const std::optional<int> status = run->wait_for(20s);
+      ASSERT_TRUE(status) << "still waiting on " << c.path;
+      EXPECT_EQ(*status, 1);
       EXPECT_EQ(cli_lines(run->err()),
                 "tibrask: " + c.path + ": Not a regular file (" + c.kind + ")\n");
       EXPECT_EQ(run->out(), "");

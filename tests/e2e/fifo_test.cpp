@@ -59,12 +59,7 @@ class FifoWriter {
   }
   // Waits until the writer waits in its open; false after timeout.
   bool wait_until_waiting(Milliseconds timeout = 10s) const {
-    for (const auto end = std::chrono::steady_clock::now() + timeout;
-         std::chrono::steady_clock::now() < end;) {
-      if (waiting_in_open()) return true;
-      std::this_thread::sleep_for(5ms);
-    }
-    return false;
+    return test::poll_until([this] { return waiting_in_open(); }, timeout);
   }
   // Waits for the end; the exit status, -1 when it did not exit normally
   // (a SIGPIPE).

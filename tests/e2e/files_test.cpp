@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "table/sample.hpp"
@@ -137,13 +137,9 @@ void expect_command_line_refused(const TempDir& dir, const std::vector<std::stri
     std::vector<std::string> argv = {kProgram};
     argv.insert(argv.end(), command.begin(), command.end());
     test::BackgroundRun run(argv, dir.path(), {.env = {"TERM"}});
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    // Polls for the program's end.
-    while (run.running() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_FALSE(run.running()) << "still waiting on what it was given";
-    EXPECT_EQ(run.wait(), 1);
+    const std::optional<int> status = run.wait_for(5s);
+    ASSERT_TRUE(status) << "still waiting on what it was given";
+    EXPECT_EQ(*status, 1);
     EXPECT_EQ(run.err(), error);
     EXPECT_EQ(run.out(), "");
   }

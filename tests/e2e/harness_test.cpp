@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/e2e/pty_terminal.hpp"
+#include "tests/support/child_process.hpp"
 
 namespace tibrask::e2e {
 namespace {
@@ -195,6 +196,19 @@ TEST(PtyHarness, TypingIntoAFullQueueAfterTheEndFails) {
   ASSERT_TRUE(term.wait_exit());
   const std::string keys(1 << 20, 'x');
   EXPECT_NONFATAL_FAILURE(term.send(keys), "the program has ended");
+}
+
+// A program run without a terminal is awaited by its end: its status once
+// it has ended, nothing while it runs past the bound.
+TEST(BackgroundRun, WaitForGivesTheStatusOnceItEndsAndNothingBefore) {
+  TempDir dir;
+  test::BackgroundRun quick({"/bin/sh", "-c", "exit 3"}, dir.path());
+  EXPECT_EQ(quick.wait_for(10s), 3);
+  EXPECT_EQ(quick.wait_for(0ms), 3);
+  // Killed when it goes out of scope.
+  test::BackgroundRun slow({"/bin/sleep", "30"}, dir.path());
+  EXPECT_EQ(slow.wait_for(50ms), std::nullopt);
+  EXPECT_TRUE(slow.running());
 }
 
 }  // namespace

@@ -4,15 +4,16 @@
 // keys typed dropped, nothing printed and the file never opened for writing.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "tests/e2e/program.hpp"
+#include "tests/support/files.hpp"
 
 namespace tibrask::e2e {
 namespace {
@@ -65,8 +66,8 @@ TEST(Interrupt, CtrlCOrCtrlBackslashDuringTheSearchEndsTheProgramByItsSignal) {
     // 300 reads of 100 ms each keep the search busy for half a minute;
     // the key stops it long before.
     make_search_slow(options, dir, 100, 300);
-    struct stat before {};
-    ASSERT_EQ(stat(resource.c_str(), &before), 0);
+    const std::optional<test::FileStamp> before = test::stamp_of(resource);
+    ASSERT_TRUE(before);
     FileWatch watch(resource);
     ASSERT_TRUE(watch.watching());
 
@@ -87,11 +88,7 @@ TEST(Interrupt, CtrlCOrCtrlBackslashDuringTheSearchEndsTheProgramByItsSignal) {
     const std::uint32_t seen = watch.take();
     EXPECT_NE(seen & IN_CLOSE_NOWRITE, 0u);
     EXPECT_EQ(seen & (IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB), 0u) << std::hex << seen;
-    struct stat after {};
-    ASSERT_EQ(stat(resource.c_str(), &after), 0);
-    EXPECT_EQ(after.st_size, before.st_size);
-    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_TRUE(test::stamp_of(resource) == before) << "written since the start";
   }
 }
 

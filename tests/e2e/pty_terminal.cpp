@@ -1,4 +1,5 @@
 #include "tests/e2e/pty_terminal.hpp"
+#include "tests/support/child_process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -67,14 +68,6 @@ std::vector<std::string> child_environment(const PtyOptions& options) {
   }
   env.insert(env.end(), options.extra_env.begin(), options.extra_env.end());
   return env;
-}
-
-// A NULL-terminated array of pointers into strings, for execve.
-std::vector<char*> c_strings(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (auto& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
 }
 
 // Sets O_NONBLOCK on fd.
@@ -252,8 +245,8 @@ void PtyTerminal::start(const PtyOptions& options) {
 
   std::vector<std::string> args = options.argv;
   std::vector<std::string> env = child_environment(options);
-  std::vector<char*> argv = c_strings(args);
-  std::vector<char*> envp = c_strings(env);
+  std::vector<char*> argv = test::c_strings(args);
+  std::vector<char*> envp = test::c_strings(env);
 
   pid_ = fork();
   check(pid_ >= 0, "fork");

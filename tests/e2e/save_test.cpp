@@ -86,11 +86,7 @@ bool locked_by_another(const std::string& path) {
 
 // Waits until the file is locked by another; false after timeout.
 bool wait_until_locked(const std::string& path, Milliseconds timeout = 10s) {
-  for (const auto end = Clock::now() + timeout; Clock::now() < end;) {
-    if (locked_by_another(path)) return true;
-    std::this_thread::sleep_for(5ms);  // polls for the lock
-  }
-  return false;
+  return test::poll_until([&] { return locked_by_another(path); }, timeout);
 }
 
 // The one child of process pid (the program strace runs); 0 when there
@@ -106,19 +102,17 @@ pid_t only_child(pid_t pid) {
 // Waits until process pid is stopped (by a signal, or stopped by strace
 // for one); false after timeout.
 bool wait_until_stopped(pid_t pid, Milliseconds timeout = 10s) {
-  for (const auto end = Clock::now() + timeout; Clock::now() < end;) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The state follows the command name in parentheses.
-    const std::size_t close = line.rfind(')');
-    if (close != std::string::npos && close + 2 < line.size() &&
-        (line[close + 2] == 'T' || line[close + 2] == 't')) {
-      return true;
-    }
-    std::this_thread::sleep_for(5ms);  // polls for the stop
-  }
-  return false;
+  return test::poll_until(
+      [pid] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // The state follows the command name in parentheses.
+        const std::size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() &&
+               (line[close + 2] == 'T' || line[close + 2] == 't');
+      },
+      timeout);
 }
 
 // Options that run the program on sample with its standard error captured.

@@ -15,7 +15,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "table/name_table.hpp"
@@ -70,17 +69,11 @@ class Started {
   // The exit status once the program ends within timeout; -1 when it ends
   // otherwise, -2 while it still runs.
   int wait(std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-      int raw = 0;
-      const pid_t got = ::waitpid(pid_, &raw, WNOHANG);
-      if (got == pid_) {
-        ended_ = true;
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-      }
-      if (std::chrono::steady_clock::now() >= deadline) return -2;
-      std::this_thread::sleep_for(10ms);  // polls for the end
-    }
+    if (!test::ended_within(pid_, timeout)) return -2;
+    int raw = 0;
+    if (::waitpid(pid_, &raw, 0) != pid_) return -1;
+    ended_ = true;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
   pid_t pid() const { return pid_; }
 
@@ -127,28 +120,25 @@ TEST(Streams, AClosedStandardErrorGetsNoneOfTheResourceFile) {
 // True once pid sleeps writing into a pipe, as /proc shows it: the call
 // under way (/proc/PID/syscall) is a write to standard error, or the kernel names the place
 // it sleeps in (/proc/PID/wchan). Where /proc shows neither, true after a
-// second. The loop polls for the event.
+// second. /proc gives no notice of it, so it is looked at again and again.
 bool wait_until_writing_to_pipe(pid_t pid) {
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
   const auto at_least = std::chrono::steady_clock::now() + 1s;
   const std::string proc = "/proc/" + std::to_string(pid);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::ifstream syscall(proc + "/syscall");
-    long number = -1;
-    std::string fd;
-    if (syscall >> number >> fd && number == SYS_write && fd == "0x2") return true;
-    const bool syscall_shown = number >= 0;
-    std::ifstream wchan(proc + "/wchan");
-    std::string where;
-    std::getline(wchan, where);
-    if (where.find("pipe_write") != std::string::npos) return true;
-    if (!syscall_shown && (where.empty() || where == "0") &&
-        std::chrono::steady_clock::now() >= at_least) {
-      return true;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
+  return test::poll_until(
+      [&] {
+        std::ifstream syscall(proc + "/syscall");
+        long number = -1;
+        std::string fd;
+        if (syscall >> number >> fd && number == SYS_write && fd == "0x2") return true;
+        const bool syscall_shown = number >= 0;
+        std::ifstream wchan(proc + "/wchan");
+        std::string where;
+        std::getline(wchan, where);
+        if (where.find("pipe_write") != std::string::npos) return true;
+        return !syscall_shown && (where.empty() || where == "0") &&
+               std::chrono::steady_clock::now() >= at_least;
+      },
+      5s);
 }
 
 // A failed --apply whose standard error nobody reads (a full pipe) no

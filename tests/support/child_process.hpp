@@ -4,13 +4,20 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -82,6 +89,49 @@ struct CommandRun {
   std::string err;
 };
 
+// A NULL-terminated array of pointers into strings, for execv and execve.
+inline std::vector<char*> c_strings(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Waits up to bound for pid, a child of this process, to end, without
+// reaping it; true once it has ended. The end is awaited as an event: a
+// pidfd becomes readable when its process ends. Where the system has no
+// pidfd, it waits for the end without a bound (ctest's timeout is the bound).
+inline bool ended_within(pid_t pid, std::chrono::milliseconds bound) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  int ready = 0;
+  do {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd wanted{fd, POLLIN, 0};
+    ready = ::poll(&wanted, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+  } while (ready < 0 && errno == EINTR);
+  ::close(fd);
+  return ready == 1;
+}
+
+// Waits up to bound until condition holds; true once it does. Only for the
+// states of other processes that the system gives no notice of (a call one
+// is blocked in, a lock one holds, a stop one was put in), which can only
+// be looked at again and again: every 5 ms.
+inline bool poll_until(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
+  for (const auto end = std::chrono::steady_clock::now() + bound;
+       std::chrono::steady_clock::now() < end;) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return condition();
+}
+
 // This process's environment with changes applied: "NAME=value" sets NAME,
 // a bare "NAME" removes it.
 inline std::vector<std::string> child_environment(const std::vector<std::string>& changes) {
@@ -109,16 +159,12 @@ class BackgroundRun {
     const std::string in_file = io_.file("in");
     const std::string err_file = io_.file("err");
     std::vector<std::string> args = argv;
-    std::vector<char*> pointers;
-    for (std::string& a : args) pointers.push_back(a.data());
-    pointers.push_back(nullptr);
+    const std::vector<char*> pointers = c_strings(args);
     // The whole environment is made before the fork: the child of a test
     // that starts programs from several threads may call only what is safe
     // after a fork (setenv could wait forever on a lock another thread held).
     std::vector<std::string> environment = child_environment(setup.env);
-    std::vector<char*> settings;
-    for (std::string& setting : environment) settings.push_back(setting.data());
-    settings.push_back(nullptr);
+    const std::vector<char*> settings = c_strings(environment);
     pid_ = ::fork();
     if (pid_ == 0) {
       const int in = ::open(in_file.c_str(), O_RDONLY);
@@ -151,6 +197,12 @@ class BackgroundRun {
                                                                                : -1;
     }
     return *status_;
+  }
+  // Waits up to bound for the end; its exit status (-1 when it did not exit
+  // normally), or nothing while it still runs.
+  std::optional<int> wait_for(std::chrono::milliseconds bound) {
+    if (!status_ && (pid_ < 0 || ended_within(pid_, bound))) wait();
+    return status_;
   }
   // True while the program runs.
   bool running() {

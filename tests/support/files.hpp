@@ -30,6 +30,16 @@ class TempDir {
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path);
 // The whole text of a file, "" when it cannot be read.
 std::string read_file_text(const std::filesystem::path& path);
+
+// A file's size and the time it was last written, to show that nothing
+// wrote it in between.
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type written;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file at path; nothing when it cannot be read.
+std::optional<FileStamp> stamp_of(const std::filesystem::path& path);
 // The text with each CR LF made LF: the program's redirected text as Unix
 // ends its lines (Windows ends them with CR LF).
 std::string lf_line_ends(std::string_view text);

@@ -3,13 +3,14 @@
 // STATUS_CONTROL_C_EXIT, of which the Unix status under wine keeps the low
 // byte, nothing printed and the file never written.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "tests/e2e/program.hpp"
 #include "tests/e2e/program_under_test.hpp"
+#include "tests/support/files.hpp"
 
 namespace tibrask::e2e {
 namespace {
@@ -26,8 +27,8 @@ TEST(WindowsInterrupt, CtrlCDuringTheSearchEndsTheProgramWithTheControlStatus) {
   // 300 reads of 100 ms each keep the search busy for half a minute; Ctrl+C
   // stops it long before.
   make_search_slow(options, dir, 100, 300);
-  struct stat before {};
-  ASSERT_EQ(stat(resource.c_str(), &before), 0);
+  const std::optional<test::FileStamp> before = test::stamp_of(resource);
+  ASSERT_TRUE(before);
 
   PtyTerminal term(options);
   ASSERT_TRUE(term.wait_for_text(4, 19, "Please wait - checking your elma.res-file...", 30s));
@@ -40,11 +41,7 @@ TEST(WindowsInterrupt, CtrlCDuringTheSearchEndsTheProgramWithTheControlStatus) {
   EXPECT_EQ(status->code, kControlExitLowByte) << term.dump();
   EXPECT_FALSE(term.screen_contains("ERROR!")) << term.dump();
   EXPECT_EQ(term.stderr_text(), "");
-  struct stat after {};
-  ASSERT_EQ(stat(resource.c_str(), &after), 0);
-  EXPECT_EQ(after.st_size, before.st_size);
-  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_TRUE(test::stamp_of(resource) == before) << "written since the start";
 }
 
 }  // namespace

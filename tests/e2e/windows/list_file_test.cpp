@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/menu_driver.hpp"
@@ -30,12 +30,9 @@ TEST(WindowsListFile, DeviceNamesAreRefusedAtOnce) {
       env.push_back("TERM");
       test::BackgroundRun run(argv, sample.dir.path(), {.env = env});
       // The end of the run is the event; a device read would never end.
-      const auto deadline = std::chrono::steady_clock::now() + 20s;
-      while (run.running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-      }
-      ASSERT_FALSE(run.running()) << "still reading " << device;
-      EXPECT_EQ(run.wait(), 1);
+      const std::optional<int> status = run.wait_for(20s);
+      ASSERT_TRUE(status) << "still reading " << device;
+      EXPECT_EQ(*status, 1);
       EXPECT_EQ(unix_lines(run.err()),
                 "tibrask: " + std::string(device) + ": Not a regular file (a device)\n");
       EXPECT_EQ(run.out(), "");
