@@ -20,6 +20,7 @@
 #include "tests/e2e/menu_driver.hpp"
 #include "tests/e2e/program.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/side_by_side.hpp"
 
 namespace tibrask::e2e {
 namespace {
@@ -42,42 +43,49 @@ std::vector<std::string> names_in(const std::string& folder) {
 // and make no elma.res beside it. Before, --list said "No such file" and the
 // menu made an empty elma.res.
 TEST(Files, ElmaResIsFoundInAnyCase) {
-  for (const char* name : {"ELMA.RES", "Elma.res"}) {
-    for (const bool folder_path : {false, true}) {
-      SCOPED_TRACE(std::string(name) + (folder_path ? ", folder PATH" : ", no PATH"));
-      TempDir dir;
-      fs::create_directory(dir.file("game"));
-      const std::string file = dir.file("game/" + std::string(name));
-      write_sample(file, SampleOptions{});
-      const std::string where = folder_path ? dir.path() : dir.file("game");
-      std::vector<std::string> path;
-      if (folder_path) path.push_back("game");
+  struct Case {
+    const char* name;
+    bool folder_path;
+  };
+  const Case kCases[] = {
+      {"ELMA.RES", false}, {"ELMA.RES", true}, {"Elma.res", false}, {"Elma.res", true}};
+  // Each case has a folder and programs of its own: side by side.
+  test::side_by_side(kCases, [&](const Case& c) {
+    const char* const name = c.name;
+    const bool folder_path = c.folder_path;
+    SCOPED_TRACE(std::string(name) + (folder_path ? ", folder PATH" : ", no PATH"));
+    TempDir dir;
+    fs::create_directory(dir.file("game"));
+    const std::string file = dir.file("game/" + std::string(name));
+    write_sample(file, SampleOptions{});
+    const std::string where = folder_path ? dir.path() : dir.file("game");
+    std::vector<std::string> path;
+    if (folder_path) path.push_back("game");
 
-      std::vector<std::string> list = {"--list"};
-      list.insert(list.end(), path.begin(), path.end());
-      const CliRun listed = run_cli(list, where);
-      EXPECT_EQ(listed.status, 0) << listed.err;
-      EXPECT_EQ(listed.out.substr(0, 12), "01. Warm Up\n");
+    std::vector<std::string> list = {"--list"};
+    list.insert(list.end(), path.begin(), path.end());
+    const CliRun listed = run_cli(list, where);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out.substr(0, 12), "01. Warm Up\n");
 
-      std::vector<std::string> apply = {"--apply", "-"};
-      apply.insert(apply.end(), path.begin(), path.end());
-      const CliRun applied = run_cli(apply, where, "07. Sky\n");
-      EXPECT_EQ(applied.status, 0) << applied.err;
-      EXPECT_EQ(applied.out, "07. Hi Flyer -> Sky\n");
-      EXPECT_EQ(read_file_bytes(file), renamed(SampleOptions{}, {{7, "Sky"}}));
+    std::vector<std::string> apply = {"--apply", "-"};
+    apply.insert(apply.end(), path.begin(), path.end());
+    const CliRun applied = run_cli(apply, where, "07. Sky\n");
+    EXPECT_EQ(applied.status, 0) << applied.err;
+    EXPECT_EQ(applied.out, "07. Hi Flyer -> Sky\n");
+    EXPECT_EQ(read_file_bytes(file), renamed(SampleOptions{}, {{7, "Sky"}}));
 
-      PtyOptions options = program_options(dir);
-      options.directory = where;
-      options.argv.insert(options.argv.end(), path.begin(), path.end());
-      PtyTerminal term(options);
-      MenuTexts texts;
-      texts[7] = "07. Sky";
-      ASSERT_TRUE(wait_for_menu(term, texts, 1));
-      term.send("\x1b");
-      EXPECT_TRUE(ended_cleanly(term));
-      EXPECT_EQ(names_in(dir.file("game")), std::vector<std::string>{name});
-    }
-  }
+    PtyOptions options = program_options(dir);
+    options.directory = where;
+    options.argv.insert(options.argv.end(), path.begin(), path.end());
+    PtyTerminal term(options);
+    MenuTexts texts;
+    texts[7] = "07. Sky";
+    ASSERT_TRUE(wait_for_menu(term, texts, 1));
+    term.send("\x1b");
+    EXPECT_TRUE(ended_cleanly(term));
+    EXPECT_EQ(names_in(dir.file("game")), std::vector<std::string>{name});
+  });
 }
 
 // Two names that match elma.res ignoring case: every action says so in one

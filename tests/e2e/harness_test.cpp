@@ -174,13 +174,14 @@ TEST(PtyHarness, TheFirstKeyWaitsUntilTheProgramHasTakenTheTerminal) {
 TEST(PtyHarness, WaitReadyFailsWhenTheProgramKeepsTheLineSettings) {
   TempDir dir;
   PtyTerminal term(shell(dir, "sleep 5"));
-  EXPECT_FALSE(term.wait_ready(300ms));
+  EXPECT_FALSE(term.wait_ready(100ms));
 }
 
 TEST(PtyHarness, WaitForFailsWithTheScreenWhenTheTimeoutPasses) {
   TempDir dir;
   PtyTerminal term(shell(dir, "printf hello; sleep 5"));
-  const auto result = term.wait_for_text(1, 1, "bye", 300ms);
+  ASSERT_TRUE(term.wait_for_text(1, 1, "hello"));
+  const auto result = term.wait_for_text(1, 1, "bye", 100ms);
   EXPECT_FALSE(result);
   EXPECT_NE(std::string(result.message()).find(" 1|hello"), std::string::npos) << result.message();
 }

@@ -318,12 +318,13 @@ TEST_P(Menu, OneKeySendsOnlyTheChangedItemsAndIdleSendsNothing) {
   ASSERT_TRUE(menu_shows(*term, texts, 1));
   // Timed rule: an idle menu writes nothing. Silence is the only sign that
   // a frame has ended, so the counts are taken after quiet periods, and the
-  // idle second is the rule itself.
+  // idle second is the rule itself: the first frame's quiet 300 ms and 700
+  // more.
   ASSERT_TRUE(term->wait_quiet(300ms));
   const std::size_t whole_screen = term->bytes_total();
 
   term->mark();
-  term->pump_for(1s);
+  term->pump_for(700ms);
   EXPECT_EQ(term->bytes_since_mark(), 0u) << escape_bytes(term->output_since_mark());
 
   term->mark();

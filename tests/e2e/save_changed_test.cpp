@@ -20,6 +20,7 @@
 #include "tests/e2e/program_under_test.hpp"
 #include "tests/e2e/save_driver.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/side_by_side.hpp"
 
 namespace tibrask::e2e {
 namespace {
@@ -51,7 +52,8 @@ struct ChangeCase {
 // changes the file, and Done, R and --apply follow.
 void run_cases(const std::vector<ChangeCase>& cases) {
   const ColourOf colour = program_under_test().foreground;
-  for (const ChangeCase& c : cases) {
+  // Each case has a folder and a program of its own: side by side.
+  test::side_by_side(cases, [&](const ChangeCase& c) {
     SCOPED_TRACE(c.what);
     SampleDir sample;
     PtyOptions options = program_under_test().options(sample.dir);
@@ -86,7 +88,7 @@ void run_cases(const std::vector<ChangeCase>& cases) {
     const CliRun apply = run_cli({"--apply", "-"}, sample.dir.path(), term.stderr_text());
     EXPECT_EQ(apply.status, c.applied ? 0 : 1) << apply.err;
     EXPECT_TRUE(holds(sample, c.applied ? c.applied(sample) : theirs));
-  }
+  });
 }
 
 // Another run of ours, or a program that takes no lock, renamed entry 7.

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@
 #include "tests/e2e/save_driver.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/side_by_side.hpp"
 
 namespace tibrask::e2e {
 namespace {
@@ -132,96 +134,101 @@ PtyOptions capturing_stderr(const SampleDir& sample) {
 
 // The test holds the lock as another run of ours would: --apply waits for
 // it, then works on what that run left; held past the wait, it gives up.
-TEST(Save, ApplyWaitsForTheLockOfAnotherRun) {
-  struct Case {
-    const char* what;
-    std::optional<Milliseconds> held;  // nothing: for longer than the wait
-    int status;
-    std::string out;
-    std::string err;
-  };
-  const Case kCases[] = {
-      {"let go after 600 ms", 600ms, 0, "08. Tag -> Tog\n", ""},
-      {"kept", std::nullopt, 1, "", "tibrask: elma.res: File locked by another program\n"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    SampleDir sample;
-    const std::string path = sample.dir.file("elma.res");
-    // The other run renamed entry 7 under its lock.
-    const std::vector<std::uint8_t> theirs = renamed(sample.options, {{7, "Sky High"}});
-    test::write_file_bytes(path, theirs);
-    const int held = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+void apply_waits_for_the_test_lock(std::optional<Milliseconds> held_for, int status,
+                                   const std::string& out, const std::string& err) {
+  SampleDir sample;
+  const std::string path = sample.dir.file("elma.res");
+  // The other run renamed entry 7 under its lock.
+  const std::vector<std::uint8_t> theirs = renamed(sample.options, {{7, "Sky High"}});
+  test::write_file_bytes(path, theirs);
+  const int held = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
-    const auto start = Clock::now();
-    BackgroundRun apply(program({"--apply", "-"}), sample.dir.path(), no_terminal("08. Tog\n"));
-    if (c.held) {
-      // Timed rule: the lock wait (a lock let go within it is waited for).
-      std::this_thread::sleep_for(*c.held);
-      EXPECT_TRUE(apply.running()) << "it did not wait";
-      ::close(held);
-    }
-    EXPECT_EQ(apply.wait(), c.status);
-    if (!c.held) {
-      EXPECT_GE(Clock::now() - start, kLockWait);
-      ::close(held);
-    }
-    EXPECT_EQ(apply.out(), c.out);
-    EXPECT_EQ(apply.err(), c.err);
-    EXPECT_TRUE(sample.file_is(
-        c.status == 0 ? renamed(sample.options, {{7, "Sky High"}, {8, "Tog"}}) : theirs));
+  const auto start = Clock::now();
+  BackgroundRun apply(program({"--apply", "-"}), sample.dir.path(), no_terminal("08. Tog\n"));
+  if (held_for) {
+    // Timed rule: the lock wait (a lock let go within it is waited for).
+    std::this_thread::sleep_for(*held_for);
+    EXPECT_TRUE(apply.running()) << "it did not wait";
+    ::close(held);
   }
+  EXPECT_EQ(apply.wait(), status);
+  if (!held_for) {
+    EXPECT_GE(Clock::now() - start, kLockWait);
+    ::close(held);
+  }
+  EXPECT_EQ(apply.out(), out);
+  EXPECT_EQ(apply.err(), err);
+  EXPECT_TRUE(sample.file_is(status == 0 ? renamed(sample.options, {{7, "Sky High"}, {8, "Tog"}})
+                                         : theirs));
 }
 
 // Two --apply runs at once, the first held up just before its write (by
-// strace): the second waits for the first's lock and then applies its list
-// to what the first wrote, or gives up when the wait runs out. Either way
-// each change a run reports is in the file at the end.
-TEST(Save, TwoApplyRunsNeverInterleave) {
-  if (const std::string problem = strace_problem(); !problem.empty()) GTEST_SKIP() << problem;
+// strace, hold: delayed, or stopped until the second has given up): the
+// second waits for the first's lock and then applies its list to what the
+// first wrote, or gives up when the wait runs out. Either way each change a
+// run reports is in the file at the end.
+void two_apply_runs_never_interleave(const std::string& hold, int second_status) {
+  SampleDir sample;
+  const std::string path = sample.dir.file("elma.res");
+  BackgroundRun first(
+      under_strace({"-e", "trace=pwrite64", "-e", "inject=pwrite64:" + hold + ":when=1"},
+                   {"--apply", "-"}),
+      sample.dir.path(), no_terminal("07. Sky High\n"));
+  ASSERT_TRUE(wait_until_locked(path)) << "the first run never took the lock";
+  BackgroundRun second(program({"--apply", "-"}), sample.dir.path(), no_terminal("08. Tog\n"));
+
+  EXPECT_EQ(second.wait(), second_status) << second.err();
+  if (second_status != 0) {
+    // The first, stopped at its write, holds the lock until now.
+    const pid_t held = only_child(first.pid());
+    ASSERT_GT(held, 0) << "strace runs no program";
+    ASSERT_TRUE(wait_until_stopped(held)) << "the first run never stopped at its write";
+    ASSERT_EQ(::kill(held, SIGCONT), 0);
+  }
+  EXPECT_EQ(first.wait(), 0) << first.err();
+  EXPECT_EQ(first.out(), "07. Hi Flyer -> Sky High\n");
+  if (second_status == 0) {
+    EXPECT_EQ(second.out(), "08. Tag -> Tog\n");
+    EXPECT_TRUE(sample.file_is(renamed(sample.options, {{7, "Sky High"}, {8, "Tog"}})));
+  } else {
+    EXPECT_EQ(second.out(), "");
+    EXPECT_EQ(second.err(), "tibrask: elma.res: File locked by another program\n");
+    EXPECT_TRUE(sample.file_is(renamed(sample.options, {{7, "Sky High"}})));
+  }
+}
+
+// --apply and the lock of another run: held by the test, or by another
+// --apply run. Each case has a folder of its own, and the two that outlast
+// the real lock wait run at once, with the others beside them.
+TEST(Save, ApplyWaitsForTheLockOfAnotherRunAndNeverInterleaves) {
   struct Case {
     const char* what;
-    // How strace holds up the first run's first write: delayed (in
-    // microseconds), or stopped until the second has given up.
-    const char* hold;
-    int second_status;
+    std::function<void()> run;
+    bool needs_strace = false;
   };
+  const std::string kLocked = "tibrask: elma.res: File locked by another program\n";
   const Case kCases[] = {
-      {"the first ends within the wait", "delay_enter=800000", 0},
-      {"the first outlasts the wait", "signal=SIGSTOP", 1},
+      {"the test's lock let go after 600 ms",
+       [] { apply_waits_for_the_test_lock(600ms, 0, "08. Tag -> Tog\n", ""); }},
+      {"the test's lock kept",
+       [&] { apply_waits_for_the_test_lock(std::nullopt, 1, "", kLocked); }},
+      {"another run that ends within the wait",
+       [] { two_apply_runs_never_interleave("delay_enter=800000", 0); }, true},
+      {"another run that outlasts the wait",
+       [] { two_apply_runs_never_interleave("signal=SIGSTOP", 1); }, true},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    SampleDir sample;
-    const std::string path = sample.dir.file("elma.res");
-    BackgroundRun first(under_strace({"-e", "trace=pwrite64", "-e",
-                                      std::string("inject=pwrite64:") + c.hold + ":when=1"},
-                                     {"--apply", "-"}),
-                        sample.dir.path(), no_terminal("07. Sky High\n"));
-    ASSERT_TRUE(wait_until_locked(path)) << "the first run never took the lock";
-    BackgroundRun second(program({"--apply", "-"}), sample.dir.path(), no_terminal("08. Tog\n"));
-
-    EXPECT_EQ(second.wait(), c.second_status) << second.err();
-    if (c.second_status != 0) {
-      // The first, stopped at its write, holds the lock until now.
-      const pid_t held = only_child(first.pid());
-      ASSERT_GT(held, 0) << "strace runs no program";
-      ASSERT_TRUE(wait_until_stopped(held)) << "the first run never stopped at its write";
-      ASSERT_EQ(::kill(held, SIGCONT), 0);
-    }
-    EXPECT_EQ(first.wait(), 0) << first.err();
-    EXPECT_EQ(first.out(), "07. Hi Flyer -> Sky High\n");
-    if (c.second_status == 0) {
-      EXPECT_EQ(second.out(), "08. Tag -> Tog\n");
-      EXPECT_TRUE(sample.file_is(renamed(sample.options, {{7, "Sky High"}, {8, "Tog"}})));
-    } else {
-      EXPECT_EQ(second.out(), "");
-      EXPECT_EQ(second.err(), "tibrask: elma.res: File locked by another program\n");
-      EXPECT_TRUE(sample.file_is(renamed(sample.options, {{7, "Sky High"}})));
-    }
-  }
+  const std::string strace_missing = strace_problem();
+  test::side_by_side(
+      kCases,
+      [&](const Case& c) {
+        SCOPED_TRACE(c.what);
+        if (!c.needs_strace || strace_missing.empty()) c.run();
+      },
+      std::size(kCases));
+  // The cases above ran; the ones that need strace show as skipped.
+  if (!strace_missing.empty()) GTEST_SKIP() << "cases by strace left out: " << strace_missing;
 }
 
 // All 55 entries renamed to "N", one field's bytes or the sync refused:
@@ -340,13 +347,13 @@ TEST(Save, TheRenamesOfAFailedSaveSurvive) {
     bool writable_then_r;
     int closing_row = 0;  // where the report's closing line stands, when checked
   };
-  // The size limit comes first: the others need an ordinary user.
   const Case kCases[] = {
       {"a file-size limit, left with another key", Refusal::kFileSizeLimit, "Disk full", false, 5},
       {"made writable, then R", Refusal::kReadOnly, "Path/File access error", true},
       {"left with another key", Refusal::kReadOnly, "Path/File access error", false},
   };
-  for (const Case& c : kCases) {
+  // Each case has a folder and a program of its own: side by side.
+  test::side_by_side(kCases, [&](const Case& c) {
     SCOPED_TRACE(c.what);
     SampleDir sample;
     const std::string path = sample.dir.file("elma.res");
@@ -387,7 +394,7 @@ TEST(Save, TheRenamesOfAFailedSaveSurvive) {
       EXPECT_TRUE(sample.file_is(sample.bytes));
       EXPECT_EQ(term.stderr_text(), kUnsavedHeading + "01. Renamed\n");
     }
-  }
+  });
 }
 
 // The menu's save refused at its second write and then again as it puts

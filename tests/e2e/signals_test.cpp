@@ -19,6 +19,7 @@
 #include "tests/e2e/menu_driver.hpp"
 #include "tests/e2e/program.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/side_by_side.hpp"
 
 namespace tibrask::e2e {
 namespace {
@@ -99,8 +100,12 @@ TEST(Signals, EachEndingSignalEndsTheProgramByItAndGivesTheTerminalBack) {
       {SIGTRAP, Showing::kPrompt},
       {SIGSYS, Showing::kErrorScreen},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string(strsignal(c.sig)) + " (" + std::to_string(c.sig) + ")");
+  // strsignal's text is taken here: it may share a buffer between threads.
+  std::vector<std::string> names;
+  for (const Case& c : kCases) names.push_back(strsignal(c.sig));
+  // Each case runs a program of its own: side by side.
+  test::side_by_side(kCases, [&](const Case& c) {
+    SCOPED_TRACE(names[static_cast<std::size_t>(&c - kCases)] + " (" + std::to_string(c.sig) + ")");
     TempDir dir;
     std::vector<std::uint8_t> bytes;
     if (c.showing != Showing::kErrorScreen) {
@@ -118,12 +123,12 @@ TEST(Signals, EachEndingSignalEndsTheProgramByItAndGivesTheTerminalBack) {
       EXPECT_TRUE(status->signaled || status->code != 0) << describe(status);
       EXPECT_TRUE(gave_terminal_back(*term));
       EXPECT_TRUE(holds_as_before(dir, c.showing, bytes));
-      continue;
+      return;
     }
 #endif
     EXPECT_TRUE(ended_by_signal(*term, c.sig));
     EXPECT_TRUE(holds_as_before(dir, c.showing, bytes));
-  }
+  });
 }
 
 // A terminal size, in rows and columns.
@@ -165,7 +170,8 @@ TEST(JobControl, StoppedResizedAndContinuedTheProgramRedrawsAtTheNewSize) {
       {"menu, stopped by SIGSTOP", SIGSTOP, kFull, kFull, Showing::kMenu},
       {"menu, stopped by SIGSTOP and shrunk", SIGSTOP, kFull, kSmall, Showing::kMenu},
   };
-  for (const Case& c : kCases) {
+  // Each case has a folder and a job of its own: side by side.
+  test::side_by_side(kCases, [&](const Case& c) {
     SCOPED_TRACE(c.name);
     SampleDir sample;
     PtyOptions options = program_options(sample.dir);
@@ -209,7 +215,7 @@ TEST(JobControl, StoppedResizedAndContinuedTheProgramRedrawsAtTheNewSize) {
     press(term, VTERM_KEY_DOWN);
     ASSERT_TRUE(wait_for_menu(term, texts, 2));
     EXPECT_TRUE(esc_leaves_file_untouched(term, sample));
-  }
+  });
 }
 
 // Where no shell could continue it (here the program leads its own
@@ -295,8 +301,15 @@ constexpr const char* kTitleWait = "Please wait - checking your elma.res-file...
 // A search that would go on for seconds (each read of the file held, see
 // make_search_slow) stops at once on a signal.
 TEST(Signals, StopASearchThatWouldNotEndSoon) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
-    SCOPED_TRACE(strsignal(sig));
+  struct Case {
+    const char* name;
+    int sig;
+  };
+  const Case kCases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+  // Each signal has a folder and a program of its own: side by side.
+  test::side_by_side(kCases, [](const Case& c) {
+    SCOPED_TRACE(c.name);
+    const int sig = c.sig;
     TempDir dir;
     PtyOptions options = program_options(dir);
     // 64 reads of 100 ms each: over six seconds. The ending signals may
@@ -307,7 +320,7 @@ TEST(Signals, StopASearchThatWouldNotEndSoon) {
     term.signal(sig);
     // Ended well within the six seconds the search would take.
     EXPECT_TRUE(ended_by_signal(term, sig, 4000ms));
-  }
+  });
 }
 
 }  // namespace

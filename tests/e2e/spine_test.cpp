@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/e2e/program_under_test.hpp"
+#include "tests/support/side_by_side.hpp"
 
 namespace tibrask::e2e {
 namespace {
@@ -170,7 +171,8 @@ TEST_P(ScreenSize, ASmallerTerminalShowsTheNoticeWhichOnlyEscLeaves) {
       {25, 79, " to 80 × 25 (it is 79 × 25)"},
       {10, 40, " to 80 × "},
   };
-  for (const Size& size : kSizes) {
+  // Each size has a folder and a program of its own: side by side.
+  test::side_by_side(kSizes, [&](const Size& size) {
     // The Unix notice speaks of the terminal, the Windows one of the window.
     const std::string first_line = std::string("Tibrask: enlarge the ") + program().notice_surface +
                                    size.first_line_after_surface;
@@ -191,7 +193,7 @@ TEST_P(ScreenSize, ASmallerTerminalShowsTheNoticeWhichOnlyEscLeaves) {
     term.send("\x1b");
     EXPECT_TRUE(ended_cleanly(term));
     EXPECT_TRUE(sample.file_is(sample.bytes));
-  }
+  });
 }
 
 // A larger terminal shows the screen at its top left and nothing elsewhere.

@@ -11,6 +11,7 @@
 #include "tests/e2e/latin1_locale.hpp"
 #include "tests/e2e/locale_typing.hpp"
 #include "tests/e2e/menu_driver.hpp"
+#include "tests/support/side_by_side.hpp"
 
 namespace tibrask::e2e {
 namespace {
@@ -69,7 +70,8 @@ const LongStringEnd kEnds[] = {
 // A 64 KiB OSC with CRs inside, typed with the highlight on Done: no CR in
 // it is Enter, so nothing is saved; the arrow after it moves the highlight.
 TEST(StringEnds, ALongStringOnDoneSavesNothing) {
-  for (const LongStringEnd& end : kEnds) {
+  // Each end has a folder and a program of its own: side by side.
+  test::side_by_side(kEnds, [](const LongStringEnd& end) {
     SCOPED_TRACE(end.name);
     SampleDir sample;
     auto term = start_program(sample.dir);
@@ -83,13 +85,14 @@ TEST(StringEnds, ALongStringOnDoneSavesNothing) {
     EXPECT_TRUE(sample.file_is(sample.bytes));
     EXPECT_EQ(term->bell_count(), 0);
     EXPECT_TRUE(esc_leaves_file_untouched(*term, sample));
-  }
+  });
 }
 
 // The same string typed between two letters in the rename line: the letters
 // alone are typed and saved, and nothing rings.
 TEST(StringEnds, ALongStringInTheRenameLineTypesNothing) {
-  for (const LongStringEnd& end : kEnds) {
+  // Each end has a folder and a program of its own: side by side.
+  test::side_by_side(kEnds, [](const LongStringEnd& end) {
     SCOPED_TRACE(end.name);
     SampleDir sample;
     auto term = start_program(sample.dir);
@@ -107,7 +110,7 @@ TEST(StringEnds, ALongStringInTheRenameLineTypesNothing) {
     EXPECT_TRUE(ended_cleanly(*term));
     EXPECT_EQ(term->bell_count(), 0);
     EXPECT_TRUE(sample.file_is(sample.with_name(1, "AB")));
-  }
+  });
 }
 
 // The raw 8-bit OSC, DCS and APC, ended by the 8-bit ST or ESC \ (a CR

@@ -174,6 +174,9 @@ class BackgroundRun {
       ::dup2(in, 0);
       ::dup2(out, 1);
       ::dup2(err, 2);
+      // Nothing else the test holds: another thread's terminal or pipe kept
+      // open here would keep that one's end from being seen.
+      for (int fd = 3; fd < 1024; ++fd) ::close(fd);
       ::setsid();
       ::execve(pointers[0], pointers.data(), settings.data());
       ::_exit(127);

@@ -280,17 +280,19 @@ TEST_F(LoadSave, ChangesOutsideTheFieldsAreNoReasonToRefuse) {
 TEST_F(LoadSave, TheSaveWaitsForTheLockThenChecksWhatTheOtherRunLeft) {
   struct Case {
     const char* what;
-    std::chrono::milliseconds held;  // how long the other run keeps the lock
-    bool other_writes;               // whether it renames entry 7 meanwhile
+    // How long the other run keeps the lock; nothing: until the save has
+    // given up.
+    std::optional<std::chrono::milliseconds> held;
+    bool other_writes;  // whether it renames entry 7 meanwhile
     std::string failure;
   };
   // The lock wait under test; the other run lets go well within it, or
-  // keeps the lock well beyond it.
+  // keeps the lock beyond it.
   constexpr std::chrono::milliseconds kWait = 300ms;
   const Case cases[] = {
       {"let go soon, nothing written", 50ms, false, ""},
       {"let go soon, entry 7 written", 50ms, true, std::string(kFileChangedMessage)},
-      {"kept beyond the wait", kWait + 200ms, false, std::string(kFileLockedMessage)},
+      {"kept beyond the wait", std::nullopt, false, std::string(kFileLockedMessage)},
   };
   const std::vector<std::uint8_t> loaded = odd_sample();
   for (const Case& c : cases) {
@@ -312,16 +314,18 @@ TEST_F(LoadSave, TheSaveWaitsForTheLockThenChecksWhatTheOtherRunLeft) {
     const std::vector<std::uint8_t> left = read_file_bytes(path).value();
     const auto start = std::chrono::steady_clock::now();
     std::thread release([&] {
-      std::this_thread::sleep_for(c.held);
+      if (!c.held) return;
+      std::this_thread::sleep_for(*c.held);
       other.close_all();
     });
     const std::string failure =
         failure_of([&] { save_names(files, path, table, kBase, expected, kWait); });
     const auto waited = std::chrono::steady_clock::now() - start;
     release.join();
+    other.close_all();
 
     EXPECT_EQ(failure, c.failure);
-    EXPECT_GE(waited, std::min(c.held, kWait));
+    EXPECT_GE(waited, std::min(c.held.value_or(kWait), kWait));
     const std::vector<std::uint8_t> after = read_file_bytes(path).value();
     if (c.failure.empty()) {
       EXPECT_EQ(field_in(after, kBase, 1), "Mine   ");
@@ -337,15 +341,16 @@ TEST_F(LoadSave, TheSaveWaitsForTheLockThenChecksWhatTheOtherRunLeft) {
 TEST_F(LoadSave, ReadsWaitForASaveButNotForAnotherReader) {
   struct Case {
     const char* what;
-    bool other_saves;                // the other run holds the lock exclusive
-    std::chrono::milliseconds held;  // for this long
+    bool other_saves;  // the other run holds the lock exclusive
+    // A save lets go after this long; nothing: once the read has given up.
+    std::optional<std::chrono::milliseconds> held;
     std::string failure;
   };
   constexpr std::chrono::milliseconds kWait = 300ms;
   const Case cases[] = {
-      {"another reader", false, kWait, ""},
+      {"another reader", false, std::nullopt, ""},
       {"a save that ends soon", true, 50ms, ""},
-      {"a save beyond the wait", true, kWait + 200ms, std::string(kFileLockedMessage)},
+      {"a save beyond the wait", true, std::nullopt, std::string(kFileLockedMessage)},
   };
   using Read = std::function<LevelNameTable()>;
   const std::pair<const char*, Read> reads[] = {
@@ -378,8 +383,8 @@ TEST_F(LoadSave, ReadsWaitForASaveButNotForAnotherReader) {
       // throughout.
       const auto start = std::chrono::steady_clock::now();
       std::thread release([&] {
-        if (!c.other_saves) return;
-        std::this_thread::sleep_for(c.held);
+        if (!c.other_saves || !c.held) return;
+        std::this_thread::sleep_for(*c.held);
         other.close_all();
       });
       LevelNameTable table;
@@ -392,7 +397,7 @@ TEST_F(LoadSave, ReadsWaitForASaveButNotForAnotherReader) {
       if (!c.other_saves) {
         EXPECT_LT(waited, kWait) << "a reader held up another";
       } else {
-        EXPECT_GE(waited, std::min(c.held, kWait));
+        EXPECT_GE(waited, std::min(c.held.value_or(kWait), kWait));
       }
       if (failure.empty()) {
         EXPECT_EQ(table.name(7), c.other_saves ? "Sky High" : "Hi Flyer");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/program_under_test.hpp"
+#include "tests/support/side_by_side.hpp"
 
 namespace tibrask::e2e {
 
@@ -93,7 +94,8 @@ TEST(SmallTerminal, EscOnTheNoticeEndsWhateverScreenIsBehindIt) {
       {"the prompt with a typed line", Behind::kPromptWithALine},
       {"the error screen", Behind::kErrorScreen},
   };
-  for (const Case& c : kCases) {
+  // Each case has a folder and a program of its own: side by side.
+  test::side_by_side(kCases, [](const Case& c) {
     SCOPED_TRACE(c.name);
     SampleDir sample;
     std::vector<std::uint8_t> before = sample.bytes;
@@ -123,7 +125,7 @@ TEST(SmallTerminal, EscOnTheNoticeEndsWhateverScreenIsBehindIt) {
     const auto after = read_file_bytes(sample.dir.file("elma.res"));
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(*after, before);
-  }
+  });
 }
 
 }  // namespace
