@@ -10,8 +10,8 @@
 #   check    that, and the native build's test, benchmark, fuzz and format
 #            tools
 #   test     everything tools/test.sh needs for all its legs: check,
-#            package, windows and wine, and shellcheck and mandoc for the
-#            checks of the scripts and the manual pages
+#            package, windows and wine, ccache, and shellcheck and mandoc
+#            for the checks of the scripts and the manual pages
 #   package  that, and what CPack's Debian package and its checks need
 #   windows  the mingw-w64 cross compiler and GoogleTest's source
 #   wine     wine, to run the Windows programs
@@ -47,7 +47,8 @@ cmd:x86_64-w64-mingw32-objdump|the mingw-w64 binutils|binutils-mingw-w64-x86-64|
 cmd:strings|strings|binutils|binutils|binutils
 file:/usr/src/googletest/CMakeLists.txt|GoogleTest'"'"'s source in /usr/src/googletest|googletest|-|-'
 wine_needs='cmd:wine|wine, 64-bit|wine wine64|wine|wine'
-test_needs='cmd:shellcheck|shellcheck, for the scripts'"'"' test|shellcheck|ShellCheck|shellcheck
+test_needs='cmd:ccache|ccache, which spares the posix leg what the werror leg compiled|ccache|ccache|ccache
+cmd:shellcheck|shellcheck, for the scripts'"'"' test|shellcheck|ShellCheck|shellcheck
 cmd:mandoc|mandoc, for the manual pages'"'"' lint|mandoc|mandoc|mandoc
 cmd:groff|groff, for the manual pages drawn in ASCII|groff-base|groff-base|groff
 file:/usr/share/i18n/locales/en_US|the locale sources the Latin-1 tests make their locale from|locales|glibc-locale-source|glibc'

@@ -76,9 +76,12 @@ full() {
   status=${PIPESTATUS[0]}
   set -e
   echo "  whole run: $(($(now) - start)) s$([ "$status" -eq 0 ] || echo ", FAILED (exit $status): see $root/full.log")"
-  # The processor time of this shell, then of its children (user, system).
+  # The processor time of this shell, then of its children (user, system):
+  # written to a file, since times in a pipeline would run in a subshell of
+  # its own, which has no children yet.
   echo "  processor time (user system: this shell, then its children):"
-  times | sed 's/^/    /'
+  times >"$root/times.txt"
+  sed 's/^/    /' "$root/times.txt"
   return "$status"
 }
 

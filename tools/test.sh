@@ -29,6 +29,26 @@ fuzz_seconds=${TIBRASK_FUZZ_SECONDS:-20}
 
 "$repo/tools/deps.sh" test
 
+# The folder that holds both a and b.
+common_folder() {
+  local a=$1/ b=$2/
+  while [ "${b#"$a"}" = "$b" ]; do a=${a%/*/}/; done
+  printf '%s\n' "${a%/}"
+}
+
+# A compiler cache for the legs' builds, kept in the build root so that a
+# run never reads another's: the posix leg then compiles only what its
+# setting changes (the Unix layer and its tests) and takes the werror
+# build's objects for every other file. The paths under the folder that
+# holds both the checkout and the builds are hashed relative to the build
+# folders, which lie side by side, so the same file compiles to the same
+# entry in each.
+if command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_DIR=$root/ccache
+  base=$(common_folder "$repo" "$root")
+  [ -z "$base" ] || export CCACHE_BASEDIR=$base
+fi
+
 run_suite() {
   local preset=$1
   echo "== $preset"
@@ -42,10 +62,9 @@ echo "== format"
 run_suite werror
 
 echo "== posix"
-# Unoptimised: this leg proves the fallbacks build and work, and compiles
-# in half the time.
-cmake -S "$repo" -B "$root/posix" --preset werror -DCMAKE_BUILD_TYPE=Debug \
-  -DTIBRASK_POSIX_ONLY=ON >/dev/null
+# The werror build's settings but for the Unix layer's: what else it
+# compiles, the compiler cache has from the werror leg.
+cmake -S "$repo" -B "$root/posix" --preset werror -DTIBRASK_POSIX_ONLY=ON >/dev/null
 cmake --build "$root/posix" --parallel "$jobs" --target tibrask platform_tests table_tests >/dev/null
 "$root/posix/tibrask" --version >/dev/null
 "$root/posix/tests/platform/platform_tests" --gtest_brief=1
