@@ -18,14 +18,20 @@ using test::file_with;
 
 // The index of the first marker whose four bytes all lie in block, each start
 // compared byte by byte; the block's size when there is none.
+// (Plain indexing: the test runs it over a million blocks, also unoptimised
+// under the sanitizers, where each iterator step is a call.)
 std::size_t literal_find(const std::vector<std::uint8_t>& block) {
-  for (std::size_t i = 0; i + kMarker.size() <= block.size(); ++i) {
-    if (std::equal(kMarker.begin(), kMarker.end(),
-                   block.begin() + static_cast<std::ptrdiff_t>(i))) {
-      return i;
-    }
+  constexpr std::size_t kLength = kMarker.size();
+  std::uint8_t marker[kLength];
+  for (std::size_t k = 0; k < kLength; ++k) marker[k] = static_cast<std::uint8_t>(kMarker[k]);
+  const std::uint8_t* const bytes = block.data();
+  const std::size_t size = block.size();
+  for (std::size_t i = 0; i + kLength <= size; ++i) {
+    std::size_t k = 0;
+    while (k < kLength && bytes[i + k] == marker[k]) ++k;
+    if (k == kLength) return i;
   }
-  return block.size();
+  return size;
 }
 
 // Bytes from the letters of alphabet, each drawn from a fixed seed.
@@ -82,8 +88,13 @@ TEST(MarkerScans, AgreeWithTheLiteralSearchAtEveryBlockEdge) {
           }
           // The block sits alone on the heap, so a read past its end is
           // also a fault the sanitizers see.
-          ASSERT_EQ(find_marker(block.data(), block.size(), scan), literal_find(block))
-              << "block of " << length << " bytes, marker at " << at;
+          // Compared first, asserted only on a difference: the assertion's
+          // own work would be most of the loop's.
+          const std::size_t found = find_marker(block.data(), block.size(), scan);
+          const std::size_t expected = literal_find(block);
+          if (found != expected) {
+            ASSERT_EQ(found, expected) << "block of " << length << " bytes, marker at " << at;
+          }
         }
       }
     }
