@@ -11,6 +11,7 @@
 
 #include "platform/key_decoder.hpp"
 #include "tests/e2e/menu_driver.hpp"
+#include "tests/support/side_by_side.hpp"
 
 namespace tibrask::e2e {
 namespace {
@@ -178,38 +179,53 @@ TEST(Keys, AltKeysAndUnknownSequencesDoNothing) {
       {"Alt+O", "\x1bO", true},
       {"a mouse report", "\x1b[<0;12;5M", false},
   };
-  SampleDir sample;
-  auto term = start_program(sample.dir);
-  MenuTexts texts;
-  ASSERT_TRUE(wait_for_menu(*term, texts, 1));
-  press(*term, VTERM_KEY_DOWN);
-  ASSERT_TRUE(wait_for_menu(*term, texts, 2));
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string("menu: ") + c.name);
-    term->send(c.bytes);
-    // Timed rule: the Esc delay settles an unfinished sequence.
-    if (c.settles_after_the_delay) term->pump_for(kSettled);
-    ASSERT_TRUE(menu_still_on(*term, texts, 2));
-  }
-  term->send("\r");
-  ASSERT_TRUE(prompt_holds(*term, ""));
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string("prompt: ") + c.name);
-    term->send("a");
-    term->send(c.bytes);
-    // Timed rule: the Esc delay settles an unfinished sequence; "b" right
-    // after it would end the sequence instead.
-    if (c.settles_after_the_delay) term->pump_for(kSettled);
-    term->send("b");
-    ASSERT_TRUE(prompt_holds(*term, "ab"));
-    term->send("\b\b");
+  // The menu's cases and the prompt's, each in a program of its own, side
+  // by side: each program takes its cases one after another.
+  const auto in_the_menu = [&] {
+    SampleDir sample;
+    auto term = start_program(sample.dir);
+    MenuTexts texts;
+    ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+    press(*term, VTERM_KEY_DOWN);
+    ASSERT_TRUE(wait_for_menu(*term, texts, 2));
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string("menu: ") + c.name);
+      term->send(c.bytes);
+      // Timed rule: the Esc delay settles an unfinished sequence.
+      if (c.settles_after_the_delay) term->pump_for(kSettled);
+      ASSERT_TRUE(menu_still_on(*term, texts, 2));
+    }
+    EXPECT_TRUE(esc_leaves_file_untouched(*term, sample));
+  };
+  const auto in_the_prompt = [&] {
+    SampleDir sample;
+    auto term = start_program(sample.dir);
+    MenuTexts texts;
+    ASSERT_TRUE(wait_for_menu(*term, texts, 1));
+    press(*term, VTERM_KEY_DOWN);
+    ASSERT_TRUE(wait_for_menu(*term, texts, 2));
+    term->send("\r");
     ASSERT_TRUE(prompt_holds(*term, ""));
-  }
-  term->send("Kept\r");
-  texts[2] = "02. Kept";
-  ASSERT_TRUE(wait_for_menu(*term, texts, 2));
-  EXPECT_TRUE(save_from(*term, texts, 2));
-  EXPECT_TRUE(sample.file_is(sample.with_name(2, "Kept")));
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string("prompt: ") + c.name);
+      term->send("a");
+      term->send(c.bytes);
+      // Timed rule: the Esc delay settles an unfinished sequence; "b" right
+      // after it would end the sequence instead.
+      if (c.settles_after_the_delay) term->pump_for(kSettled);
+      term->send("b");
+      ASSERT_TRUE(prompt_holds(*term, "ab"));
+      term->send("\b\b");
+      ASSERT_TRUE(prompt_holds(*term, ""));
+    }
+    term->send("Kept\r");
+    texts[2] = "02. Kept";
+    ASSERT_TRUE(wait_for_menu(*term, texts, 2));
+    EXPECT_TRUE(save_from(*term, texts, 2));
+    EXPECT_TRUE(sample.file_is(sample.with_name(2, "Kept")));
+  };
+  const std::function<void()> kParts[] = {in_the_menu, in_the_prompt};
+  test::side_by_side(kParts, [](const std::function<void()>& part) { part(); });
 }
 
 // A lone Esc acts once the delay has shown that nothing follows it: it ends
