@@ -177,6 +177,24 @@ TEST(PtyHarness, WaitReadyFailsWhenTheProgramKeepsTheLineSettings) {
   EXPECT_FALSE(term.wait_ready(100ms));
 }
 
+// A program is idle once it waits for input: asleep in a read of its input,
+// not in a sleep of its own.
+TEST(PtyHarness, WaitIdleSeesAProgramWaitForInput) {
+  TempDir dir;
+  {
+    PtyTerminal term(shell(dir, "stty -icanon -echo; printf ready; exec head -c 1"));
+    ASSERT_TRUE(term.wait_for_text(1, 1, "ready"));
+    EXPECT_TRUE(term.wait_idle());
+    term.send("x");
+    EXPECT_TRUE(term.wait_exit());
+  }
+  {
+    PtyTerminal term(shell(dir, "stty -icanon -echo; printf ready; exec sleep 5"));
+    ASSERT_TRUE(term.wait_for_text(1, 1, "ready"));
+    EXPECT_FALSE(term.wait_idle(200ms)) << "asleep, not waiting for input";
+  }
+}
+
 TEST(PtyHarness, WaitForFailsWithTheScreenWhenTheTimeoutPasses) {
   TempDir dir;
   PtyTerminal term(shell(dir, "printf hello; sleep 5"));

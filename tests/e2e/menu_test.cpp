@@ -330,7 +330,13 @@ TEST_P(Menu, OneKeySendsOnlyTheChangedItemsAndIdleSendsNothing) {
   term->mark();
   press(*term, VTERM_KEY_DOWN);
   ASSERT_TRUE(menu_shows(*term, texts, 2));
-  ASSERT_TRUE(term->wait_quiet(300ms));  // the end of the key's frame (see above)
+  // The end of the key's frame: the program waits for input again, or
+  // where that cannot be seen, a quiet period (see above).
+  if (program().idle_visible) {
+    ASSERT_TRUE(term->wait_idle());
+  } else {
+    ASSERT_TRUE(term->wait_quiet(300ms));
+  }
   const std::size_t one_key = term->bytes_since_mark();
   EXPECT_GT(one_key, 0u);
   EXPECT_LT(one_key, 200u) << escape_bytes(term->output_since_mark());

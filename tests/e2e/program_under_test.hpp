@@ -42,6 +42,10 @@ struct ProgramUnderTest {
   // into console input on its own time, which may come after the program
   // has emptied its input; under wine no test can type "before the start".
   bool typed_ahead_is_input_at_the_start;
+  // Whether the test sees the program wait for input (PtyTerminal::
+  // wait_idle): the Unix program is one process of one thread; under wine
+  // the program's threads and wine's own share the process.
+  bool idle_visible;
 };
 
 // The program this test binary runs; each binary defines it once.

@@ -6,11 +6,13 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -472,6 +474,41 @@ bool PtyTerminal::wait_quiet(Milliseconds quiet, Milliseconds timeout) {
     }
   }
   return false;
+}
+
+namespace {
+
+// True when process pid sleeps waiting for input with no delay of its own
+// running out soon: in poll for a second or more or without end, in ppoll
+// or pselect without a time, or in a read of standard input. A running
+// process shows "running" instead of a call.
+bool waits_for_input(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  std::string fields[4];
+  for (std::string& field : fields) file >> field;
+  if (!file || fields[0] == "running") return false;
+  const long number = std::stol(fields[0]);
+  const auto argument = [&](int k) { return std::stoull(fields[k], nullptr, 16); };
+#ifdef SYS_poll
+  if (number == SYS_poll) {
+    const auto timeout = static_cast<std::int32_t>(argument(3) & 0xFFFF'FFFFu);
+    return timeout < 0 || timeout >= 1000;
+  }
+#endif
+  if (number == SYS_ppoll || number == SYS_pselect6) return argument(3) == 0;
+  return number == SYS_read && argument(1) == 0;
+}
+
+}  // namespace
+
+::testing::AssertionResult PtyTerminal::wait_idle(Milliseconds timeout) {
+  auto idle = wait_for([&] { return unread_input() == 0 && waits_for_input(job_pid_); },
+                       "the program to wait for input with all typed read", timeout);
+  if (!idle) return idle;
+  // All it wrote before it went to sleep is in the terminal by now.
+  while (pump_once(Milliseconds(0))) {
+  }
+  return idle;
 }
 
 void PtyTerminal::pump_for(Milliseconds duration) {

@@ -130,6 +130,15 @@ class PtyTerminal {
   bool wait_quiet(Milliseconds quiet, Milliseconds timeout = kDefaultTimeout);
   // Reads output for the given time.
   void pump_for(Milliseconds duration);
+  // Reads output until the program waits for input with everything typed
+  // read: asleep in poll for a second or more (or without end), or in a
+  // read of its input, as Linux shows in /proc/PID/syscall, the terminal's
+  // input queue empty; then reads all it wrote before. For a program of one
+  // thread started as pid() (the Unix program); fails with the screen when
+  // that does not happen within timeout. Keys sent just before may still be
+  // on their way into the terminal's queue, unseen by either side: wait for
+  // their effect first.
+  ::testing::AssertionResult wait_idle(Milliseconds timeout = kDefaultTimeout);
 
   // Screen contents; rows and columns are 1-based, text is UTF-8 and empty
   // cells read as spaces.

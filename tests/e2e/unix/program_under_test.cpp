@@ -28,6 +28,7 @@ const ProgramUnderTest& program_under_test() {
       .no_console_line = "tibrask: standard input is not a terminal\n",
       .notice_surface = "terminal",
       .typed_ahead_is_input_at_the_start = true,
+      .idle_visible = true,
   };
   return kUnix;
 }

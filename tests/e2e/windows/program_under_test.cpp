@@ -58,6 +58,7 @@ const ProgramUnderTest& program_under_test() {
       .no_console_line = "tibrask: standard input is not a console\r\n",
       .notice_surface = "window",
       .typed_ahead_is_input_at_the_start = false,
+      .idle_visible = false,
   };
   return kWindows;
 }
