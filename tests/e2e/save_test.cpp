@@ -185,7 +185,15 @@ void two_apply_runs_never_interleave(const std::string& hold, int second_status)
     const pid_t held = only_child(first.pid());
     ASSERT_GT(held, 0) << "strace runs no program";
     ASSERT_TRUE(wait_until_stopped(held)) << "the first run never stopped at its write";
-    ASSERT_EQ(::kill(held, SIGCONT), 0);
+    // Sent again until the first has ended: strace may show it stopped at
+    // the write's call a moment before the stop itself.
+    EXPECT_TRUE(test::poll_until(
+        [&] {
+          ::kill(held, SIGCONT);
+          return !first.running();
+        },
+        10s))
+        << "the first run never went on";
   }
   EXPECT_EQ(first.wait(), 0) << first.err();
   EXPECT_EQ(first.out(), "07. Hi Flyer -> Sky High\n");
