@@ -12,6 +12,8 @@
 #   package   the werror build packaged, the .deb unpacked and run, lintian
 #   windows   the windows preset cross-built, its tests, and the exe under
 #             wine driven by the end-to-end tests of the werror build
+# The werror and sanitize legs' tests run in the background beside the legs
+# after them, and what they print comes when they have ended.
 # The builds go to $TIBRASK_BUILD_ROOT (relative to the current directory),
 # or build-test/ in the checkout. Before the first leg it checks, once,
 # that everything every leg needs is there (tools/deps.sh test): as root on
@@ -49,17 +51,42 @@ if command -v ccache >/dev/null; then
   [ -z "$base" ] || export CCACHE_BASEDIR=$base
 fi
 
-run_suite() {
+# Configures and builds a preset's leg.
+build_preset() {
   local preset=$1
   echo "== $preset"
   cmake -S "$repo" --preset "$preset" -B "$root/$preset" >/dev/null
   cmake --build "$root/$preset" --parallel "$jobs" >/dev/null
-  ctest --test-dir "$root/$preset" --output-on-failure --no-tests=error --parallel "$jobs"
+}
+
+# A preset's tests run beside the legs after it: they mostly wait on the
+# programs they start, which leaves the processors to the next build. What
+# they print is kept in the build root and printed once they have ended
+# (collect); the run fails as they do.
+pending=()
+trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
+test_beside() {
+  local preset=$1 log=$root/$1-tests.log
+  ctest --test-dir "$root/$preset" --output-on-failure --no-tests=error --parallel "$jobs" \
+    >"$log" 2>&1 &
+  pending+=("$preset $! $log")
+}
+collect() {
+  local entry preset pid log status=0
+  for entry in "${pending[@]}"; do
+    read -r preset pid log <<<"$entry"
+    [ "$preset" = "$1" ] || continue
+    wait "$pid" || status=$?
+    echo "== $preset: its tests, run beside the legs after it"
+    cat "$log"
+    return "$status"
+  done
 }
 
 echo "== format"
 "$repo/tools/check_format.sh"
-run_suite werror
+build_preset werror
+test_beside werror
 
 echo "== posix"
 # The werror build's settings but for the Unix layer's: what else it
@@ -70,13 +97,19 @@ cmake --build "$root/posix" --parallel "$jobs" --target tibrask platform_tests t
 "$root/posix/tests/platform/platform_tests" --gtest_brief=1
 "$root/posix/tests/table/table_tests" --gtest_brief=1
 
-run_suite sanitize
+build_preset sanitize
+test_beside sanitize
 
 echo "== fuzz (${fuzz_seconds}s)"
 TIBRASK_BUILD_ROOT=$root "$repo/tools/run_fuzz.sh" "$fuzz_seconds"
+
+# The package and the Windows leg configure the werror build again.
+collect werror
 
 echo "== package"
 TIBRASK_PACKAGE_BUILD=$root/werror "$repo/tools/test_package.sh"
 
 echo "== windows"
 TIBRASK_E2E_HOST=$root/werror "$repo/tools/test_windows.sh" "$root/windows"
+
+collect sanitize
