@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scripted_keyboard.hpp"
+
 namespace tibrask {
 namespace {
 
@@ -22,7 +24,7 @@ constexpr milliseconds kTestPause{50};
 constexpr Key kA = Key::character('a');
 constexpr Key kB = Key::character('b');
 constexpr Key kBreak = Key::character(key_byte::kBreak);
-constexpr Key kEsc = Key::character(key_byte::kEscape);
+using test::keys::kEsc;
 
 // What one look at the input finds.
 struct Arrival {

@@ -11,25 +11,10 @@
 #include <vector>
 
 #include "platform/cp437.hpp"
+#include "tests/platform/key_event_print.hpp"
 #include "tests/support/files.hpp"
 
 namespace tibrask {
-
-// Readable key events in failure messages; static, as only this file's
-// tests use it (gtest finds it in the event's namespace).
-static void PrintTo(const KeyEvent& event, std::ostream* os) {
-  if (event.bell) {
-    *os << "bell";
-  } else if (event.key.is_ending()) {
-    *os << "ending";
-  } else if (event.key.kind() == Key::Kind::kExtended) {
-    *os << "scan " << int{event.key.code()};
-  } else if (event.key.kind() == Key::Kind::kCharacter) {
-    *os << "byte " << int{event.key.code()};
-  } else {
-    *os << "none";
-  }
-}
 
 namespace {
 
@@ -42,33 +27,33 @@ KeyEvent byte(int value) { return KeyEvent::of(Key::character(static_cast<std::u
 KeyEvent ext(int scan_code) {
   return KeyEvent::of(Key::extended(static_cast<std::uint8_t>(scan_code)));
 }
-const KeyEvent kBell = KeyEvent::ring();
-const KeyEvent kEsc = byte(27);
-const KeyEvent kEnter = byte(13);
-const KeyEvent kBackspace = byte(8);
-const KeyEvent kUp = ext(scan::kUp);
-const KeyEvent kDown = ext(scan::kDown);
-const KeyEvent kLeft = ext(scan::kLeft);
-const KeyEvent kRight = ext(scan::kRight);
-const KeyEvent kHome = ext(scan::kHome);
-const KeyEvent kEnd = ext(scan::kEnd);
+const KeyEvent kBellEvent = KeyEvent::ring();
+const KeyEvent kEscEvent = byte(27);
+const KeyEvent kEnterEvent = byte(13);
+const KeyEvent kBackspaceEvent = byte(8);
+const KeyEvent kUpEvent = ext(scan::kUp);
+const KeyEvent kDownEvent = ext(scan::kDown);
+const KeyEvent kLeftEvent = ext(scan::kLeft);
+const KeyEvent kRightEvent = ext(scan::kRight);
+const KeyEvent kHomeEvent = ext(scan::kHome);
+const KeyEvent kEndEvent = ext(scan::kEnd);
 // Function key Fn.
 KeyEvent fkey(int n) { return ext(n <= 10 ? scan::kF1 + n - 1 : scan::kF11 + n - 11); }
 
 // Bytes that arrive together, gap after the previous arrival.
-struct Arrival {
+struct ByteArrival {
   std::chrono::milliseconds gap;
   std::string bytes;
 };
 
 // Feeds the arrivals, then (when idle) lets the delay run out, and returns
 // everything the decoder gave.
-std::vector<KeyEvent> decode(const std::vector<Arrival>& arrivals, bool idle_after,
+std::vector<KeyEvent> decode(const std::vector<ByteArrival>& arrivals, bool idle_after,
                              KeyDecoderSettings settings = {}) {
   KeyDecoder decoder(settings);
   std::vector<KeyEvent> out;
   Clock::time_point now{};
-  for (const Arrival& arrival : arrivals) {
+  for (const ByteArrival& arrival : arrivals) {
     now += arrival.gap;
     const auto* data = reinterpret_cast<const std::uint8_t*>(arrival.bytes.data());
     decoder.feed({data, arrival.bytes.size()}, now, out);
@@ -95,12 +80,12 @@ void expect_streams(const std::vector<StreamCase>& cases, KeyDecoderSettings set
   const std::chrono::milliseconds gap = settings.escape_delay / 2;
   for (const StreamCase& c : cases) {
     EXPECT_EQ(decode_all(c.bytes, settings), c.expected) << c.name;
-    std::vector<Arrival> bytewise;
+    std::vector<ByteArrival> bytewise;
     for (const char b : c.bytes) bytewise.push_back({gap, std::string(1, b)});
     EXPECT_EQ(decode(bytewise, true, settings), c.expected) << c.name << ", one byte per read";
     for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
-      const std::vector<Arrival> halves = {{0ms, c.bytes.substr(0, cut)},
-                                           {gap, c.bytes.substr(cut)}};
+      const std::vector<ByteArrival> halves = {{0ms, c.bytes.substr(0, cut)},
+                                               {gap, c.bytes.substr(cut)}};
       const std::vector<KeyEvent> got = decode(halves, true, settings);
       EXPECT_EQ(got, c.expected) << c.name << ", cut after byte " << cut;
       if (got != c.expected) break;  // the first place that fails is enough to show
@@ -111,8 +96,8 @@ void expect_streams(const std::vector<StreamCase>& cases, KeyDecoderSettings set
 TEST(KeyDecoderPlainBytes, BecomeTheirKeys) {
   expect_streams({
       {"letters, digits, space and '~'", "aZ5 ~", {ch('a'), ch('Z'), ch('5'), ch(' '), ch('~')}},
-      {"CR and LF are Enter", "\r\n", {kEnter, kEnter}},
-      {"DEL and BS are Backspace", "\x7f\b", {kBackspace, kBackspace}},
+      {"CR and LF are Enter", "\r\n", {kEnterEvent, kEnterEvent}},
+      {"DEL and BS are Backspace", "\x7f\b", {kBackspaceEvent, kBackspaceEvent}},
       {"Tab", "\t", {byte(9)}},
       {"Ctrl+C stays 3", "\x03", {byte(3)}},
       {"other control bytes stay as they are", "\x01\x1a\x1f", {byte(1), byte(0x1a), byte(0x1f)}},
@@ -129,11 +114,11 @@ TEST(KeyDecoderPlainBytes, TheEraseByteIsBackspaceOnlyWhenItIsAFreeControlByte) 
     std::vector<KeyEvent> expected;
   };
   const Case kCases[] = {
-      {"Ctrl+U as erase", 0x15, "\x15", {kBackspace}},
+      {"Ctrl+U as erase", 0x15, "\x15", {kBackspaceEvent}},
       {"Ctrl+U without it", -1, "\x15", {byte(0x15)}},
       {"'#' as erase stays a character", '#', "#", {ch('#')}},
-      {"CR as erase stays Enter", '\r', "\r", {kEnter}},
-      {"ESC as erase still begins sequences", 27, "\x1b[A", {kUp}},
+      {"CR as erase stays Enter", '\r', "\r", {kEnterEvent}},
+      {"ESC as erase still begins sequences", 27, "\x1b[A", {kUpEvent}},
   };
   for (const Case& c : kCases) {
     KeyDecoderSettings settings;
@@ -144,23 +129,27 @@ TEST(KeyDecoderPlainBytes, TheEraseByteIsBackspaceOnlyWhenItIsAFreeControlByte) 
 
 TEST(KeyDecoderSequences, ArrowsInEveryFormAreThePlainArrows) {
   expect_streams({
-      {"CSI arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {kUp, kDown, kRight, kLeft}},
+      {"CSI arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {kUpEvent, kDownEvent, kRightEvent, kLeftEvent}},
       {"SS3 arrows (application cursor keys)",
        "\x1bOA\x1bOB\x1bOC\x1bOD",
-       {kUp, kDown, kRight, kLeft}},
+       {kUpEvent, kDownEvent, kRightEvent, kLeftEvent}},
       {"Ctrl, Shift, Alt modifiers",
        "\x1b[1;5A\x1b[1;2B\x1b[1;3C\x1b[1;8D",
-       {kUp, kDown, kRight, kLeft}},
+       {kUpEvent, kDownEvent, kRightEvent, kLeftEvent}},
       {"8-bit CSI and SS3 from a UTF-8 terminal",
        "\xc2\x9b"
        "A\xc2\x8f"
        "B",
-       {kUp, kDown}},
+       {kUpEvent, kDownEvent}},
       {"arrows back to back with characters",
        "x\x1b[Bx\x1bOAy",
-       {ch('x'), kDown, ch('x'), kUp, ch('y')}},
-      {"rxvt's Shift arrows", "\x1b[a\x1b[b\x1b[c\x1b[d", {kUp, kDown, kRight, kLeft}},
-      {"rxvt's Ctrl arrows", "\x1bOa\x1bOb\x1bOc\x1bOd", {kUp, kDown, kRight, kLeft}},
+       {ch('x'), kDownEvent, ch('x'), kUpEvent, ch('y')}},
+      {"rxvt's Shift arrows",
+       "\x1b[a\x1b[b\x1b[c\x1b[d",
+       {kUpEvent, kDownEvent, kRightEvent, kLeftEvent}},
+      {"rxvt's Ctrl arrows",
+       "\x1bOa\x1bOb\x1bOc\x1bOd",
+       {kUpEvent, kDownEvent, kRightEvent, kLeftEvent}},
   });
 }
 
@@ -168,12 +157,14 @@ TEST(KeyDecoderSequences, EditingKeysInTheFormsOfEachTerminal) {
   expect_streams({
       {"Home: CSI H, SS3 H, CSI 1~, CSI 7~",
        "\x1b[H\x1bOH\x1b[1~\x1b[7~",
-       {kHome, kHome, kHome, kHome}},
-      {"End: CSI F, SS3 F, CSI 4~, CSI 8~", "\x1b[F\x1bOF\x1b[4~\x1b[8~", {kEnd, kEnd, kEnd, kEnd}},
+       {kHomeEvent, kHomeEvent, kHomeEvent, kHomeEvent}},
+      {"End: CSI F, SS3 F, CSI 4~, CSI 8~",
+       "\x1b[F\x1bOF\x1b[4~\x1b[8~",
+       {kEndEvent, kEndEvent, kEndEvent, kEndEvent}},
       {"Ins, Del, PgUp, PgDn",
        "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
        {ext(scan::kInsert), ext(scan::kDelete), ext(scan::kPageUp), ext(scan::kPageDown)}},
-      {"modified Del and Ctrl+End", "\x1b[3;5~\x1b[1;5F", {ext(scan::kDelete), kEnd}},
+      {"modified Del and Ctrl+End", "\x1b[3;5~\x1b[1;5F", {ext(scan::kDelete), kEndEvent}},
   });
 }
 
@@ -196,7 +187,7 @@ TEST(KeyDecoderSequences, FunctionKeysOneToTwelve) {
 
 TEST(KeyDecoderSequences, ApplicationKeypadGivesItsCharacters) {
   expect_streams({
-      {"keypad Enter is Enter", "\x1bOM", {kEnter}},
+      {"keypad Enter is Enter", "\x1bOM", {kEnterEvent}},
       {"keypad digits",
        "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
        {ch('0'), ch('1'), ch('2'), ch('3'), ch('4'), ch('5'), ch('6'), ch('7'), ch('8'), ch('9')}},
@@ -240,7 +231,7 @@ TEST(KeyDecoderSequences, Ss3WithParametersIsDroppedWhole) {
       {"a keypad letter", "\x1bO5Mx", {ch('x')}},
       {"a private parameter", "\x1bO?Bx", {ch('x')}},
       {"long parameter string", "\x1bO" + std::string(40, '5') + "Px", {ch('x')}},
-      {"then a plain SS3 key", "\x1bO5S\x1bOA", {kUp}},
+      {"then a plain SS3 key", "\x1bO5S\x1bOA", {kUpEvent}},
       {"8-bit SS3",
        "\xc2\x8f"
        "5Px",
@@ -260,7 +251,7 @@ TEST(KeyDecoderSequences, RxvtModifiedKeysAreTheirKeys) {
       {"Ctrl+F1", "\x1b[11^x", {fkey(1), ch('x')}},
       {"Ctrl+Shift+Ins", "\x1b[2@x", {kInsert, ch('x')}},
       {"Del with each modifier", "\x1b[3$\x1b[3^\x1b[3@", {kDelete, kDelete, kDelete}},
-      {"Shift+Home and Ctrl+End", "\x1b[7$\x1b[8^", {kHome, kEnd}},
+      {"Shift+Home and Ctrl+End", "\x1b[7$\x1b[8^", {kHomeEvent, kEndEvent}},
       {"8-bit CSI",
        "\xc2\x9b"
        "24$x",
@@ -294,11 +285,11 @@ TEST(KeyDecoderSequences, DelInsideASequenceIsSkipped) {
       {"after CSI",
        "\x1b[\x7f"
        "A",
-       {kUp}},
+       {kUpEvent}},
       {"among parameters",
        "\x1b[1;\x7f"
        "5A",
-       {kUp}},
+       {kUpEvent}},
       {"before an rxvt '$'", "\x1b[23\x7f$x", {fkey(11), ch('x')}},
       {"after an intermediate",
        "\x1b[1 \x7f"
@@ -307,27 +298,27 @@ TEST(KeyDecoderSequences, DelInsideASequenceIsSkipped) {
       {"after SS3",
        "\x1bO\x7f"
        "B",
-       {kDown}},
+       {kDownEvent}},
       {"among SS3 parameters", "\x1bO5\x7fPx", {ch('x')}},
       {"after the Linux prefix",
        "\x1b[[\x7f"
        "A",
        {fkey(1)}},
       {"after ESC it is Alt+Backspace", "\x1b\x7fx", {ch('x')}},
-      {"after a sequence it is Backspace", "\x1b[A\x7f", {kUp, kBackspace}},
+      {"after a sequence it is Backspace", "\x1b[A\x7f", {kUpEvent, kBackspaceEvent}},
   });
 }
 
 TEST(KeyDecoderSequences, AControlByteInsideASequenceEndsItAndActs) {
   expect_streams({
       {"Ctrl+C inside CSI", "\x1b[1\x03", {byte(3)}},
-      {"CR inside CSI", "\x1b[\r", {kEnter}},
-      {"ESC restarts", "\x1b[1\x1b[B", {kDown}},
+      {"CR inside CSI", "\x1b[\r", {kEnterEvent}},
+      {"ESC restarts", "\x1b[1\x1b[B", {kDownEvent}},
       {"Ctrl+C after SS3", "\x1bO\x03", {byte(3)}},
       {"Ctrl+C among SS3 parameters", "\x1bO5\x03", {byte(3)}},
-      {"ESC restarts from SS3 parameters", "\x1bO1;\x1b[B", {kDown}},
+      {"ESC restarts from SS3 parameters", "\x1bO1;\x1b[B", {kDownEvent}},
       {"a high byte ends SS3 parameters", "\x1bO5\xc3\xa9", {byte(0x82)}},
-      {"Enter after the Linux prefix", "\x1b[[\r", {kEnter}},
+      {"Enter after the Linux prefix", "\x1b[[\r", {kEnterEvent}},
   });
 }
 
@@ -353,39 +344,39 @@ TEST(KeyDecoderAlt, AKeyWithAltIsIgnoredWhole) {
 TEST(KeyDecoderTiming, OnlyALoneEscIsEsc) {
   struct Case {
     const char* name;
-    std::vector<Arrival> arrivals;
+    std::vector<ByteArrival> arrivals;
     bool idle_after;
     std::vector<KeyEvent> expected;
   };
   const Case kCases[] = {
-      {"ESC, then silence", {{0ms, "\x1b"}}, true, {kEsc}},
+      {"ESC, then silence", {{0ms, "\x1b"}}, true, {kEscEvent}},
       {"ESC still pending before the delay", {{0ms, "\x1b"}}, false, {}},
-      {"ESC, [B 30 ms later", {{0ms, "\x1b"}, {30ms, "[B"}}, true, {kDown}},
-      {"ESC, OB 80 ms later", {{0ms, "\x1b"}, {80ms, "OB"}}, true, {kDown}},
-      {"every byte 80 ms apart", {{0ms, "\x1b"}, {80ms, "["}, {80ms, "B"}}, true, {kDown}},
-      {"CSI parameters split", {{0ms, "\x1b[1"}, {50ms, ";5"}, {50ms, "A"}}, true, {kUp}},
-      {"[B 99 ms after ESC", {{0ms, "\x1b"}, {99ms, "[B"}}, true, {kDown}},
-      {"[B 100 ms after ESC", {{0ms, "\x1b"}, {100ms, "[B"}}, true, {kEsc, ch('['), ch('B')}},
-      {"OB 150 ms after ESC", {{0ms, "\x1b"}, {150ms, "OB"}}, true, {kEsc, ch('O'), ch('B')}},
-      {"letter 150 ms after ESC", {{0ms, "\x1b"}, {150ms, "x"}}, true, {kEsc, ch('x')}},
+      {"ESC, [B 30 ms later", {{0ms, "\x1b"}, {30ms, "[B"}}, true, {kDownEvent}},
+      {"ESC, OB 80 ms later", {{0ms, "\x1b"}, {80ms, "OB"}}, true, {kDownEvent}},
+      {"every byte 80 ms apart", {{0ms, "\x1b"}, {80ms, "["}, {80ms, "B"}}, true, {kDownEvent}},
+      {"CSI parameters split", {{0ms, "\x1b[1"}, {50ms, ";5"}, {50ms, "A"}}, true, {kUpEvent}},
+      {"[B 99 ms after ESC", {{0ms, "\x1b"}, {99ms, "[B"}}, true, {kDownEvent}},
+      {"[B 100 ms after ESC", {{0ms, "\x1b"}, {100ms, "[B"}}, true, {kEscEvent, ch('['), ch('B')}},
+      {"OB 150 ms after ESC", {{0ms, "\x1b"}, {150ms, "OB"}}, true, {kEscEvent, ch('O'), ch('B')}},
+      {"letter 150 ms after ESC", {{0ms, "\x1b"}, {150ms, "x"}}, true, {kEscEvent, ch('x')}},
       {"ESC[ then B after the delay", {{0ms, "\x1b["}, {150ms, "B"}}, true, {ch('B')}},
       {"ESC O then M after the delay", {{0ms, "\x1bO"}, {150ms, "M"}}, true, {ch('M')}},
       {"unfinished CSI then a letter late",
        {{0ms, "\x1b[1;"}, {150ms, "5A"}},
        true,
        {ch('5'), ch('A')}},
-      {"two lone Escs", {{0ms, "\x1b"}, {200ms, "\x1b"}}, true, {kEsc, kEsc}},
-      {"Esc Esc in one read is one Esc", {{0ms, "\x1b\x1b"}}, true, {kEsc}},
-      {"Esc, Esc 60 ms later, is one Esc", {{0ms, "\x1b"}, {60ms, "\x1b"}}, true, {kEsc}},
+      {"two lone Escs", {{0ms, "\x1b"}, {200ms, "\x1b"}}, true, {kEscEvent, kEscEvent}},
+      {"Esc Esc in one read is one Esc", {{0ms, "\x1b\x1b"}}, true, {kEscEvent}},
+      {"Esc, Esc 60 ms later, is one Esc", {{0ms, "\x1b"}, {60ms, "\x1b"}}, true, {kEscEvent}},
       {"Esc Esc pending before the delay", {{0ms, "\x1b"}, {60ms, "\x1b"}}, false, {}},
       {"three quick Escs are one Esc",
        {{0ms, "\x1b"}, {40ms, "\x1b"}, {40ms, "\x1b"}},
        true,
-       {kEsc}},
+       {kEscEvent}},
       {"Esc Esc, a letter after the delay",
        {{0ms, "\x1b\x1b"}, {150ms, "x"}},
        true,
-       {kEsc, ch('x')}},
+       {kEscEvent, ch('x')}},
       {"Esc Esc, then an arrow at once, is Alt+arrow",
        {{0ms, "\x1b"}, {60ms, "\x1b"}, {10ms, "[Bx"}},
        true,
@@ -399,8 +390,8 @@ TEST(KeyDecoderTiming, OnlyALoneEscIsEsc) {
        true,
        {ch('x'), ch('y')}},
       {"X10 mouse report split", {{0ms, "\x1b[M"}, {50ms, " "}, {50ms, "!!x"}}, true, {ch('x')}},
-      {"Esc after an arrow in the same read", {{0ms, "\x1b[A\x1b"}}, true, {kUp, kEsc}},
-      {"Esc after a character", {{0ms, "a\x1b"}}, true, {ch('a'), kEsc}},
+      {"Esc after an arrow in the same read", {{0ms, "\x1b[A\x1b"}}, true, {kUpEvent, kEscEvent}},
+      {"Esc after a character", {{0ms, "a\x1b"}}, true, {ch('a'), kEscEvent}},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(decode(c.arrivals, c.idle_after), c.expected) << c.name;
@@ -427,7 +418,7 @@ TEST(KeyDecoderTiming, TheDeadlineFollowsTheLastByteOfAPendingSequence) {
   const std::uint8_t final_byte[] = {'B'};
   decoder.feed(final_byte, start + 120ms, out);
   EXPECT_EQ(decoder.deadline(), std::nullopt);
-  EXPECT_EQ(out, std::vector<KeyEvent>{kDown});
+  EXPECT_EQ(out, std::vector<KeyEvent>{kDownEvent});
 
   // A lone Esc settles at its deadline, not before.
   out.clear();
@@ -435,16 +426,17 @@ TEST(KeyDecoderTiming, TheDeadlineFollowsTheLastByteOfAPendingSequence) {
   decoder.settle(start + 299ms, out);
   EXPECT_TRUE(out.empty());
   decoder.settle(start + 300ms, out);
-  EXPECT_EQ(out, std::vector<KeyEvent>{kEsc});
+  EXPECT_EQ(out, std::vector<KeyEvent>{kEscEvent});
   EXPECT_EQ(decoder.deadline(), std::nullopt);
 }
 
 TEST(KeyDecoderTiming, ADelayOfItsOwnIsHonoured) {
   KeyDecoderSettings settings;
   settings.escape_delay = 300ms;
-  EXPECT_EQ(decode({{0ms, "\x1b"}, {200ms, "[B"}}, true, settings), std::vector<KeyEvent>{kDown});
+  EXPECT_EQ(decode({{0ms, "\x1b"}, {200ms, "[B"}}, true, settings),
+            std::vector<KeyEvent>{kDownEvent});
   EXPECT_EQ(decode({{0ms, "\x1b"}, {300ms, "[B"}}, true, settings),
-            (std::vector<KeyEvent>{kEsc, ch('['), ch('B')}));
+            (std::vector<KeyEvent>{kEscEvent, ch('['), ch('B')}));
 }
 
 TEST(KeyDecoderReset, DropsWhateverWasBegun) {
@@ -494,15 +486,15 @@ TEST(KeyDecoderUtf8, TypedCharactersBecomeTheirCodePageBytes) {
 
 TEST(KeyDecoderUtf8, GlyphsOfControlBytesRingInsteadOfActing) {
   expect_streams({
-      {"heart is not Ctrl+C", "\xe2\x99\xa5", {kBell}},
-      {"left arrow is not Esc", "\xe2\x86\x90", {kBell}},
-      {"note is not Enter", "\xe2\x99\xaa", {kBell}},
-      {"inverse bullet is not Backspace", "\xe2\x97\x98", {kBell}},
-      {"smiley is not 1", "\xe2\x98\xba", {kBell}},
-      {"house is not DEL", "\xe2\x8c\x82", {kBell}},
-      {"right arrow is not Ctrl+Z", "\xe2\x86\x92", {kBell}},
-      {"no glyph in the code page", "\xe2\x82\xac\xf0\x9f\x98\x80", {kBell, kBell}},
-      {"typing goes on after the bell", "\xe2\x99\xa5x", {kBell, ch('x')}},
+      {"heart is not Ctrl+C", "\xe2\x99\xa5", {kBellEvent}},
+      {"left arrow is not Esc", "\xe2\x86\x90", {kBellEvent}},
+      {"note is not Enter", "\xe2\x99\xaa", {kBellEvent}},
+      {"inverse bullet is not Backspace", "\xe2\x97\x98", {kBellEvent}},
+      {"smiley is not 1", "\xe2\x98\xba", {kBellEvent}},
+      {"house is not DEL", "\xe2\x8c\x82", {kBellEvent}},
+      {"right arrow is not Ctrl+Z", "\xe2\x86\x92", {kBellEvent}},
+      {"no glyph in the code page", "\xe2\x82\xac\xf0\x9f\x98\x80", {kBellEvent, kBellEvent}},
+      {"typing goes on after the bell", "\xe2\x99\xa5x", {kBellEvent, ch('x')}},
   });
 }
 
@@ -512,7 +504,7 @@ TEST(KeyDecoderUtf8, EveryGlyphOfTheCodePageTypesItsByteOrRings) {
   for (int value = 1; value < 256; ++value) {
     const char32_t glyph = kCp437Glyphs[static_cast<std::size_t>(value)];
     const bool control = value < 0x20 || value == 0x7F;
-    const std::vector<KeyEvent> expected = {control ? kBell : byte(value)};
+    const std::vector<KeyEvent> expected = {control ? kBellEvent : byte(value)};
     EXPECT_EQ(decode_all(test::utf8(glyph)), expected)
         << "byte " << value << ", U+" << std::hex << static_cast<unsigned>(glyph);
   }
@@ -524,21 +516,27 @@ TEST(KeyDecoderUtf8, EveryGlyphOfTheCodePageTypesItsByteOrRings) {
 // their bytes rings (as Unicode counts one replacement per maximal subpart).
 TEST(KeyDecoderUtf8, InvalidSequencesRingAndWhatFollowsIsRead) {
   expect_streams({
-      {"lone continuation byte", "\x80x", {kBell, ch('x')}},
-      {"C0 and C1 lead bytes", "\xc0\xaf\xc1\xbf", {kBell, kBell, kBell, kBell}},
-      {"overlong three bytes", "\xe0\x80\xafx", {kBell, kBell, kBell, ch('x')}},
-      {"overlong four bytes", "\xf0\x80\x80\xafx", {kBell, kBell, kBell, kBell, ch('x')}},
-      {"surrogate", "\xed\xa0\x80x", {kBell, kBell, kBell, ch('x')}},
-      {"past U+10FFFF", "\xf4\x90\x80\x80x", {kBell, kBell, kBell, kBell, ch('x')}},
-      {"cut short after three bytes", "\xf0\x9f\x98x", {kBell, ch('x')}},
-      {"cut short by a lead byte", "\xe2\x99\xc3\xa9", {kBell, byte(0x82)}},
-      {"lead byte F5", "\xf5x", {kBell, ch('x')}},
-      {"cut short by a letter", "\xe2\x99x", {kBell, ch('x')}},
-      {"cut short by an arrow", "\xc3\x1b[A", {kBell, kUp}},
-      {"cut short by silence", "\xe2\x99", {kBell}},
-      {"other C1 controls", "\xc2\x85\xc2\x9a", {kBell, kBell}},
+      {"lone continuation byte", "\x80x", {kBellEvent, ch('x')}},
+      {"C0 and C1 lead bytes",
+       "\xc0\xaf\xc1\xbf",
+       {kBellEvent, kBellEvent, kBellEvent, kBellEvent}},
+      {"overlong three bytes", "\xe0\x80\xafx", {kBellEvent, kBellEvent, kBellEvent, ch('x')}},
+      {"overlong four bytes",
+       "\xf0\x80\x80\xafx",
+       {kBellEvent, kBellEvent, kBellEvent, kBellEvent, ch('x')}},
+      {"surrogate", "\xed\xa0\x80x", {kBellEvent, kBellEvent, kBellEvent, ch('x')}},
+      {"past U+10FFFF",
+       "\xf4\x90\x80\x80x",
+       {kBellEvent, kBellEvent, kBellEvent, kBellEvent, ch('x')}},
+      {"cut short after three bytes", "\xf0\x9f\x98x", {kBellEvent, ch('x')}},
+      {"cut short by a lead byte", "\xe2\x99\xc3\xa9", {kBellEvent, byte(0x82)}},
+      {"lead byte F5", "\xf5x", {kBellEvent, ch('x')}},
+      {"cut short by a letter", "\xe2\x99x", {kBellEvent, ch('x')}},
+      {"cut short by an arrow", "\xc3\x1b[A", {kBellEvent, kUpEvent}},
+      {"cut short by silence", "\xe2\x99", {kBellEvent}},
+      {"other C1 controls", "\xc2\x85\xc2\x9a", {kBellEvent, kBellEvent}},
   });
-  EXPECT_EQ(decode({{0ms, "\xe2\x99"}, {50ms, "\xa5"}}, true), std::vector<KeyEvent>{kBell})
+  EXPECT_EQ(decode({{0ms, "\xe2\x99"}, {50ms, "\xa5"}}, true), std::vector<KeyEvent>{kBellEvent})
       << "a character split over two reads is one character";
   EXPECT_EQ(decode({{0ms, "\xc3"}, {50ms, "\xa9"}}, true), std::vector<KeyEvent>{byte(0x82)});
 }
@@ -550,13 +548,13 @@ TEST(KeyDecoderEightBit, BytesFromEightyAreTakenAsTheyAre) {
       {
           {"high bytes", "\x82\xc4\xff", {byte(0x82), byte(0xC4), byte(0xFF)}},
           {"what would be UTF-8", "\xe2\x99\xa5", {byte(0xE2), byte(0x99), byte(0xA5)}},
-          {"sequences still work", "\x1b[B\x1bOM", {kDown, kEnter}},
+          {"sequences still work", "\x1b[B\x1bOM", {kDownEvent, kEnterEvent}},
           {"Alt with a high byte", "\x1b\xe9x", {ch('x')}},
           {"raw 8-bit CSI and SS3",
            "\x9b"
            "A\x8f"
            "Bx",
-           {kUp, kDown, ch('x')}},
+           {kUpEvent, kDownEvent, ch('x')}},
           {"raw 8-bit CSI, unknown, dropped whole", "\x9b?1;2cx", {ch('x')}},
       },
       settings);
@@ -629,8 +627,8 @@ const std::vector<StreamCase> kStringCases = {
      "c\x07x",
      {ch('x')}},
     {"after Alt, as ESC ESC ]", "\x1b\x1b]0;t\x07x", {ch('x')}},
-    {"an ESC that is not ST ends it and begins a key", "\x1b]0;t\x1b[Ax", {kUp, ch('x')}},
-    {"an arrow right after a string", "\x1b]0;t\x07\x1b[B", {kDown}},
+    {"an ESC that is not ST ends it and begins a key", "\x1b]0;t\x1b[Ax", {kUpEvent, ch('x')}},
+    {"an arrow right after a string", "\x1b]0;t\x07\x1b[B", {kDownEvent}},
 };
 
 TEST(KeyDecoderStrings, EveryFormIsDroppedWholeWhereTheInputIsUtf8) {
@@ -735,7 +733,7 @@ TEST(KeyDecoderStrings, RawEightBitFormsWhereTheInputIsNotUtf8) {
           {"a 9D inside valid UTF-8 is part of its character",
            "\xe2\x80\x9d"
            "x",
-           {kBell, ch('x')}},
+           {kBellEvent, ch('x')}},
           {"9C bytes inside valid UTF-8 are no ST",
            "\x9d"
            "0;\xe2\x9c\x9c\xc5\x9c\x07x",
@@ -760,7 +758,7 @@ TEST(KeyDecoderStrings, RawEightBitFormsWhereTheInputIsNotUtf8) {
 TEST(KeyDecoderStrings, AStringEndsWhenItStopsComing) {
   struct Case {
     const char* name;
-    std::vector<Arrival> arrivals;
+    std::vector<ByteArrival> arrivals;
     std::vector<KeyEvent> expected;
   };
   const Case kCases[] = {
@@ -825,7 +823,7 @@ TEST(KeyDecoderStrings, AStringOfAnyLengthIsDroppedToItsEnd) {
            "x",
        {ch('x')}},
       {"a PM of 4,100 bytes and a CR, then silence", "\x1b^" + std::string(4100, 'z') + "\r", {}},
-      {"an SOS of 64 KiB cut short by an arrow", "\x1bX" + body + "\x1b[A", {kUp}},
+      {"an SOS of 64 KiB cut short by an arrow", "\x1bX" + body + "\x1b[A", {kUpEvent}},
       {"BEL does not end a long DCS",
        "\x1bP" + std::string(5000, 'q') + "\x07\r\x1b\\x",
        {ch('x')}},
@@ -839,7 +837,7 @@ TEST(KeyDecoderStrings, AStringOfAnyLengthIsDroppedToItsEnd) {
       const std::string mode = "input mode " + std::to_string(static_cast<int>(settings.input));
       EXPECT_EQ(decode_all(c.bytes, settings), c.expected) << c.name << ", " << mode;
       // Split in reads of 1000 bytes, well within the delay of each other.
-      std::vector<Arrival> pieces;
+      std::vector<ByteArrival> pieces;
       for (std::size_t at = 0; at < c.bytes.size(); at += 1000) {
         pieces.push_back({10ms, c.bytes.substr(at, 1000)});
       }
@@ -856,7 +854,7 @@ TEST(KeyDecoderStrings, ALongStringEndsWhenItStopsComing) {
   EXPECT_EQ(decode({{0ms, "A\x1b]0;" + body}, {150ms, "B"}}, true),
             (std::vector<KeyEvent>{ch('A'), ch('B')}));
   EXPECT_EQ(decode({{0ms, "\x1bP" + body}, {60ms, body}, {60ms, body + "\r"}, {150ms, "\r"}}, true),
-            std::vector<KeyEvent>{kEnter});
+            std::vector<KeyEvent>{kEnterEvent});
 }
 
 // ---- Typed text outside UTF-8 locales -------------------------------------
@@ -873,12 +871,14 @@ TEST(KeyDecoderCLocale, ValidUtf8IsUtf8AndOtherBytesAreTheirOwn) {
           {"a character without a byte rings",
            "\xe2\x82\xac"
            "x",
-           {kBell, ch('x')}},
-          {"a glyph of a control byte rings", "\xe2\x99\xa5", {kBell}},
+           {kBellEvent, ch('x')}},
+          {"a glyph of a control byte rings", "\xe2\x99\xa5", {kBellEvent}},
           {"a Latin-1 byte", "\xe9x", {byte(0xE9), ch('x')}},
           {"a lead byte cut short by a letter", "\xc3x", {byte(0xC3), ch('x')}},
           {"a lead byte, then a character", "\xc3\xc3\xa9", {byte(0xC3), byte(0x82)}},
-          {"a lead byte cut short by an arrow", "\xe2\x94\x1b[A", {byte(0xE2), byte(0x94), kUp}},
+          {"a lead byte cut short by an arrow",
+           "\xe2\x94\x1b[A",
+           {byte(0xE2), byte(0x94), kUpEvent}},
           {"overlong", "\xc0\xaf", {byte(0xC0), byte(0xAF)}},
           {"overlong three bytes", "\xe0\x80\xaf", {byte(0xE0), byte(0x80), byte(0xAF)}},
           {"surrogate", "\xed\xa0\x80", {byte(0xED), byte(0xA0), byte(0x80)}},
@@ -890,11 +890,11 @@ TEST(KeyDecoderCLocale, ValidUtf8IsUtf8AndOtherBytesAreTheirOwn) {
           {"raw 8-bit CSI",
            "\x9b"
            "Ax",
-           {kUp, ch('x')}},
+           {kUpEvent, ch('x')}},
           {"raw 8-bit SS3",
            "\x8f"
            "Bx",
-           {kDown, ch('x')}},
+           {kDownEvent, ch('x')}},
           {"raw 8-bit CSI of an unknown key",
            "\x9b"
            "99~x",
@@ -902,7 +902,7 @@ TEST(KeyDecoderCLocale, ValidUtf8IsUtf8AndOtherBytesAreTheirOwn) {
           {"8-bit CSI as UTF-8",
            "\xc2\x9b"
            "C",
-           {kRight}},
+           {kRightEvent}},
           {"Alt with a character", "\x1b\xc3\xa9x", {ch('x')}},
           {"Alt with a byte", "\x1b\xe9x", {ch('x')}},
       },
@@ -933,13 +933,13 @@ TEST(KeyDecoderLocale, CharactersAreDecodedAsTheLocaleSays) {
           {"a character code page 437 lacks rings",
            "\xa4"
            "x",
-           {kBell, ch('x')}},
+           {kBellEvent, ch('x')}},
           {"8-bit CSI and SS3",
            "\x9b"
            "A\x8f"
            "B",
-           {kUp, kDown}},
-          {"other C1 controls ring", "\x85\x9a", {kBell, kBell}},
+           {kUpEvent, kDownEvent}},
+          {"other C1 controls ring", "\x85\x9a", {kBellEvent, kBellEvent}},
           {"strings in the 7-bit form", "\x1b]0;\xe9t\x07x", {ch('x')}},
           {"Alt with a character", "\x1b\xe9x", {ch('x')}},
       },
@@ -948,10 +948,10 @@ TEST(KeyDecoderLocale, CharactersAreDecodedAsTheLocaleSays) {
   expect_streams(
       {
           {"e acute in two bytes", "\xa8\xa6x", {byte(0x82), ch('x')}},
-          {"a character code page 437 lacks", "\xb0\xa1", {kBell}},
-          {"an invalid byte rings", "\x85x", {kBell, ch('x')}},
-          {"a second byte that does not fit", "\xa8x", {kBell, ch('x')}},
-          {"cut short by an arrow", "\xa8\x1b[A", {kBell, kUp}},
+          {"a character code page 437 lacks", "\xb0\xa1", {kBellEvent}},
+          {"an invalid byte rings", "\x85x", {kBellEvent, ch('x')}},
+          {"a second byte that does not fit", "\xa8x", {kBellEvent, ch('x')}},
+          {"cut short by an arrow", "\xa8\x1b[A", {kBellEvent, kUpEvent}},
           {"0x9C is no ST where the set has no U+009C",
            "\x1b]0;\x9c"
            "a\x07x",
@@ -960,7 +960,7 @@ TEST(KeyDecoderLocale, CharactersAreDecodedAsTheLocaleSays) {
           {"a broken character inside a string", "\x1bP\xa8\x1b\\x", {ch('x')}},
       },
       settings);
-  EXPECT_EQ(decode({{0ms, "\xa8"}}, true, settings), std::vector<KeyEvent>{kBell})
+  EXPECT_EQ(decode({{0ms, "\xa8"}}, true, settings), std::vector<KeyEvent>{kBellEvent})
       << "cut short by silence";
 }
 
@@ -971,7 +971,7 @@ TEST(KeyDecoderLocale, WithoutADecodingEachByteIsItsOwn) {
   EXPECT_EQ(decode_all("\xe9\x9b"
                        "A",
                        settings),
-            (std::vector<KeyEvent>{byte(0xE9), kUp}));
+            (std::vector<KeyEvent>{byte(0xE9), kUpEvent}));
 }
 
 }  // namespace

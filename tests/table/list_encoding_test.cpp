@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "table/name_list.hpp"
+#include "table/name_table.hpp"
 
 namespace tibrask {
 namespace {
@@ -127,22 +128,15 @@ std::string diagnostics_of(const AppliedList& applied) {
   return text;
 }
 
-// A table of the default names.
-LevelNameTable default_table() {
-  LevelNameTable table;
-  for (const FieldSpec& field : kFieldSpecs) table.set_name(field.number, field.default_name);
-  return table;
-}
-
 TEST(ApplyNameList, AUtf16ListAppliesAsTheSameListInUtf8) {
   const std::u16string list = u"# names\r\n07. Sky \u00C7\r\n\r\n01. First\r\n";
   const AppliedList from_utf8 =
-      apply_name_list(default_table(), "# names\r\n07. Sky \xC3\x87\r\n\r\n01. First\r\n");
+      apply_name_list(default_name_table(), "# names\r\n07. Sky \xC3\x87\r\n\r\n01. First\r\n");
   ASSERT_TRUE(from_utf8.ok()) << diagnostics_of(from_utf8);
   ASSERT_EQ(from_utf8.changes.size(), 2u);
   for (const bool big_endian : {false, true}) {
     SCOPED_TRACE(big_endian ? "big endian" : "little endian");
-    const AppliedList applied = apply_name_list(default_table(), utf16(list, big_endian));
+    const AppliedList applied = apply_name_list(default_name_table(), utf16(list, big_endian));
     EXPECT_TRUE(applied.ok()) << diagnostics_of(applied);
     EXPECT_EQ(applied.table.name(7), from_utf8.table.name(7));
     EXPECT_EQ(applied.table.name(1), from_utf8.table.name(1));
@@ -154,7 +148,7 @@ TEST(ApplyNameList, AUtf16ListAppliesAsTheSameListInUtf8) {
 // that is not valid UTF-16 is not read further, even as a comment.
 TEST(ApplyNameList, EncodingErrorsTakeTheirPlaceAmongTheLineErrors) {
   const std::u16string list = u"99. x\n# \xD800\n07. \xDC00\n08. Ok\nbad\n";
-  const AppliedList applied = apply_name_list(default_table(), utf16(list, false));
+  const AppliedList applied = apply_name_list(default_name_table(), utf16(list, false));
   EXPECT_FALSE(applied.ok());
   EXPECT_EQ(diagnostics_of(applied),
             "u.txt:1: no entry 99; the entries are 01 to 55\n"
@@ -229,14 +223,15 @@ TEST(ApplyNameList, AUtf32ListOrASecondMarkIsOneErrorAtTheMark) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    const AppliedList applied = apply_name_list(default_table(), c.bytes);
+    const AppliedList applied = apply_name_list(default_name_table(), c.bytes);
     EXPECT_EQ(diagnostics_of(applied), c.diagnostics);
     EXPECT_FALSE(applied.ok());
   }
 }
 
 TEST(ApplyNameList, AnUnmarkedUtf16ListIsOneErrorAndChangesNothing) {
-  const AppliedList applied = apply_name_list(default_table(), utf16(u"07. Sky\r\n", false, false));
+  const AppliedList applied =
+      apply_name_list(default_name_table(), utf16(u"07. Sky\r\n", false, false));
   EXPECT_EQ(diagnostics_of(applied), std::string("u.txt:1: ") + kNoMark + "\n");
   EXPECT_TRUE(applied.changes.empty());
 }

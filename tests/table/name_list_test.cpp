@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "table/name_table.hpp"
 #include "tests/support/name_list_round_trip.hpp"
 
 namespace tibrask {
@@ -17,13 +18,6 @@ namespace {
 using test::check_list_round_trip;
 using test::saved_fields;
 using test::table_from_bytes;
-
-// The table a fresh sample file holds: the 55 default names.
-LevelNameTable default_table() {
-  LevelNameTable table;
-  for (const FieldSpec& field : kFieldSpecs) table.set_name(field.number, field.default_name);
-  return table;
-}
 
 // The lines of a text ended by LF.
 std::vector<std::string> lines_of(const std::string& text) {
@@ -63,7 +57,7 @@ TEST(SpellName, WritesGlyphsAndEscapesTheBytesThatCannotBeTyped) {
 }
 
 TEST(FormatNameList, ListsTheDefaultNamesAsTheMenuLabels) {
-  const std::vector<std::string> lines = lines_of(format_name_list(default_table()));
+  const std::vector<std::string> lines = lines_of(format_name_list(default_name_table()));
   ASSERT_EQ(lines.size(), 55u);
   EXPECT_EQ(lines[0], "01. Warm Up");
   EXPECT_EQ(lines[6], "07. Hi Flyer");
@@ -95,7 +89,7 @@ TEST(FormatNameList, ListsEveryByteValueInPrintableText) {
     }
     EXPECT_EQ(line.find("\xC2\xA0"), std::string::npos) << line;  // no no-break space
   }
-  EXPECT_TRUE(check_list_round_trip(table, default_table()).empty());
+  EXPECT_TRUE(check_list_round_trip(table, default_name_table()).empty());
 }
 
 // One apply case: a list text against the default names; the changed
@@ -121,7 +115,7 @@ std::vector<std::pair<std::string, std::string>> diagnostic_summary(const Applie
 // Checks one case: the diagnostics, the table and the change list.
 void check_apply(const ApplyCase& c) {
   SCOPED_TRACE(c.what);
-  const LevelNameTable before = default_table();
+  const LevelNameTable before = default_name_table();
   const AppliedList applied = apply_name_list(before, c.text);
   const auto got = diagnostic_summary(applied);
   ASSERT_EQ(got.size(), c.diagnostics.size()) << ::testing::PrintToString(got);
@@ -270,7 +264,7 @@ TEST(DescribeNameList, DiagnosticsPastTheTwentiethAreCounted) {
   const auto described = [](int count, std::string_view source) {
     std::string list;
     for (int i = 0; i < count; ++i) list += "x\n";
-    return describe_diagnostics(source, apply_name_list(default_table(), list).diagnostics);
+    return describe_diagnostics(source, apply_name_list(default_name_table(), list).diagnostics);
   };
   const auto bad_line = [](int line) {
     return "l.txt:" + std::to_string(line) + ": expected a line of the form 'NN. name'";
@@ -303,7 +297,7 @@ TEST(DescribeNameList, DiagnosticsPastTheTwentiethAreCounted) {
             std::string(static_cast<std::size_t>(field_spec(entry).width) + 1, 'w') + "\n";
   }
   list += "bad\n";
-  const AppliedList applied = apply_name_list(default_table(), list);
+  const AppliedList applied = apply_name_list(default_name_table(), list);
   const std::vector<std::string> lines = describe_diagnostics("a\x1B[2J.txt", applied.diagnostics);
   ASSERT_EQ(lines.size(), 21u);
   EXPECT_TRUE(lines[19].starts_with("a\\x1B[2J.txt:20: warning: 20. name longer than its field"))
@@ -415,7 +409,7 @@ TEST(NameListRoundTrip, RandomTablesComeBackByteForByte) {
   std::mt19937_64 engine(kSeed);
   for (int n = 0; n < kCases; ++n) {
     const LevelNameTable original = random_table(engine);
-    const LevelNameTable other = n % 3 == 0 ? default_table() : random_table(engine);
+    const LevelNameTable other = n % 3 == 0 ? default_name_table() : random_table(engine);
     const std::vector<std::string> failures = check_list_round_trip(original, other);
     for (const std::string& failure : failures) ADD_FAILURE() << "case " << n << ": " << failure;
     if (!failures.empty()) break;

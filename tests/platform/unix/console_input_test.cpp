@@ -14,6 +14,7 @@
 #include "platform/key.hpp"
 #include "platform/key_decoder.hpp"
 #include "platform/unix/console_input.hpp"
+#include "tests/platform/key_event_print.hpp"
 
 namespace tibrask {
 namespace {
@@ -101,7 +102,6 @@ class TypedInput {
 // that waited unread finish the sequence, and only a time with nothing
 // waiting makes ESC a key of its own.
 TEST(TerminalInput, OnlyATimeWithNothingWaitingEndsASequence) {
-  const KeyEvent kEsc = KeyEvent::of(Key::character(key_byte::kEscape));
   struct Case {
     const char* what;
     std::string_view later;  // typed while the program is busy
@@ -109,7 +109,7 @@ TEST(TerminalInput, OnlyATimeWithNothingWaitingEndsASequence) {
   };
   const Case kCases[] = {
       {"the rest of Up waits unread", "[A", {KeyEvent::of(Key::extended(scan::kUp))}},
-      {"nothing comes", "", {kEsc}},
+      {"nothing comes", "", {KeyEvent::of(Key::character(key_byte::kEscape))}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -36,19 +36,19 @@ TEST(CellAttribute, ConsoleColoursAreTheConsolesOwnOnBlack) {
     std::uint8_t colour;
     WORD attribute;
   };
-  constexpr WORD kGrey = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+  constexpr WORD kGreyAttribute = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
   const Case cases[] = {
       {0, 0},
       {1, FOREGROUND_BLUE},
       {2, FOREGROUND_GREEN},
       {4, FOREGROUND_RED},
       {6, FOREGROUND_RED | FOREGROUND_GREEN},  // brown
-      {7, kGrey},
+      {7, kGreyAttribute},
       {8, FOREGROUND_INTENSITY},  // dark grey
       {12, FOREGROUND_RED | FOREGROUND_INTENSITY},
-      {15, kGrey | FOREGROUND_INTENSITY},
-      {23, kGrey},  // blinking light grey: no blink on the console
-      {31, kGrey | FOREGROUND_INTENSITY},
+      {15, kGreyAttribute | FOREGROUND_INTENSITY},
+      {23, kGreyAttribute},  // blinking light grey: no blink on the console
+      {31, kGreyAttribute | FOREGROUND_INTENSITY},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cell_attribute(c.colour), c.attribute) << "colour " << int{c.colour};
