@@ -25,6 +25,7 @@
 namespace tibrask::e2e {
 namespace {
 
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using test::read_file_bytes;
 
