@@ -4,7 +4,6 @@
 // lone Esc and a double tap of it, and typed glyphs of control bytes.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -181,29 +180,24 @@ TEST(Keys, AltKeysAndUnknownSequencesDoNothing) {
   };
   // The menu's cases and the prompt's, each in a program of its own, side
   // by side: each program takes its cases one after another.
-  const auto in_the_menu = [&] {
+  const auto run = [&](bool in_the_prompt) {
     SampleDir sample;
     auto term = start_program(sample.dir);
     MenuTexts texts;
     ASSERT_TRUE(wait_for_menu(*term, texts, 1));
     press(*term, VTERM_KEY_DOWN);
     ASSERT_TRUE(wait_for_menu(*term, texts, 2));
-    for (const Case& c : kCases) {
-      SCOPED_TRACE(std::string("menu: ") + c.name);
-      term->send(c.bytes);
-      // Timed rule: the Esc delay settles an unfinished sequence.
-      if (c.settles_after_the_delay) term->pump_for(kSettled);
-      ASSERT_TRUE(menu_still_on(*term, texts, 2));
+    if (!in_the_prompt) {
+      for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string("menu: ") + c.name);
+        term->send(c.bytes);
+        // Timed rule: the Esc delay settles an unfinished sequence.
+        if (c.settles_after_the_delay) term->pump_for(kSettled);
+        ASSERT_TRUE(menu_still_on(*term, texts, 2));
+      }
+      EXPECT_TRUE(esc_leaves_file_untouched(*term, sample));
+      return;
     }
-    EXPECT_TRUE(esc_leaves_file_untouched(*term, sample));
-  };
-  const auto in_the_prompt = [&] {
-    SampleDir sample;
-    auto term = start_program(sample.dir);
-    MenuTexts texts;
-    ASSERT_TRUE(wait_for_menu(*term, texts, 1));
-    press(*term, VTERM_KEY_DOWN);
-    ASSERT_TRUE(wait_for_menu(*term, texts, 2));
     term->send("\r");
     ASSERT_TRUE(prompt_holds(*term, ""));
     for (const Case& c : kCases) {
@@ -224,8 +218,8 @@ TEST(Keys, AltKeysAndUnknownSequencesDoNothing) {
     EXPECT_TRUE(save_from(*term, texts, 2));
     EXPECT_TRUE(sample.file_is(sample.with_name(2, "Kept")));
   };
-  const std::function<void()> kParts[] = {in_the_menu, in_the_prompt};
-  test::side_by_side(kParts, [](const std::function<void()>& part) { part(); });
+  const bool kInThePrompt[] = {false, true};
+  test::side_by_side(kInThePrompt, run);
 }
 
 // A lone Esc acts once the delay has shown that nothing follows it: it ends
