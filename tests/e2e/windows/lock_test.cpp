@@ -9,11 +9,11 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "tests/e2e/program.hpp"
+#include "tests/e2e/windows/both_programs.hpp"
 #include "tests/e2e/windows/line_ends.hpp"
 #include "tests/e2e/wine.hpp"
 #include "tests/support/child_process.hpp"
@@ -24,8 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The Linux program, built beside the tests.
-constexpr const char* kLinuxProgram = TIBRASK_LINUX_BINARY;
 // The byte both builds lock.
 constexpr off_t kLockByte = off_t{1} << 62;
 
@@ -43,15 +41,6 @@ bool lock_taken(const std::string& path) {
   return taken;
 }
 
-// The command line that runs program (the exe under wine, or the Linux
-// one) with arguments.
-std::vector<std::string> command(bool windows, const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv = windows ? std::vector<std::string>{kWine, kProgram}
-                                          : std::vector<std::string>{kLinuxProgram};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return argv;
-}
-
 TEST(LockBetweenBuilds, EachKeepsTheOtherOut) {
   for (const bool holder_is_windows : {true, false}) {
     SCOPED_TRACE(holder_is_windows ? "the exe holds, Linux waits" : "Linux holds, the exe waits");
@@ -66,16 +55,15 @@ TEST(LockBetweenBuilds, EachKeepsTheOtherOut) {
     for (std::string& pair : slow_search_environment(path, 100, 300)) {
       holder_env.push_back(std::move(pair));
     }
-    test::BackgroundRun holder(command(holder_is_windows, {"--apply", "sky.txt", "big.res"}),
-                               dir.path(), {.env = holder_env});
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!lock_taken(path) && holder.running() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(10ms);
-    }
+    test::BackgroundRun holder(
+        program_command(holder_is_windows, {"--apply", "sky.txt", "big.res"}), dir.path(),
+        {.env = holder_env});
+    test::poll_until([&] { return lock_taken(path) || !holder.running(); }, 20s);
     ASSERT_TRUE(lock_taken(path)) << "the holder never took the lock: " << holder.err();
 
-    const test::CommandRun waiter = test::run_command(
-        command(!holder_is_windows, {"--apply", "sky.txt", "big.res"}), dir.path(), {.env = env});
+    const test::CommandRun waiter =
+        test::run_command(program_command(!holder_is_windows, {"--apply", "sky.txt", "big.res"}),
+                          dir.path(), {.env = env});
     EXPECT_TRUE(holder.running()) << "the holder ended before the other gave up";
     EXPECT_EQ(waiter.status, 1);
     EXPECT_EQ(holder_is_windows ? waiter.err : unix_lines(waiter.err),

@@ -11,6 +11,7 @@
 
 #include "tests/e2e/cli_run.hpp"
 #include "tests/e2e/menu_driver.hpp"
+#include "tests/e2e/windows/both_programs.hpp"
 #include "tests/e2e/windows/line_ends.hpp"
 #include "tests/e2e/windows/sample_list.hpp"
 #include "tests/e2e/wine.hpp"
@@ -24,9 +25,6 @@ using test::read_file_bytes;
 using test::read_file_text;
 using test::write_file_bytes;
 using test::write_file_text;
-
-// The Linux program, built beside the tests.
-constexpr const char* kLinuxProgram = TIBRASK_LINUX_BINARY;
 
 // Ç é ░: bytes 0x80 0x82 0xB0 in the file, three glyphs beyond ASCII.
 constexpr const char* kGlyphBytes = "\x80\x82\xB0";
@@ -101,12 +99,9 @@ std::string with_crlf(const std::string& text) {
 // dir without a terminal, its output captured as it is written.
 test::CommandRun run_raw(bool windows, const std::vector<std::string>& arguments,
                          const std::string& dir, const std::string& input) {
-  std::vector<std::string> argv = windows ? std::vector<std::string>{kWine, kProgram}
-                                          : std::vector<std::string>{kLinuxProgram};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> env = wine_environment();
   env.push_back("TERM");
-  return test::run_command(argv, dir, {.input = input, .env = env});
+  return test::run_command(program_command(windows, arguments), dir, {.input = input, .env = env});
 }
 
 // Redirected to a file or a pipe, every text ends its lines with CR LF,

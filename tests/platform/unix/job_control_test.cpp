@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/unix/job_control.hpp"
 #include "tests/support/child_process.hpp"
@@ -80,11 +79,7 @@ TEST(CrashHandlers, ArmedTwiceAFaultRestoresOnceAndEndsByItsSignal) {
     ::close(out[1]);
     int status = 0;
     pid_t ended = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(10ms);
-    }
+    test::poll_until([&] { return (ended = waitpid(child, &status, WNOHANG)) != 0; }, 2s);
     if (ended == 0) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
