@@ -51,11 +51,13 @@ if command -v ccache >/dev/null; then
   [ -z "$base" ] || export CCACHE_BASEDIR=$base
 fi
 
-# Configures and builds a preset's leg.
+# Configures and builds a preset's leg, with the cache settings given after
+# the preset.
 build_preset() {
   local preset=$1
+  shift
   echo "== $preset"
-  cmake -S "$repo" --preset "$preset" -B "$root/$preset" >/dev/null
+  cmake -S "$repo" --preset "$preset" -B "$root/$preset" "$@" >/dev/null
   cmake --build "$root/$preset" --parallel "$jobs" >/dev/null
 }
 
@@ -67,7 +69,8 @@ pending=()
 trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
 test_beside() {
   local preset=$1 log=$root/$1-tests.log
-  ctest --test-dir "$root/$preset" --output-on-failure --no-tests=error --parallel "$jobs" \
+  shift
+  ctest --test-dir "$root/$preset" --output-on-failure --no-tests=error --parallel "$jobs" "$@" \
     >"$log" 2>&1 &
   pending+=("$preset $! $log")
 }
@@ -85,8 +88,11 @@ collect() {
 
 echo "== format"
 "$repo/tools/check_format.sh"
-build_preset werror
-test_beside werror
+# The werror build also builds the end-to-end tests of the Windows exe that
+# the windows leg makes, beside its own (they need the exe only to run);
+# those run in the windows leg.
+build_preset werror -DTIBRASK_WINDOWS_EXE="$root/windows/tibrask.exe"
+test_beside werror --label-exclude '^windows$'
 
 echo "== posix"
 # The werror build's settings but for the Unix layer's: what else it
@@ -103,13 +109,13 @@ test_beside sanitize
 echo "== fuzz (${fuzz_seconds}s)"
 TIBRASK_BUILD_ROOT=$root "$repo/tools/run_fuzz.sh" "$fuzz_seconds"
 
-# The package and the Windows leg configure the werror build again.
+echo "== windows"
+TIBRASK_E2E_HOST=$root/werror "$repo/tools/test_windows.sh" "$root/windows"
+
+# The package relinks the werror build's programs.
 collect werror
 
 echo "== package"
 TIBRASK_PACKAGE_BUILD=$root/werror "$repo/tools/test_package.sh"
-
-echo "== windows"
-TIBRASK_E2E_HOST=$root/werror "$repo/tools/test_windows.sh" "$root/windows"
 
 collect sanitize
