@@ -186,10 +186,11 @@ void two_apply_runs_never_interleave(const std::string& hold, int second_status)
     ASSERT_GT(held, 0) << "strace runs no program";
     ASSERT_TRUE(wait_until_stopped(held)) << "the first run never stopped at its write";
     // Sent again until the first has ended: strace may show it stopped at
-    // the write's call a moment before the stop itself.
+    // the write's call a moment before the stop itself. Only while strace's
+    // child is still that process, whose number may be another's later.
     EXPECT_TRUE(test::poll_until(
         [&] {
-          ::kill(held, SIGCONT);
+          if (only_child(first.pid()) == held) ::kill(held, SIGCONT);
           return !first.running();
         },
         10s))
