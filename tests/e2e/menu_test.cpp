@@ -316,10 +316,10 @@ TEST_P(Menu, OneKeySendsOnlyTheChangedItemsAndIdleSendsNothing) {
   auto term = start(sample.dir);
   const MenuTexts texts;
   ASSERT_TRUE(menu_shows(*term, texts, 1));
-  // Timed rule: an idle menu writes nothing. Silence is the only sign that
-  // a frame has ended, so the counts are taken after quiet periods, and the
-  // idle second is the rule itself: the first frame's quiet 300 ms and 700
-  // more.
+  // Timed rule: an idle menu writes nothing. A frame's end shows as silence
+  // (and, for the Unix program, as the program waiting for input again), so
+  // the counts are taken after it, and the idle second is the rule itself:
+  // the first frame's quiet 300 ms and 700 more.
   ASSERT_TRUE(term->wait_quiet(300ms));
   const std::size_t whole_screen = term->bytes_total();
 
@@ -330,8 +330,8 @@ TEST_P(Menu, OneKeySendsOnlyTheChangedItemsAndIdleSendsNothing) {
   term->mark();
   press(*term, VTERM_KEY_DOWN);
   ASSERT_TRUE(menu_shows(*term, texts, 2));
-  // The end of the key's frame: the program waits for input again, or
-  // where that cannot be seen, a quiet period (see above).
+  // The end of the key's frame: the program waits for input again, or,
+  // where that cannot be seen, a quiet period.
   if (program().idle_visible) {
     ASSERT_TRUE(term->wait_idle());
   } else {
