@@ -13,6 +13,7 @@
 #include "table/name_table.hpp"
 #include "table/sample.hpp"
 #include "tests/e2e/program_under_test.hpp"
+#include "tests/support/side_by_side.hpp"
 
 namespace tibrask::e2e {
 namespace {
@@ -156,7 +157,9 @@ TEST_P(Menu, RenameThenDoneWritesTheFieldCutOrPaddedToItsWidth) {
 
 // Esc writes nothing, also after renames.
 TEST_P(Menu, EscLeavesTheFileUnchanged) {
-  for (bool renamed : {false, true}) {
+  // Each case has a folder and a program of its own: side by side.
+  const bool kRenamed[] = {false, true};
+  test::side_by_side(kRenamed, [&](bool renamed) {
     SCOPED_TRACE(renamed ? "after a rename" : "at once");
     SampleDir sample;
     auto term = start(sample.dir);
@@ -167,7 +170,7 @@ TEST_P(Menu, EscLeavesTheFileUnchanged) {
       ASSERT_TRUE(rename_to(*term, texts, 3, "Zed"));
     }
     EXPECT_TRUE(esc_leaves_file_untouched(*term, sample));
-  }
+  });
 }
 
 // A quick double tap of Esc, the second 60 ms after the first, ends the
@@ -367,9 +370,10 @@ TEST_P(Menu, ControlBytesInNamesAreShownAsGlyphsAndNeverSentAsControls) {
       // Without UTF-8 the arrow glyph of ESC is the line-drawing set's arrow.
       {"C", "01. <]2;???", "02. <[2J<c?? ?", true},
   };
-  for (const Case& c : kCases) {
+  // Each locale has a folder and a program of its own: side by side.
+  test::side_by_side(kCases, [&](const Case& c) {
     const auto& locales = program().locales;
-    if (std::find(locales.begin(), locales.end(), c.lang) == locales.end()) continue;
+    if (std::find(locales.begin(), locales.end(), c.lang) == locales.end()) return;
     SCOPED_TRACE(c.lang);
     SampleDir sample;
     std::vector<std::uint8_t> crafted = sample.with_name(1, osc_title);
@@ -413,7 +417,7 @@ TEST_P(Menu, ControlBytesInNamesAreShownAsGlyphsAndNeverSentAsControls) {
     term.send("\x1b");
     EXPECT_TRUE(ended_cleanly(term));
     EXPECT_TRUE(sample.file_is(crafted));
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(, Menu, ::testing::Values(&program_under_test()), program_name);

@@ -57,7 +57,8 @@ TEST_P(ErrorScreen, AnyKeyEndsItWithStatusZero) {
       {"Esc", "\x1b", VTERM_KEY_NONE},  {"Down", nullptr, VTERM_KEY_DOWN},
       {"F1", nullptr, function_key(1)},
   };
-  for (const Key& key : kKeys) {
+  // Each key has a folder and a program of its own: side by side.
+  test::side_by_side(kKeys, [&](const Key& key) {
     SCOPED_TRACE(key.name);
     TempDir dir;
     auto term = start(dir);
@@ -68,7 +69,7 @@ TEST_P(ErrorScreen, AnyKeyEndsItWithStatusZero) {
       term->send_key(key.key);
     }
     EXPECT_TRUE(ended_cleanly(*term));
-  }
+  });
 }
 
 // A file with fewer than 750001 bytes holds no table either.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/e2e/menu_driver.hpp"
+#include "tests/support/side_by_side.hpp"
 
 namespace tibrask::e2e {
 namespace {
@@ -91,7 +92,8 @@ std::string look_mismatch(const PtyTerminal& term, const MenuTexts& texts, int s
 
 TEST(TerminalTypes, EachDrawsTheMenuMovesRenamesAndSaves) {
   const std::string kName = "Renamed";
-  for (const TerminalCase& terminal : kTerminals) {
+  // Each terminal has a folder and a program of its own: side by side.
+  test::side_by_side(kTerminals, [&](const TerminalCase& terminal) {
     SCOPED_TRACE(std::string("TERM=") + terminal.term + ", LANG=" + terminal.lang);
     SampleDir sample;
     PtyOptions options = program_options(sample.dir);
@@ -125,7 +127,7 @@ TEST(TerminalTypes, EachDrawsTheMenuMovesRenamesAndSaves) {
                                     [](char b) { return static_cast<unsigned char>(b) > 0x7F; });
       EXPECT_FALSE(high) << "bytes above 0x7F sent without UTF-8";
     }
-  }
+  });
 }
 
 }  // namespace
