@@ -3,7 +3,8 @@
 # environment and reads the compile command of one source file and the link
 # command of the program. Every flag the case names must be there exactly as
 # often as it says, and none of the flags it forbids.
-# Run with -DSOURCE=<checkout> -DWORK=<scratch folder> -DDPKG_BUILDFLAGS=<path>.
+# Run with -DSOURCE=<checkout> -DWORK=<scratch folder> -DDPKG_BUILDFLAGS=<path>
+# -DPROBES=<initial cache: what the system's probes found>.
 execute_process(COMMAND "${DPKG_BUILDFLAGS}" --get CPPFLAGS OUTPUT_VARIABLE deb_cpp
   OUTPUT_STRIP_TRAILING_WHITESPACE)
 execute_process(COMMAND "${DPKG_BUILDFLAGS}" --get CXXFLAGS OUTPUT_VARIABLE deb_cxx
@@ -17,7 +18,8 @@ function(configure_command out name)
   cmake_parse_arguments(PARSE_ARGV 2 case "" "" "ENV;ARGS;COMPILE;LINK")
   set(${out} ${CMAKE_COMMAND} -E env --unset=CXXFLAGS --unset=CPPFLAGS --unset=LDFLAGS
     --unset=DEB_BUILD_MAINT_OPTIONS ${case_ENV}
-    ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/${name}" -G "Unix Makefiles" -DBUILD_TESTING=OFF
+    ${CMAKE_COMMAND} -C "${PROBES}" -S "${SOURCE}" -B "${WORK}/${name}" -G "Unix Makefiles"
+    -DBUILD_TESTING=OFF
     ${case_ARGS} PARENT_SCOPE)
 endfunction()
 

@@ -3,7 +3,8 @@
 # checkout of its own, under a folder named build-x, with a build folder of
 # Debian's name (obj-x86_64-linux-gnu) and an untracked file inside it. The
 # package is made from that build folder.
-# Run with -DSOURCE=<checkout> -DWORK=<scratch folder> -DGIT=<git> -DCPACK=<cpack>.
+# Run with -DSOURCE=<checkout> -DWORK=<scratch folder> -DGIT=<git> -DCPACK=<cpack>
+# -DPROBES=<initial cache: what the system's probes found>.
 file(REMOVE_RECURSE "${WORK}")
 set(checkout "${WORK}/build-x/tibrask")
 set(build "${checkout}/obj-x86_64-linux-gnu")
@@ -37,7 +38,7 @@ run("${checkout}" "${GIT}" add -A)
 run("${checkout}" "${GIT}" -c user.name=test -c user.email=test@invalid commit -q -m copy)
 file(WRITE "${checkout}/notes.txt" "untracked\n")
 
-run("${WORK}" ${CMAKE_COMMAND} -S "${checkout}" -B "${build}" -DBUILD_TESTING=OFF)
+run("${WORK}" ${CMAKE_COMMAND} -C "${PROBES}" -S "${checkout}" -B "${build}" -DBUILD_TESTING=OFF)
 run("${build}" "${CPACK}" --config CPackSourceConfig.cmake)
 file(GLOB packages "${build}/tibrask-*.tar.gz")
 list(LENGTH packages count)
