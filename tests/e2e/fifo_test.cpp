@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -52,10 +51,8 @@ class FifoWriter {
   // True while the writer waits in its open of the FIFO for a reader, as
   // the system shows the call it is blocked in.
   bool waiting_in_open() const {
-    std::ifstream file("/proc/" + std::to_string(pid_) + "/syscall");
-    std::string call;
-    std::getline(file, call);
-    return call.starts_with(std::to_string(SYS_openat) + " ");
+    const std::optional<test::BlockedCall> call = test::blocked_call(pid_);
+    return call && call->number == SYS_openat;
   }
   // Waits until the writer waits in its open; false after timeout.
   bool wait_until_waiting(Milliseconds timeout = 10s) const {

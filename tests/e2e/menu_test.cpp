@@ -327,6 +327,7 @@ TEST_P(Menu, OneKeySendsOnlyTheChangedItemsAndIdleSendsNothing) {
   const std::size_t whole_screen = term->bytes_total();
 
   term->mark();
+  // Timed rule: an idle menu writes nothing, over the rest of its second.
   term->pump_for(700ms);
   EXPECT_EQ(term->bytes_since_mark(), 0u) << escape_bytes(term->output_since_mark());
 
@@ -338,6 +339,8 @@ TEST_P(Menu, OneKeySendsOnlyTheChangedItemsAndIdleSendsNothing) {
   if (program().idle_visible) {
     ASSERT_TRUE(term->wait_idle());
   } else {
+    // Timed rule: as above, under wine silence is the only sign that the
+    // frame has ended.
     ASSERT_TRUE(term->wait_quiet(300ms));
   }
   const std::size_t one_key = term->bytes_since_mark();

@@ -483,20 +483,16 @@ namespace {
 // or pselect without a time, or in a read of standard input. A running
 // process shows "running" instead of a call.
 bool waits_for_input(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
-  std::string fields[4];
-  for (std::string& field : fields) file >> field;
-  if (!file || fields[0] == "running") return false;
-  const long number = std::stol(fields[0]);
-  const auto argument = [&](int k) { return std::stoull(fields[k], nullptr, 16); };
+  const std::optional<test::BlockedCall> call = test::blocked_call(pid);
+  if (!call) return false;
 #ifdef SYS_poll
-  if (number == SYS_poll) {
-    const auto timeout = static_cast<std::int32_t>(argument(3) & 0xFFFF'FFFFu);
+  if (call->number == SYS_poll) {
+    const auto timeout = static_cast<std::int32_t>(call->arguments[2] & 0xFFFF'FFFFu);
     return timeout < 0 || timeout >= 1000;
   }
 #endif
-  if (number == SYS_ppoll || number == SYS_pselect6) return argument(3) == 0;
-  return number == SYS_read && argument(1) == 0;
+  if (call->number == SYS_ppoll || call->number == SYS_pselect6) return call->arguments[2] == 0;
+  return call->number == SYS_read && call->arguments[0] == 0;
 }
 
 }  // namespace

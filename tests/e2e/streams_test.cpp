@@ -126,11 +126,9 @@ bool wait_until_writing_to_pipe(pid_t pid) {
   const std::string proc = "/proc/" + std::to_string(pid);
   return test::poll_until(
       [&] {
-        std::ifstream syscall(proc + "/syscall");
-        long number = -1;
-        std::string fd;
-        if (syscall >> number >> fd && number == SYS_write && fd == "0x2") return true;
-        const bool syscall_shown = number >= 0;
+        const std::optional<test::BlockedCall> call = test::blocked_call(pid);
+        if (call && call->number == SYS_write && call->arguments[0] == 2) return true;
+        const bool syscall_shown = call && call->number >= 0;
         std::ifstream wchan(proc + "/wchan");
         std::string where;
         std::getline(wchan, where);

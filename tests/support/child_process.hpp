@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -130,6 +132,24 @@ inline bool poll_until(const std::function<bool()>& condition, std::chrono::mill
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return condition();
+}
+
+// A call a process is blocked in: its number and its first three arguments.
+struct BlockedCall {
+  long number;
+  std::uint64_t arguments[3];
+};
+
+// The call process pid is blocked in, as Linux shows it in
+// /proc/PID/syscall; nothing while it runs, or where /proc does not show it.
+inline std::optional<BlockedCall> blocked_call(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  std::string fields[4];
+  for (std::string& field : fields) file >> field;
+  if (!file || fields[0] == "running") return std::nullopt;
+  BlockedCall call{std::stol(fields[0]), {}};
+  for (int k = 0; k < 3; ++k) call.arguments[k] = std::stoull(fields[k + 1], nullptr, 16);
+  return call;
 }
 
 // This process's environment with changes applied: "NAME=value" sets NAME,
