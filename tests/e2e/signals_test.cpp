@@ -203,9 +203,14 @@ TEST(JobControl, StoppedResizedAndContinuedTheProgramRedrawsAtTheNewSize) {
       term.resize(kFull.rows, kFull.columns);
     }
     if (c.showing == Showing::kPrompt) {
-      ASSERT_TRUE(term.wait_for_text(22, 3, kPromptText + "ab"));
-      EXPECT_TRUE(term.cursor_visible());
-      EXPECT_EQ(term.cursor(), (CursorPosition{22, 22}));
+      // The frame may reach the terminal in more than one read: the line
+      // can show before the cursor does, so both are awaited together.
+      ASSERT_TRUE(term.wait_for(
+          [&] {
+            return term.row_text(22).substr(2).starts_with(kPromptText + "ab") &&
+                   term.cursor_visible() && term.cursor() == CursorPosition{22, 22};
+          },
+          "the prompt's line with its cursor shown after it"));
       term.send("c\r");
       texts[1] = "01. abc";
     }
