@@ -286,9 +286,11 @@ TEST_F(LoadSave, TheSaveWaitsForTheLockThenChecksWhatTheOtherRunLeft) {
     bool other_writes;  // whether it renames entry 7 meanwhile
     std::string failure;
   };
-  // The lock wait under test; the other run lets go well within it, or
-  // keeps the lock beyond it.
+  // The lock wait that the other run outlasts. One that lets go is given a
+  // wait it never reaches, however busy the machine: the save must take the
+  // lock once it is free, and only its end is awaited.
   constexpr std::chrono::milliseconds kWait = 300ms;
+  constexpr std::chrono::milliseconds kNeverReached = 60s;
   const Case cases[] = {
       {"let go soon, nothing written", 50ms, false, ""},
       {"let go soon, entry 7 written", 50ms, true, std::string(kFileChangedMessage)},
@@ -318,14 +320,15 @@ TEST_F(LoadSave, TheSaveWaitsForTheLockThenChecksWhatTheOtherRunLeft) {
       std::this_thread::sleep_for(*c.held);
       other.close_all();
     });
+    const auto wait = c.held ? kNeverReached : kWait;
     const std::string failure =
-        failure_of([&] { save_names(files, path, table, kBase, expected, kWait); });
+        failure_of([&] { save_names(files, path, table, kBase, expected, wait); });
     const auto waited = std::chrono::steady_clock::now() - start;
     release.join();
     other.close_all();
 
     EXPECT_EQ(failure, c.failure);
-    EXPECT_GE(waited, std::min(c.held.value_or(kWait), kWait));
+    EXPECT_GE(waited, c.held.value_or(kWait));
     const std::vector<std::uint8_t> after = read_file_bytes(path).value();
     if (c.failure.empty()) {
       EXPECT_EQ(field_in(after, kBase, 1), "Mine   ");
@@ -346,17 +349,26 @@ TEST_F(LoadSave, ReadsWaitForASaveButNotForAnotherReader) {
     std::optional<std::chrono::milliseconds> held;
     std::string failure;
   };
+  // As above: a wait the save outlasts, and one a save that ends never
+  // reaches. A reader beside another reader is given no wait at all: it
+  // must take its lock at the first try.
   constexpr std::chrono::milliseconds kWait = 300ms;
+  constexpr std::chrono::milliseconds kNeverReached = 60s;
   const Case cases[] = {
       {"another reader", false, std::nullopt, ""},
       {"a save that ends soon", true, 50ms, ""},
       {"a save beyond the wait", true, std::nullopt, std::string(kFileLockedMessage)},
   };
-  using Read = std::function<LevelNameTable()>;
+  using Read = std::function<LevelNameTable(std::chrono::milliseconds)>;
   const std::pair<const char*, Read> reads[] = {
-      {"load_names_read_only", [&] { return load_names_read_only(files, path, kBase, kWait); }},
+      {"load_names_read_only",
+       [&](std::chrono::milliseconds wait) {
+         return load_names_read_only(files, path, kBase, wait);
+       }},
       {"read_table_read_only",
-       [&] { return read_table_read_only(files, path, kWait).value_or(FoundTable{}).table; }},
+       [&](std::chrono::milliseconds wait) {
+         return read_table_read_only(files, path, wait).value_or(FoundTable{}).table;
+       }},
   };
   for (const auto& named : reads) {
     // Not a structured binding: clang before 16 cannot capture one in a lambda.
@@ -387,18 +399,15 @@ TEST_F(LoadSave, ReadsWaitForASaveButNotForAnotherReader) {
         std::this_thread::sleep_for(*c.held);
         other.close_all();
       });
+      const auto wait = !c.other_saves ? 0ms : c.held ? kNeverReached : kWait;
       LevelNameTable table;
-      const std::string failure = failure_of([&] { table = read(); });
+      const std::string failure = failure_of([&] { table = read(wait); });
       const auto waited = std::chrono::steady_clock::now() - start;
       release.join();
 
-      EXPECT_EQ(failure, c.failure);
+      EXPECT_EQ(failure, c.failure) << (c.other_saves ? "" : "a reader held up another");
       EXPECT_FALSE(files.is_open(kResourceFileNumber));
-      if (!c.other_saves) {
-        EXPECT_LT(waited, kWait) << "a reader held up another";
-      } else {
-        EXPECT_GE(waited, std::min(c.held.value_or(kWait), kWait));
-      }
+      if (c.other_saves) EXPECT_GE(waited, c.held.value_or(kWait));
       if (failure.empty()) {
         EXPECT_EQ(table.name(7), c.other_saves ? "Sky High" : "Hi Flyer");
       }
