@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,10 +133,24 @@ PtyOptions capturing_stderr(const SampleDir& sample) {
   return rename(term, texts, 1, "Renamed");
 }
 
+// True while process pid sleeps between its tries for a lock: it has found
+// the lock taken and waits for it. --apply sleeps nowhere else.
+bool sleeps_between_lock_tries(pid_t pid) {
+  const std::optional<test::BlockedCall> call = test::blocked_call(pid);
+  return call && (call->number == SYS_clock_nanosleep || call->number == SYS_nanosleep);
+}
+
+// Waits until run is seen waiting for a lock, or has ended; true when it
+// was seen waiting.
+bool seen_waiting_for_the_lock(BackgroundRun& run) {
+  test::poll_until([&] { return sleeps_between_lock_tries(run.pid()) || !run.running(); }, 10s);
+  return run.running();
+}
+
 // The test holds the lock as another run of ours would: --apply waits for
-// it, then works on what that run left; held past the wait, it gives up.
-void apply_waits_for_the_test_lock(std::optional<Milliseconds> held_for, int status,
-                                   const std::string& out, const std::string& err) {
+// it, then works on what that run left; kept past the wait, it gives up.
+void apply_waits_for_the_test_lock(bool let_go, int status, const std::string& out,
+                                   const std::string& err) {
   SampleDir sample;
   const std::string path = sample.dir.file("elma.res");
   // The other run renamed entry 7 under its lock.
@@ -147,14 +162,13 @@ void apply_waits_for_the_test_lock(std::optional<Milliseconds> held_for, int sta
 
   const auto start = Clock::now();
   BackgroundRun apply(program({"--apply", "-"}), sample.dir.path(), no_terminal("08. Tog\n"));
-  if (held_for) {
-    // Timed rule: the lock wait (a lock let go within it is waited for).
-    std::this_thread::sleep_for(*held_for);
-    EXPECT_TRUE(apply.running()) << "it did not wait";
+  if (let_go) {
+    // Let go once the run is seen waiting for it, well within its wait.
+    EXPECT_TRUE(seen_waiting_for_the_lock(apply)) << "it did not wait";
     ::close(held);
   }
   EXPECT_EQ(apply.wait(), status);
-  if (!held_for) {
+  if (!let_go) {
     EXPECT_GE(Clock::now() - start, kLockWait);
     ::close(held);
   }
@@ -164,41 +178,45 @@ void apply_waits_for_the_test_lock(std::optional<Milliseconds> held_for, int sta
                                          : theirs));
 }
 
-// Two --apply runs at once, the first held up just before its write (by
-// strace, hold: delayed, or stopped until the second has given up): the
-// second waits for the first's lock and then applies its list to what the
-// first wrote, or gives up when the wait runs out. Either way each change a
-// run reports is in the file at the end.
-void two_apply_runs_never_interleave(const std::string& hold, int second_status) {
+// Two --apply runs at once, the first stopped by strace just before its
+// write: the second waits for the first's lock. When the first goes on as
+// soon as the second is seen waiting, the second applies its list to what
+// the first wrote; when the first stays stopped, the second gives up at the
+// end of its wait. Either way each change a run reports is in the file at
+// the end.
+void two_apply_runs_never_interleave(bool first_outlasts_the_wait) {
   SampleDir sample;
   const std::string path = sample.dir.file("elma.res");
   BackgroundRun first(
-      under_strace({"-e", "trace=pwrite64", "-e", "inject=pwrite64:" + hold + ":when=1"},
+      under_strace({"-e", "trace=pwrite64", "-e", "inject=pwrite64:signal=SIGSTOP:when=1"},
                    {"--apply", "-"}),
       sample.dir.path(), no_terminal("07. Sky High\n"));
   ASSERT_TRUE(wait_until_locked(path)) << "the first run never took the lock";
   BackgroundRun second(program({"--apply", "-"}), sample.dir.path(), no_terminal("08. Tog\n"));
 
-  EXPECT_EQ(second.wait(), second_status) << second.err();
-  if (second_status != 0) {
-    // The first, stopped at its write, holds the lock until now.
-    const pid_t held = only_child(first.pid());
-    ASSERT_GT(held, 0) << "strace runs no program";
-    ASSERT_TRUE(wait_until_stopped(held)) << "the first run never stopped at its write";
-    // Sent again until the first has ended: strace may show it stopped at
-    // the write's call a moment before the stop itself. Only while strace's
-    // child is still that process, whose number may be another's later.
-    EXPECT_TRUE(test::poll_until(
-        [&] {
-          if (only_child(first.pid()) == held) ::kill(held, SIGCONT);
-          return !first.running();
-        },
-        10s))
-        << "the first run never went on";
+  // The first, stopped at its write, holds the lock until it goes on.
+  const pid_t held = only_child(first.pid());
+  ASSERT_GT(held, 0) << "strace runs no program";
+  ASSERT_TRUE(wait_until_stopped(held)) << "the first run never stopped at its write";
+  if (first_outlasts_the_wait) {
+    EXPECT_EQ(second.wait(), 1) << second.err();
+  } else {
+    EXPECT_TRUE(seen_waiting_for_the_lock(second)) << "the second did not wait";
   }
+  // Sent again until the first has ended: strace may show it stopped at
+  // the write's call a moment before the stop itself. Only while strace's
+  // child is still that process, whose number may be another's later.
+  EXPECT_TRUE(test::poll_until(
+      [&] {
+        if (only_child(first.pid()) == held) ::kill(held, SIGCONT);
+        return !first.running();
+      },
+      10s))
+      << "the first run never went on";
   EXPECT_EQ(first.wait(), 0) << first.err();
   EXPECT_EQ(first.out(), "07. Hi Flyer -> Sky High\n");
-  if (second_status == 0) {
+  if (!first_outlasts_the_wait) {
+    EXPECT_EQ(second.wait(), 0) << second.err();
     EXPECT_EQ(second.out(), "08. Tag -> Tog\n");
     EXPECT_TRUE(sample.file_is(renamed(sample.options, {{7, "Sky High"}, {8, "Tog"}})));
   } else {
@@ -219,14 +237,12 @@ TEST(Save, ApplyWaitsForTheLockOfAnotherRunAndNeverInterleaves) {
   };
   const std::string kLocked = "tibrask: elma.res: File locked by another program\n";
   const Case kCases[] = {
-      {"the test's lock let go after 600 ms",
-       [] { apply_waits_for_the_test_lock(600ms, 0, "08. Tag -> Tog\n", ""); }},
-      {"the test's lock kept",
-       [&] { apply_waits_for_the_test_lock(std::nullopt, 1, "", kLocked); }},
-      {"another run that ends within the wait",
-       [] { two_apply_runs_never_interleave("delay_enter=800000", 0); }, true},
-      {"another run that outlasts the wait",
-       [] { two_apply_runs_never_interleave("signal=SIGSTOP", 1); }, true},
+      {"the test's lock let go while the run waits",
+       [] { apply_waits_for_the_test_lock(true, 0, "08. Tag -> Tog\n", ""); }},
+      {"the test's lock kept", [&] { apply_waits_for_the_test_lock(false, 1, "", kLocked); }},
+      {"another run that ends within the wait", [] { two_apply_runs_never_interleave(false); },
+       true},
+      {"another run that outlasts the wait", [] { two_apply_runs_never_interleave(true); }, true},
   };
   const std::string strace_missing = strace_problem();
   test::side_by_side(
