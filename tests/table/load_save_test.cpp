@@ -407,7 +407,9 @@ TEST_F(LoadSave, ReadsWaitForASaveButNotForAnotherReader) {
 
       EXPECT_EQ(failure, c.failure) << (c.other_saves ? "" : "a reader held up another");
       EXPECT_FALSE(files.is_open(kResourceFileNumber));
-      if (c.other_saves) EXPECT_GE(waited, c.held.value_or(kWait));
+      if (c.other_saves) {
+        EXPECT_GE(waited, c.held.value_or(kWait));
+      }
       if (failure.empty()) {
         EXPECT_EQ(table.name(7), c.other_saves ? "Sky High" : "Hi Flyer");
       }
