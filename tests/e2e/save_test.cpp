@@ -143,8 +143,14 @@ bool sleeps_between_lock_tries(pid_t pid) {
 // Waits until run is seen waiting for a lock, or has ended; true when it
 // was seen waiting.
 bool seen_waiting_for_the_lock(BackgroundRun& run) {
-  test::poll_until([&] { return sleeps_between_lock_tries(run.pid()) || !run.running(); }, 10s);
-  return run.running();
+  bool seen = false;
+  test::poll_until(
+      [&] {
+        seen = sleeps_between_lock_tries(run.pid());
+        return seen || !run.running();
+      },
+      10s);
+  return seen;
 }
 
 // The test holds the lock as another run of ours would: --apply waits for
