@@ -317,6 +317,7 @@ TEST_F(LoadSave, TheSaveWaitsForTheLockThenChecksWhatTheOtherRunLeft) {
     const auto start = std::chrono::steady_clock::now();
     std::thread release([&] {
       if (!c.held) return;
+      // Timed rule: the save waits for as long as the lock is held.
       std::this_thread::sleep_for(*c.held);
       other.close_all();
     });
@@ -396,6 +397,7 @@ TEST_F(LoadSave, ReadsWaitForASaveButNotForAnotherReader) {
       const auto start = std::chrono::steady_clock::now();
       std::thread release([&] {
         if (!c.other_saves || !c.held) return;
+        // Timed rule: the read waits for as long as the save holds the lock.
         std::this_thread::sleep_for(*c.held);
         other.close_all();
       });
