@@ -319,10 +319,10 @@ TEST_P(Menu, OneKeySendsOnlyTheChangedItemsAndIdleSendsNothing) {
   auto term = start(sample.dir);
   const MenuTexts texts;
   ASSERT_TRUE(menu_shows(*term, texts, 1));
-  // Timed rule: an idle menu writes nothing. A frame's end shows as silence
-  // (and, for the Unix program, as the program waiting for input again), so
-  // the counts are taken after it, and the idle second is the rule itself:
-  // the first frame's quiet 300 ms and 700 more.
+  // A frame's end shows as silence (and, for the Unix program, as the
+  // program waiting for input again), so the counts are taken after it. The
+  // idle second is the first frame's quiet 300 ms and 700 more.
+  // Timed rule: an idle menu writes nothing, over the first 300 ms.
   ASSERT_TRUE(term->wait_quiet(300ms));
   const std::size_t whole_screen = term->bytes_total();
 

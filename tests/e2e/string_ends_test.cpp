@@ -58,11 +58,11 @@ const LongStringEnd kEnds[] = {
 };
 
 // Types before, then the long string and its end; without a terminator
-// lets the Esc delay pass: its silence is what ends the string, so this
-// wait is the rule under test.
+// lets the Esc delay pass.
 ::testing::AssertionResult send_long_string(PtyTerminal& term, const std::string& before,
                                             const LongStringEnd& end) {
   ::testing::AssertionResult sent = send_while_running(term, before + long_osc() + end.terminator);
+  // Timed rule: a string without a terminator ends by the Esc delay's silence.
   if (sent && end.terminator.empty()) term.pump_for(kEscapeDelay + 100ms);
   return sent;
 }
