@@ -39,7 +39,12 @@ echo "== Windows unit tests, under wine"
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --no-tests=error
 
 echo "== Windows end to end, under wine"
-if [ -f "$host/CMakeCache.txt" ]; then
+if grep -qxF "TIBRASK_WINDOWS_EXE:FILEPATH=$build/tibrask.exe" "$host/CMakeCache.txt" 2>/dev/null
+then
+  # Configured for this exe already (tools/test.sh does so, and its tests
+  # may still run there): the build below is all it needs.
+  :
+elif [ -f "$host/CMakeCache.txt" ]; then
   # The existing build is named as such, so its own source folder is kept
   # whatever the current folder is.
   cmake -DTIBRASK_WINDOWS_EXE="$build/tibrask.exe" "$host" >/dev/null

@@ -74,6 +74,12 @@ struct SavedConsole {
   SavedConsole& operator=(const SavedConsole&) = delete;
   ~SavedConsole() { restore(); }
 
+  // Our buffer's cursor, shown or hidden, in the size of the user's (or the
+  // console's usual 25 %).
+  CONSOLE_CURSOR_INFO cursor_info(bool visible) const {
+    return {have_cursor ? cursor.dwSize : 25, visible ? TRUE : FALSE};
+  }
+
   // Makes the user's buffer active again and puts the modes and cursor back.
   void restore() {
     if (switched) SetConsoleActiveScreenBuffer(output);
@@ -163,7 +169,7 @@ WindowsConsole::WindowsConsole() {
                      (saved_.input_mode & ENABLE_QUICK_EDIT_MODE);
   if (!SetConsoleMode(input_.get(), mode)) setup_failed("setting the input mode");
 
-  const CONSOLE_CURSOR_INFO hidden{saved_.have_cursor ? saved_.cursor.dwSize : 25, FALSE};
+  const CONSOLE_CURSOR_INFO hidden = saved_.cursor_info(false);
   if (!SetConsoleCursorInfo(buffer_.get(), &hidden)) setup_failed("hiding the cursor");
   if (!SetConsoleActiveScreenBuffer(buffer_.get())) setup_failed("showing our screen buffer");
   saved_.switched = true;
@@ -201,8 +207,7 @@ std::optional<WindowSize> WindowsConsole::follow_size() {
         SetConsoleScreenBufferSize(buffer_.get(), COORD{columns, rows})) {
       // A console host may show the cursor again after a new buffer size:
       // it is set once more as it should be.
-      const CONSOLE_CURSOR_INFO cursor{saved_.have_cursor ? saved_.cursor.dwSize : 25,
-                                       cursor_shown_ ? TRUE : FALSE};
+      const CONSOLE_CURSOR_INFO cursor = saved_.cursor_info(cursor_shown_);
       SetConsoleCursorInfo(buffer_.get(), &cursor);
     }
   }
@@ -223,7 +228,7 @@ void WindowsConsole::draw_notice(const SizeNotice& notice) {
     lose_console();
     return;
   }
-  const CONSOLE_CURSOR_INFO hidden{saved_.have_cursor ? saved_.cursor.dwSize : 25, FALSE};
+  const CONSOLE_CURSOR_INFO hidden = saved_.cursor_info(false);
   SetConsoleCursorInfo(buffer_.get(), &hidden);
   cursor_shown_ = false;
 }
@@ -257,8 +262,7 @@ void WindowsConsole::place_cursor(const Screen& screen) {
     cursor_at_ = at;
   }
   if (want != cursor_shown_) {
-    const CONSOLE_CURSOR_INFO info{saved_.have_cursor ? saved_.cursor.dwSize : 25,
-                                   want ? TRUE : FALSE};
+    const CONSOLE_CURSOR_INFO info = saved_.cursor_info(want);
     if (!SetConsoleCursorInfo(buffer_.get(), &info)) lose_console();
     cursor_shown_ = want;
   }

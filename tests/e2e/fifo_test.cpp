@@ -3,23 +3,21 @@
 // and cut off; given as the list FILE, like a pipe, it is read.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/menu_driver.hpp"
 #include "tests/e2e/program.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/unix_socket.hpp"
 
 namespace tibrask::e2e {
 namespace {
@@ -141,14 +139,9 @@ TEST(Fifo, AsTheListFileItIsReadAsAList) {
   EXPECT_EQ(piped.out, "08. Tag -> Tog\n");
   EXPECT_TRUE(sample.file_is(sample.with_name(8, "Tog")));
 
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
   const std::string socket_path = sample.dir.file("socket");
-  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-  socket_path.copy(address.sun_path, socket_path.size());
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const int listener = test::bind_socket(socket_path);
+  ASSERT_GE(listener, 0) << socket_path;
   struct Case {
     std::string file;
     std::string error;

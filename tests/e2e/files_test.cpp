@@ -3,9 +3,7 @@
 // found without PATH. (The command line on those: cli_files_test.cpp.)
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include "tests/e2e/program.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/side_by_side.hpp"
+#include "tests/support/unix_socket.hpp"
 
 namespace tibrask::e2e {
 namespace {
@@ -118,21 +117,6 @@ TEST(Files, TwoCaseVariantsAreAnErrorNamingBoth) {
   EXPECT_EQ(read_file_bytes(dir.file("Elma.res")), mixed);
 }
 
-// A Unix socket bound at path, listening on nothing: its descriptor, or -1.
-int bind_socket(const std::string& path) {
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  if (listener < 0) return -1;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return -1;
-  path.copy(address.sun_path, path.size());
-  if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    ::close(listener);
-    return -1;
-  }
-  return listener;
-}
-
 // --list, --apply and its dry run in dir refuse what they are given at
 // once, without a terminal (a program that opened a FIFO would wait on it
 // for good): status 1, error as the one line, nothing on standard output.
@@ -143,14 +127,12 @@ void expect_command_line_refused(const TempDir& dir, const std::vector<std::stri
                                            {"--apply", "names.txt", "--dry-run"}}) {
     command.insert(command.end(), path.begin(), path.end());
     SCOPED_TRACE(command.front());
-    std::vector<std::string> argv = {kProgram};
-    argv.insert(argv.end(), command.begin(), command.end());
-    test::BackgroundRun run(argv, dir.path(), {.env = {"TERM"}});
-    const std::optional<int> status = run.wait_for(5s);
+    const auto run = start_cli(command, dir.path());
+    const std::optional<int> status = run->wait_for(5s);
     ASSERT_TRUE(status) << "still waiting on what it was given";
     EXPECT_EQ(*status, 1);
-    EXPECT_EQ(run.err(), error);
-    EXPECT_EQ(run.out(), "");
+    EXPECT_EQ(run->err(), error);
+    EXPECT_EQ(run->out(), "");
   }
 }
 
@@ -167,7 +149,7 @@ TEST(Files, APathThatIsNoRegularFileIsRefusedBeforeTheMenu) {
   ASSERT_EQ(::mkfifo(dir.file("folder/elma.res").c_str(), 0600), 0);
   test::write_file_text(dir.file("names.txt"), "07. Sky\n");
   const std::string socket_path = dir.file("socket");
-  const int listener = bind_socket(socket_path);
+  const int listener = test::bind_socket(socket_path);
   ASSERT_GE(listener, 0) << socket_path;
   struct Case {
     std::string path;
@@ -225,7 +207,7 @@ TEST(Files, ADefaultElmaResThatIsNoRegularFileEndsAsAMissingOneDoes) {
         fs::create_symlink("/dev/zero", file);
         break;
       case Kind::kSocket:
-        listener = bind_socket(file);
+        listener = test::bind_socket(file);
         ASSERT_GE(listener, 0) << file;
         break;
     }

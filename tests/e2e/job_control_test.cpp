@@ -6,9 +6,7 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "tests/e2e/menu_driver.hpp"
@@ -19,32 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// A job's process state and processor time (user plus system, in clock
-// ticks), from /proc; nothing when it cannot be read.
-struct ProcessState {
-  char state;
-  long ticks;
-};
-std::optional<ProcessState> process_state(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return std::nullopt;
-  // The name in parentheses may hold spaces: the fields follow its end.
-  const std::size_t end = line.rfind(')');
-  if (end == std::string::npos) return std::nullopt;
-  std::istringstream fields(line.substr(end + 2));
-  ProcessState result{};
-  std::string skip;
-  fields >> result.state;
-  for (int field = 4; field <= 13; ++field) fields >> skip;
-  long user = 0;
-  long system = 0;
-  fields >> user >> system;
-  if (!fields) return std::nullopt;
-  result.ticks = user + system;
-  return result;
-}
 
 // Starts the program as a job on a sample, renames entry 1 to "Sky" and
 // stops it with stop; the shell has the terminal back.
@@ -113,11 +85,11 @@ TEST(JobControl, ContinuedInTheBackgroundItStopsAgainUntilBroughtToTheForeground
   const std::optional<int> stopped_by = term.wait_stopped(1s);
   ASSERT_TRUE(stopped_by.has_value()) << "did not stop again in the background\n" << term.dump();
   EXPECT_TRUE(*stopped_by == SIGTTOU || *stopped_by == SIGTTIN) << strsignal(*stopped_by);
-  const std::optional<ProcessState> before = process_state(term.pid());
+  const std::optional<test::ProcessState> before = test::process_state(term.pid());
   ASSERT_TRUE(before.has_value());
   // Timed rule: stopped, it spends no processor time over a while.
   term.pump_for(300ms);
-  const std::optional<ProcessState> after = process_state(term.pid());
+  const std::optional<test::ProcessState> after = test::process_state(term.pid());
   ASSERT_TRUE(after.has_value());
   EXPECT_EQ(after->state, 'T');
   EXPECT_EQ(after->ticks, before->ticks);

@@ -20,7 +20,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "table/load_save.hpp"
@@ -107,13 +106,8 @@ pid_t only_child(pid_t pid) {
 bool wait_until_stopped(pid_t pid, Milliseconds timeout = 10s) {
   return test::poll_until(
       [pid] {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        // The state follows the command name in parentheses.
-        const std::size_t close = line.rfind(')');
-        return close != std::string::npos && close + 2 < line.size() &&
-               (line[close + 2] == 'T' || line[close + 2] == 't');
+        const std::optional<test::ProcessState> now = test::process_state(pid);
+        return now && (now->state == 'T' || now->state == 't');
       },
       timeout);
 }

@@ -122,7 +122,7 @@ std::vector<std::pair<int, int>> changed_items(const Screen& before, const Scree
 }
 
 TEST(RepaintNeighbourhood, WritesTheNeighboursInOrderWithTheSelectionHighlighted) {
-  const LevelNameTable table = default_table();
+  const LevelNameTable table = default_name_table();
   for (const RepaintCase& c : kRepaintCases) {
     SCOPED_TRACE("selection " + std::to_string(c.selection));
     ConsoleRig rig;
@@ -171,7 +171,7 @@ TEST(RepaintNeighbourhood, WritesTheNeighboursInOrderWithTheSelectionHighlighted
 
 // A menu on screen, ready for the loop.
 struct MenuRig : ConsoleRig {
-  LevelNameTable table = default_table();
+  LevelNameTable table = default_name_table();
 
   MenuRig() {
     console.clear_screen();
@@ -321,7 +321,7 @@ TEST(MenuLoop, EnterRenamesAndKeepsTheEntryHighlighted) {
   const auto prompt = std::find_if(rig.keys.at_reads.begin(), rig.keys.at_reads.end(),
                                    [](const Screen& s) { return s.cursor_visible; });
   ASSERT_NE(prompt, rig.keys.at_reads.end());
-  EXPECT_TRUE(item_in_colour(*prompt, default_table(), 12, kHighlightColour));
+  EXPECT_TRUE(item_in_colour(*prompt, default_name_table(), 12, kHighlightColour));
   EXPECT_EQ(cells_text(*prompt, 22, 3, 17), "Type a new name: ");
 }
 
@@ -363,7 +363,7 @@ TEST(MenuLoopEnd, EnterOnDoneChoosesSaveWithTheRenames) {
   rig.keys.type(kDown);  // never read
   EXPECT_EQ(run_menu_loop(rig.console, rig.table), MenuEnd::kDone);
   EXPECT_EQ(rig.keys.keys_left(), 1u);
-  LevelNameTable expected = default_table();
+  LevelNameTable expected = default_name_table();
   expected.set_name(12, "Abc");
   EXPECT_EQ(rig.table, expected);
 }
@@ -418,7 +418,7 @@ TEST(MenuLoopEnd, CtrlCAndTheConsolesEndsEndTheLoopAsThemselves) {
     if (!runs_out) rig.keys.type(kDown);  // never read
     EXPECT_EQ(run_menu_loop(rig.console, rig.table), c.result);
     EXPECT_EQ(rig.keys.keys_left(), runs_out ? 0u : 1u);
-    LevelNameTable expected = default_table();
+    LevelNameTable expected = default_name_table();
     expected.set_name(1, "Xyz");
     EXPECT_EQ(rig.table, expected);
   }

@@ -23,7 +23,7 @@ TEST(ItemPosition, FillsThreeColumnsTopToBottomWithDoneInRowTwenty) {
 }
 
 TEST(ItemText, IsTheNumberedNameUnchangedOrDone) {
-  LevelNameTable table = default_table();
+  LevelNameTable table = default_name_table();
   table.set_name(5, "");
   table.set_name(9, std::string("a\0b  ", 5));
   EXPECT_EQ(item_text(table, 56), "    Done");
@@ -85,7 +85,7 @@ constexpr const char* kDefaultMenuColours =
 
 TEST(DrawMenu, PaintsTheBoxAndAllItemsOnAClearedScreen) {
   ConsoleRig rig;
-  const LevelNameTable table = default_table();
+  const LevelNameTable table = default_name_table();
   rig.console.clear_screen();
   draw_menu(rig.console, table);
   const Screen& screen = rig.console.screen();
@@ -104,7 +104,7 @@ TEST(DrawMenu, PaintsTheBoxAndAllItemsOnAClearedScreen) {
 
 TEST(DrawMenu, OverwritesTheInsideOfTheBoxAndLeavesTheRowsBelow) {
   ConsoleRig rig;
-  const LevelNameTable table = default_table();
+  const LevelNameTable table = default_name_table();
   rig.console.clear_screen();
   rig.console.set_foreground(3);
   for (int row = 2; row <= 23; ++row) {
@@ -127,7 +127,7 @@ TEST(DrawMenu, OverwritesTheInsideOfTheBoxAndLeavesTheRowsBelow) {
 
 TEST(DrawMenu, ShowsShortAndLongestLabelsAsTheyAre) {
   ConsoleRig rig;
-  LevelNameTable table = default_table();
+  LevelNameTable table = default_name_table();
   table.set_name(5, "");
   table.set_name(12, std::string(18, 'W'));
   table.set_name(36, std::string(16, 'W'));

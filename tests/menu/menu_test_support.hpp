@@ -1,5 +1,5 @@
-// Shared helpers of the menu tests: a table of the default names, a console
-// on a key script, and the screen rendered as text or as colours.
+// Shared helpers of the menu tests: a console on a key script, and the
+// screen rendered as text or as colours.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,13 +17,6 @@
 #include "tests/support/scripted_keyboard.hpp"
 
 namespace tibrask::test {
-
-// Every entry holding its default name.
-inline LevelNameTable default_table() {
-  LevelNameTable table;
-  for (int k = 1; k <= kEntryCount; ++k) table.set_name(k, kDefaultNames[entry_index(k)]);
-  return table;
-}
 
 // A console on a scripted keyboard.
 struct ConsoleRig {

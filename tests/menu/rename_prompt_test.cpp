@@ -55,7 +55,7 @@ Screen fresh_menu(const LevelNameTable& table) {
 
 // A menu on screen with entry k highlighted, as the loop leaves it.
 struct PromptRig : ConsoleRig {
-  LevelNameTable table = default_table();
+  LevelNameTable table = default_name_table();
 
   explicit PromptRig(int entry) {
     console.clear_screen();
@@ -83,7 +83,7 @@ TEST(PromptRename, CutsTheTypedTextToTheFieldWidth) {
     EXPECT_EQ(rig.keys.keys_left(), 0u);
     for (int k = 1; k <= kEntryCount; ++k) {
       if (k == c.entry) continue;
-      EXPECT_EQ(rig.table.name(k), default_table().name(k)) << k;
+      EXPECT_EQ(rig.table.name(k), default_name_table().name(k)) << k;
     }
   }
 }
@@ -106,7 +106,7 @@ TEST(PromptRename, AsksOnRowTwentyTwoAndRedrawsTheWholeMenu) {
     }
     EXPECT_EQ(asking->cursor_row, 22);
     EXPECT_EQ(asking->cursor_column, 20);
-    EXPECT_TRUE(item_in_colour(*asking, default_table(), c.entry, kHighlightColour));
+    EXPECT_TRUE(item_in_colour(*asking, default_name_table(), c.entry, kHighlightColour));
 
     // Afterwards: the menu as freshly drawn, the prompt and echo gone.
     const Screen& screen = rig.console.screen();

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -132,6 +133,33 @@ inline bool poll_until(const std::function<bool()>& condition, std::chrono::mill
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return condition();
+}
+
+// A process's state (as ps shows it: R, S, T, t…) and processor time
+// (user plus system, in clock ticks), from /proc; nothing when it cannot be
+// read.
+struct ProcessState {
+  char state;
+  long ticks;
+};
+inline std::optional<ProcessState> process_state(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return std::nullopt;
+  // The name in parentheses may hold spaces: the fields follow its end.
+  const std::size_t end = line.rfind(')');
+  if (end == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(end + 2));
+  ProcessState result{};
+  std::string skip;
+  fields >> result.state;
+  for (int field = 4; field <= 13; ++field) fields >> skip;
+  long user = 0;
+  long system = 0;
+  fields >> user >> system;
+  if (!fields) return std::nullopt;
+  result.ticks = user + system;
+  return result;
 }
 
 // A call a process is blocked in: its number and its first three arguments.

@@ -4,7 +4,6 @@
 // the Unix file system as drive Z:.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>

@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/cli_run.hpp"
 #include "tests/e2e/menu_driver.hpp"
 #include "tests/e2e/program.hpp"
-#include "tests/e2e/windows/line_ends.hpp"
-#include "tests/e2e/wine.hpp"
-#include "tests/support/child_process.hpp"
 
 namespace tibrask::e2e {
 namespace {
@@ -24,18 +22,16 @@ TEST(WindowsListFile, DeviceNamesAreRefusedAtOnce) {
   for (const char* device : {"COM1", "aux", "NUL", "lpt1.txt", "\\\\.\\COM1"}) {
     for (const bool dry_run : {false, true}) {
       SCOPED_TRACE(std::string(device) + (dry_run ? ", --dry-run" : ""));
-      std::vector<std::string> argv = {kWine, kProgram, "--apply", device};
-      if (dry_run) argv.emplace_back("--dry-run");
-      std::vector<std::string> env = wine_environment();
-      env.push_back("TERM");
-      test::BackgroundRun run(argv, sample.dir.path(), {.env = env});
+      std::vector<std::string> arguments = {"--apply", device};
+      if (dry_run) arguments.emplace_back("--dry-run");
+      const auto run = start_cli(arguments, sample.dir.path());
       // The end of the run is the event; a device read would never end.
-      const std::optional<int> status = run.wait_for(20s);
+      const std::optional<int> status = run->wait_for(20s);
       ASSERT_TRUE(status) << "still reading " << device;
       EXPECT_EQ(*status, 1);
-      EXPECT_EQ(unix_lines(run.err()),
+      EXPECT_EQ(cli_lines(run->err()),
                 "tibrask: " + std::string(device) + ": Not a regular file (a device)\n");
-      EXPECT_EQ(run.out(), "");
+      EXPECT_EQ(run->out(), "");
     }
   }
   EXPECT_TRUE(sample.file_is(sample.bytes));

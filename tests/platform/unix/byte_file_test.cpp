@@ -6,9 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +23,7 @@
 #include "tests/platform/byte_file_fixture.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/unix_socket.hpp"
 
 namespace tibrask {
 namespace {
@@ -66,14 +65,9 @@ TEST_F(ByteFileTest, OpeningFailuresAreReportedWithTheirMessages) {
 // once, by both opens, and nothing is created or left open.
 TEST_F(ByteFileTest, DevicesFifosAndSocketsAreRefusedAtOnce) {
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
   const std::string socket_path = path("socket");
-  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-  socket_path.copy(address.sun_path, socket_path.size());
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const int listener = test::bind_socket(socket_path);
+  ASSERT_GE(listener, 0) << socket_path;
   struct Case {
     std::string path;
     const char* message;

@@ -78,15 +78,14 @@ TEST(CrashHandlers, ArmedTwiceAFaultRestoresOnceAndEndsByItsSignal) {
     }
     ::close(out[1]);
     int status = 0;
-    pid_t ended = 0;
-    test::poll_until([&] { return (ended = waitpid(child, &status, WNOHANG)) != 0; }, 2s);
-    if (ended == 0) {
+    if (!test::ended_within(child, 2s)) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
       ::close(out[0]);
       ADD_FAILURE() << "still running 2 s after the fault";
       continue;
     }
+    waitpid(child, &status, 0);
     const std::string written = test::read_to_end(out[0]);
     EXPECT_EQ(written.find("RESTORE"), 0u) << written;
     EXPECT_EQ(written.find("RESTORE", 1), std::string::npos) << "restored twice: " << written;
