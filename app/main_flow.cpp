@@ -95,13 +95,16 @@ class GiveUpOnStop {
   ByteFile& files_;
 };
 
-// Searches path for the table as find_table_read_only does; it gives up at
-// a stop request of the console, and Ctrl+C meanwhile makes one, as an
-// interrupt ends a program that reads no keys.
+// Shows the screen drawn so far and searches path for the table as
+// find_table_read_only does; it gives up at a stop request of the console,
+// and Ctrl+C meanwhile makes one, as an interrupt ends a program that reads
+// no keys. The keys interrupt before the screen goes out, so a Ctrl+C typed
+// once it is seen is never taken for a key.
 std::optional<FilePosition> find_table_interruptible(TextConsole& console, ByteFile& files,
                                                      const std::filesystem::path& path) {
   const GiveUpOnStop give_up(files, console);
   const InterruptKeys interrupt(console);
+  console.present();
   return find_table_read_only(files, path);
 }
 
@@ -112,7 +115,6 @@ void run_phases(TextConsole& console, ByteFile& files, const std::filesystem::pa
   console.clear_screen();
   show_lines(console, kTitleScreen);
   // The title stays up while the search reads the file.
-  console.present();
   const std::optional<FilePosition> base = find_table_interruptible(console, files, path);
   // A request to stop ends the search (Ctrl+C makes one then); the program
   // ends without a screen more.

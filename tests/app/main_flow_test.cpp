@@ -178,6 +178,11 @@ TEST_F(MainFlowTest, CtrlCDuringTheSearchEndsTheProgramAndAfterItIsAKey) {
     EXPECT_EQ(run_program(screen, handle, path).unsaved, "");
     EXPECT_EQ(script.interrupt_keys_turned_on, 1);
     EXPECT_FALSE(script.interrupt_keys) << "still on when the program ended";
+    // On before the title reaches the screen: a Ctrl+C typed once it shows
+    // interrupts.
+    ASSERT_FALSE(script.interrupt_keys_at_frames.empty());
+    EXPECT_TRUE(script.interrupt_keys_at_frames.front())
+        << "the title shown before Ctrl+C interrupts";
     EXPECT_EQ(screen.stop_requested(), c.interrupted);
     EXPECT_EQ(test::read_file_bytes(path), before);
     EXPECT_FALSE(fs::exists(path) && !c.table) << "the missing file was created";

@@ -88,7 +88,10 @@ class ScriptedKeyboard::System final : public ConsoleSystem {
   bool stop_requested() const override { return k_.stop_requested_; }
   Clock::time_point now() const override { return k_.clock_; }
 
-  void draw(const Screen& wanted, const Screen*, bool) override { k_.frames.push_back(wanted); }
+  void draw(const Screen& wanted, const Screen*, bool) override {
+    k_.frames.push_back(wanted);
+    k_.interrupt_keys_at_frames.push_back(k_.interrupt_keys);
+  }
   void draw_notice(const SizeNotice&) override {}
   void bell() override { ++k_.bells; }
 

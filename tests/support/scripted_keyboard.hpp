@@ -90,8 +90,10 @@ class ScriptedKeyboard : public ConsoleBackend {
   // Whether the interrupt keys are on, and how often they were turned on.
   bool interrupt_keys = false;
   int interrupt_keys_turned_on = 0;
-  // Every frame drawn, in order.
+  // Every frame drawn, in order, and whether the interrupt keys were on as
+  // each was drawn.
   std::vector<Screen> frames;
+  std::vector<bool> interrupt_keys_at_frames;
   // The frame on show when each key was read.
   std::vector<Screen> at_reads;
 
